@@ -1,0 +1,232 @@
+#include <OS.h>
+
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <stdio.h>
+#include <string>
+
+#include <pthread.h>
+
+#include "host/HostStatus.h"
+
+namespace {
+
+struct ThreadRecord {
+	thread_id id = -1;
+	std::string name;
+	int32 priority = B_NORMAL_PRIORITY;
+	thread_func function = nullptr;
+	void* data = nullptr;
+	bool resumed = false;
+	bool finished = false;
+	status_t exitValue = B_OK;
+	std::mutex lock;
+	std::condition_variable changed;
+};
+
+struct ExitRequest {
+	status_t value;
+};
+
+std::mutex sRegistryLock;
+std::map<thread_id, std::shared_ptr<ThreadRecord>> sThreads;
+thread_id sNextId = 1;
+
+thread_local thread_id tCurrentId = -1;
+
+thread_id
+allocate_id()
+{
+	// Called with sRegistryLock held.
+	thread_id id = sNextId++;
+	if (sNextId <= 0)
+		sNextId = 1;
+	return id;
+}
+
+void
+finish(const std::shared_ptr<ThreadRecord>& record, status_t value)
+{
+	{
+		std::lock_guard<std::mutex> guard(sRegistryLock);
+		sThreads.erase(record->id);
+	}
+	std::lock_guard<std::mutex> guard(record->lock);
+	record->exitValue = value;
+	record->finished = true;
+	record->changed.notify_all();
+}
+
+void*
+thread_entry(void* argument)
+{
+	std::shared_ptr<ThreadRecord> record(
+		*static_cast<std::shared_ptr<ThreadRecord>*>(argument));
+	delete static_cast<std::shared_ptr<ThreadRecord>*>(argument);
+
+	tCurrentId = record->id;
+	pthread_setname_np(pthread_self(), record->name.substr(0, 15).c_str());
+	{
+		std::unique_lock<std::mutex> guard(record->lock);
+		record->changed.wait(guard, [&] { return record->resumed; });
+	}
+
+	status_t value;
+	try {
+		value = record->function(record->data);
+	} catch (const ExitRequest& request) {
+		value = request.value;
+	}
+	finish(record, value);
+	return nullptr;
+}
+
+std::shared_ptr<ThreadRecord>
+lookup(thread_id thread)
+{
+	std::lock_guard<std::mutex> guard(sRegistryLock);
+	auto found = sThreads.find(thread);
+	return found == sThreads.end() ? nullptr : found->second;
+}
+
+}	// namespace
+
+
+thread_id
+spawn_thread(thread_func function, const char* name, int32 priority, void* data)
+{
+	if (function == nullptr)
+		return B_BAD_VALUE;
+
+	auto record = std::make_shared<ThreadRecord>();
+	record->name = name != nullptr ? name : "";
+	if (record->name.size() >= B_OS_NAME_LENGTH)
+		record->name.resize(B_OS_NAME_LENGTH - 1);
+	record->priority = priority;
+	record->function = function;
+	record->data = data;
+	{
+		std::lock_guard<std::mutex> guard(sRegistryLock);
+		record->id = allocate_id();
+		sThreads[record->id] = record;
+	}
+
+	pthread_attr_t attributes;
+	pthread_attr_init(&attributes);
+	pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+	pthread_t handle;
+	auto* argument = new std::shared_ptr<ThreadRecord>(record);
+	int error = pthread_create(&handle, &attributes, thread_entry, argument);
+	pthread_attr_destroy(&attributes);
+	if (error != 0) {
+		delete argument;
+		std::lock_guard<std::mutex> guard(sRegistryLock);
+		sThreads.erase(record->id);
+		return error == EAGAIN ? B_NO_MORE_THREADS : status_from_errno(error);
+	}
+	return record->id;
+}
+
+
+status_t
+resume_thread(thread_id thread)
+{
+	std::shared_ptr<ThreadRecord> record = lookup(thread);
+	if (record == nullptr)
+		return B_BAD_THREAD_ID;
+	std::lock_guard<std::mutex> guard(record->lock);
+	if (record->resumed)
+		return B_BAD_THREAD_STATE;
+	record->resumed = true;
+	record->changed.notify_all();
+	return B_OK;
+}
+
+
+status_t
+wait_for_thread(thread_id thread, status_t* exitValue)
+{
+	std::shared_ptr<ThreadRecord> record = lookup(thread);
+	if (record == nullptr || thread == tCurrentId)
+		return B_BAD_THREAD_ID;
+
+	std::unique_lock<std::mutex> guard(record->lock);
+	// Waiting for a thread that was never resumed lets it run.
+	if (!record->resumed) {
+		record->resumed = true;
+		record->changed.notify_all();
+	}
+	record->changed.wait(guard, [&] { return record->finished; });
+	if (exitValue != nullptr)
+		*exitValue = record->exitValue;
+	return B_OK;
+}
+
+
+thread_id
+find_thread(const char* name)
+{
+	if (name == nullptr) {
+		if (tCurrentId < 0) {
+			// A thread the kits did not start (the main thread, a host
+			// library's thread) gets an id on first use.
+			std::lock_guard<std::mutex> guard(sRegistryLock);
+			tCurrentId = allocate_id();
+		}
+		return tCurrentId;
+	}
+
+	std::lock_guard<std::mutex> guard(sRegistryLock);
+	for (const auto& entry : sThreads) {
+		if (entry.second->name == name)
+			return entry.first;
+	}
+	return B_NAME_NOT_FOUND;
+}
+
+
+status_t
+rename_thread(thread_id thread, const char* newName)
+{
+	if (newName == nullptr)
+		return B_BAD_VALUE;
+	std::shared_ptr<ThreadRecord> record = lookup(thread);
+	if (record == nullptr)
+		return B_BAD_THREAD_ID;
+	std::lock_guard<std::mutex> guard(sRegistryLock);
+	record->name = newName;
+	if (record->name.size() >= B_OS_NAME_LENGTH)
+		record->name.resize(B_OS_NAME_LENGTH - 1);
+	return B_OK;
+}
+
+
+status_t
+get_thread_info(thread_id thread, thread_info* info)
+{
+	if (info == nullptr)
+		return B_BAD_VALUE;
+	std::shared_ptr<ThreadRecord> record = lookup(thread);
+	if (record == nullptr)
+		return B_BAD_THREAD_ID;
+	std::lock_guard<std::mutex> guard(sRegistryLock);
+	info->thread = record->id;
+	info->team = current_team();
+	snprintf(info->name, sizeof(info->name), "%s", record->name.c_str());
+	{
+		std::lock_guard<std::mutex> recordGuard(record->lock);
+		info->state = record->resumed ? B_THREAD_RUNNING : B_THREAD_SUSPENDED;
+	}
+	info->priority = record->priority;
+	return B_OK;
+}
+
+
+void
+exit_thread(status_t status)
+{
+	// Unwinds the thread's stack back to its entry, which records the value.
+	throw ExitRequest{status};
+}

@@ -1,0 +1,45 @@
+# Shared by the entry scripts: building and the display for window tests.
+
+tl_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+tl_jobs=$(nproc)
+
+# tl_build DIR [cmake options...]
+tl_build() {
+	local dir=$1
+	shift
+	cmake -S "$tl_root" -B "$tl_root/$dir" "$@" >/dev/null
+	cmake --build "$tl_root/$dir" -j"$tl_jobs"
+}
+
+# Starts Xvfb on a free display and exports DISPLAY; tl_stop_display ends it.
+tl_start_display() {
+	local dfile
+	dfile=$(mktemp)
+	Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$dfile" 2>/dev/null &
+	tl_xvfb_pid=$!
+	for _ in $(seq 100); do
+		[ -s "$dfile" ] && break
+		kill -0 "$tl_xvfb_pid" 2>/dev/null || { echo "Xvfb did not start" >&2; return 1; }
+		sleep 0.1
+	done
+	[ -s "$dfile" ] || { echo "Xvfb did not report a display" >&2; return 1; }
+	export DISPLAY=":$(head -1 "$dfile")"
+	rm -f "$dfile"
+}
+
+tl_stop_display() {
+	if [ -n "${tl_xvfb_pid:-}" ]; then
+		kill -TERM "$tl_xvfb_pid" 2>/dev/null || true
+		wait "$tl_xvfb_pid" 2>/dev/null || true
+		tl_xvfb_pid=
+	fi
+}
+
+# Runs a command in a private network namespace with its own loopback, where
+# the tests may bind port 80. Root keeps its user ids (the SOCKS tests need
+# real accounts); anybody else gets a user namespace of their own.
+tl_in_netns() {
+	local flags=-rn
+	[ "$(id -u)" = 0 ] && flags=-n
+	unshare $flags -- bash -c 'ip link set lo up && exec "$@"' netns "$@"
+}

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing Tracklore needs on Debian 12.
+# Run as root; packages already present are left as they are.
+set -euo pipefail
+
+packages=(
+	# build
+	build-essential cmake pkg-config git
+	# tests, benchmarks and fuzzing (libFuzzer is clang's)
+	googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+	# the Interface Kit: X11, text and PNG
+	libx11-dev libxext-dev libfreetype-dev libfontconfig-dev fontconfig
+	fonts-dejavu-core libpng-dev
+	# a display, a tray and input for the window tests, screenshots
+	xvfb xdotool trayer imagemagick x11-utils
+	# real peers of the network tests: an HTTP proxy and SOCKS 5 servers
+	tinyproxy microsocks dante-server
+	# the CDDB server tool, private network namespaces
+	python3 iproute2 util-linux procps
+	# a secret store on a private session bus
+	dbus dbus-x11 gnome-keyring libsecret-tools
+)
+
+missing=()
+for p in "${packages[@]}"; do
+	dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+	export DEBIAN_FRONTEND=noninteractive
+	apt-get update -q
+	apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi

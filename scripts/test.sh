@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds, and runs every test: the plain build, the
+# AddressSanitizer/UndefinedBehaviorSanitizer build, the ThreadSanitizer
+# build, and the fuzz targets for a bounded time.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+
+"$tl_root/scripts/setup.sh"
+
+fuzz_seconds=${TL_FUZZ_SECONDS:-30}
+trap tl_stop_display EXIT
+tl_start_display
+
+run_ctest() {
+	local dir=$1
+	shift
+	echo "== tests in $dir"
+	tl_in_netns ctest --test-dir "$tl_root/$dir" --output-on-failure -j"$tl_jobs" "$@"
+}
+
+tl_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_ctest build
+
+tl_build build-asan -DCMAKE_BUILD_TYPE=Debug -DTL_SANITIZE=address -DTL_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan
+
+tl_build build-tsan -DCMAKE_BUILD_TYPE=Debug -DTL_SANITIZE=thread -DTL_BENCH=OFF
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_ctest build-tsan
+
+tl_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTL_FUZZ=ON -DTL_TESTS=ON \
+	-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+for fuzzer in "$tl_root"/build-fuzz/tests/*Fuzz; do
+	[ -x "$fuzzer" ] || continue
+	name=$(basename "$fuzzer")
+	corpus="$tl_root/build-fuzz/corpus/$name"
+	mkdir -p "$corpus"
+	seeds="$tl_root/tests/fuzz/corpus/$name"
+	echo "== fuzzing $name for ${fuzz_seconds}s"
+	"$fuzzer" -max_total_time="$fuzz_seconds" -print_final_stats=1 "$corpus" \
+		$( [ -d "$seeds" ] && echo "$seeds" ) 2>&1 | tail -5
+	test "${PIPESTATUS[0]}" -eq 0
+done
+echo "== all tests passed"

@@ -1,0 +1,61 @@
+#ifndef TEST_ENVIRONMENT_H
+#define TEST_ENVIRONMENT_H
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+// Points HOME, XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_RUNTIME_DIR at
+// folders of a fresh temporary tree for the life of the object, so that
+// nothing a test does touches the real user's files. The old values come
+// back when it goes.
+class TestEnvironment {
+public:
+	TestEnvironment();
+	~TestEnvironment();
+
+	const std::string& Root() const { return fRoot; }
+	const std::string& Home() const { return fHome; }
+	const std::string& ConfigHome() const { return fConfig; }
+	const std::string& RuntimeDir() const { return fRuntime; }
+	const std::string& DataHome() const { return fData; }
+
+	// A path below the temporary root.
+	std::string Path(const std::string& relative) const;
+
+private:
+	std::string fRoot;
+	std::string fHome;
+	std::string fConfig;
+	std::string fRuntime;
+	std::string fData;
+	struct Saved;
+	Saved* fSaved;
+};
+
+// A gtest fixture holding a TestEnvironment.
+class EnvironmentTest : public ::testing::Test {
+protected:
+	TestEnvironment fEnvironment;
+};
+
+// Aborts the process with a message when a test runs longer than its
+// budget, so that a deadlock fails the test instead of hanging the run.
+class Watchdog {
+public:
+	explicit Watchdog(int seconds, const char* what = "test");
+	~Watchdog();
+
+private:
+	struct Impl;
+	Impl* fImpl;
+};
+
+// Writes bytes to a file, creating it; fails the test on error.
+void write_file(const std::string& path, const std::string& bytes);
+// Reads a whole file; an empty string when it cannot be read.
+std::string read_file(const std::string& path);
+// Creates a folder and its parents.
+void make_folders(const std::string& path);
+
+#endif
