@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <errno.h>
 #include <stdio.h>
 #include <string>
 

@@ -2,6 +2,7 @@
 #define _ERRORS_H
 
 #include <limits.h>
+#include <stdint.h>
 
 // The platform's status codes. Every kit call that fails answers one of
 // these; errno values are turned into them in one place, at the host edge.
