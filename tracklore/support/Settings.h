@@ -1,0 +1,43 @@
+#ifndef SETTINGS_H
+#define SETTINGS_H
+
+#include <Message.h>
+#include <Rect.h>
+#include <String.h>
+
+// The process's one store of named, typed settings, kept as the fields of a
+// message and saved as its flattened form. Each get and set is safe against
+// the others from any thread.
+class Settings : public BMessage {
+public:
+	virtual					~Settings();
+
+	static void				Initialize(const char* base, const char* leaf);
+	static Settings*		get_settings();
+	static Settings*		Load();
+	static void				Save();
+
+	BString					GetString(const char* key);
+	bool					GetBool(const char* key);
+	int32					GetInt32(const char* key);
+	int16					GetInt16(const char* key);
+	BRect					GetRect(const char* key);
+
+	void					SetString(const char* key, const char* value);
+	void					SetBool(const char* key, bool value);
+	void					SetInt32(const char* key, int32 value);
+	void					SetInt16(const char* key, int16 value);
+	void					SetRect(const char* key, BRect value);
+
+	// Whether a string key is present, under the store's lock.
+	bool					HasString(const char* key, int32 index = 0) const;
+
+private:
+							Settings();
+
+	static Settings*		ms_settings;
+	static BString*			ms_base;
+	static BString*			ms_leaf;
+};
+
+#endif
