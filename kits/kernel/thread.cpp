@@ -1,6 +1,7 @@
 #include <OS.h>
 
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -33,6 +34,10 @@ struct ExitRequest {
 
 std::mutex sRegistryLock;
 std::map<thread_id, std::shared_ptr<ThreadRecord>> sThreads;
+// Threads that ended and were not waited for yet keep their exit value, for
+// a bounded number of them, so that a late wait_for_thread() still gets it.
+std::deque<std::shared_ptr<ThreadRecord>> sEnded;
+const size_t kMaxEnded = 512;
 thread_id sNextId = 1;
 
 thread_local thread_id tCurrentId = -1;
@@ -51,13 +56,16 @@ void
 finish(const std::shared_ptr<ThreadRecord>& record, status_t value)
 {
 	{
-		std::lock_guard<std::mutex> guard(sRegistryLock);
-		sThreads.erase(record->id);
+		std::lock_guard<std::mutex> guard(record->lock);
+		record->exitValue = value;
+		record->finished = true;
+		record->changed.notify_all();
 	}
-	std::lock_guard<std::mutex> guard(record->lock);
-	record->exitValue = value;
-	record->finished = true;
-	record->changed.notify_all();
+	std::lock_guard<std::mutex> guard(sRegistryLock);
+	sThreads.erase(record->id);
+	sEnded.push_back(record);
+	if (sEnded.size() > kMaxEnded)
+		sEnded.pop_front();
 }
 
 void*
@@ -90,6 +98,35 @@ lookup(thread_id thread)
 	std::lock_guard<std::mutex> guard(sRegistryLock);
 	auto found = sThreads.find(thread);
 	return found == sThreads.end() ? nullptr : found->second;
+}
+
+
+// A running thread, or one that ended and has not been waited for.
+std::shared_ptr<ThreadRecord>
+lookup_for_wait(thread_id thread)
+{
+	std::lock_guard<std::mutex> guard(sRegistryLock);
+	auto found = sThreads.find(thread);
+	if (found != sThreads.end())
+		return found->second;
+	for (auto ended = sEnded.begin(); ended != sEnded.end(); ++ended) {
+		if ((*ended)->id == thread)
+			return *ended;
+	}
+	return nullptr;
+}
+
+
+void
+forget_ended(const std::shared_ptr<ThreadRecord>& record)
+{
+	std::lock_guard<std::mutex> guard(sRegistryLock);
+	for (auto ended = sEnded.begin(); ended != sEnded.end(); ++ended) {
+		if (*ended == record) {
+			sEnded.erase(ended);
+			break;
+		}
+	}
 }
 
 }	// namespace
@@ -149,19 +186,23 @@ resume_thread(thread_id thread)
 status_t
 wait_for_thread(thread_id thread, status_t* exitValue)
 {
-	std::shared_ptr<ThreadRecord> record = lookup(thread);
+	std::shared_ptr<ThreadRecord> record = lookup_for_wait(thread);
 	if (record == nullptr || thread == tCurrentId)
 		return B_BAD_THREAD_ID;
 
-	std::unique_lock<std::mutex> guard(record->lock);
-	// Waiting for a thread that was never resumed lets it run.
-	if (!record->resumed) {
-		record->resumed = true;
-		record->changed.notify_all();
+	{
+		std::unique_lock<std::mutex> guard(record->lock);
+		// Waiting for a thread that was never resumed lets it run.
+		if (!record->resumed) {
+			record->resumed = true;
+			record->changed.notify_all();
+		}
+		record->changed.wait(guard, [&] { return record->finished; });
+		if (exitValue != nullptr)
+			*exitValue = record->exitValue;
 	}
-	record->changed.wait(guard, [&] { return record->finished; });
-	if (exitValue != nullptr)
-		*exitValue = record->exitValue;
+	// The exit value is handed out once; the thread is then gone.
+	forget_ended(record);
 	return B_OK;
 }
 
