@@ -169,11 +169,13 @@ connect_through_firewall(BNetEndpoint* endpoint, const char* firewallHost,
 
 	if (user == NULL)
 		user = "";
-	if (password == NULL)
+	const bool authenticate = user[0] != '\0';
+	// The password goes only with a user name, also to a server that picks
+	// user name and password when they were not offered.
+	if (password == NULL || !authenticate)
 		password = "";
 	if (host == NULL)
 		host = "";
-	const bool authenticate = user[0] != '\0';
 	const size_t userLength = strlen(user);
 	const size_t passwordLength = strlen(password);
 	const size_t hostLength = strlen(host);
@@ -183,7 +185,7 @@ connect_through_firewall(BNetEndpoint* endpoint, const char* firewallHost,
 		return handshake.Fail("the user name is longer than the %zu bytes "
 			"that SOCKS 5 can carry", kMaxFieldLength);
 	}
-	if (authenticate && passwordLength > kMaxFieldLength) {
+	if (passwordLength > kMaxFieldLength) {
 		return handshake.Fail("the password is longer than the %zu bytes "
 			"that SOCKS 5 can carry", kMaxFieldLength);
 	}

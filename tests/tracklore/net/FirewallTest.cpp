@@ -598,3 +598,18 @@ TEST_F(FirewallTest, PortAbove32767ReachesTheServer)
 	EXPECT_EQ(0, Connect(server)) << fReason.String();
 	fEndpoint.Close();
 }
+
+
+TEST_F(FirewallTest, PasswordIsNeverSentWithoutUserName)
+{
+	// A server that picks user name and password though they were not
+	// offered gets both empty.
+	std::string longPassword(600, 'p');
+	S server({S::Read(3), S::Write(bytes({5, 2})), S::Read(3),
+		S::Write(bytes({1, 0})), S::Read(connect_request(kHost, kPort).size()),
+		S::Write(connect_reply(0, 1))});
+	EXPECT_EQ(0, Connect(server, "", longPassword.c_str())) << fReason.String();
+	fEndpoint.Close();
+	EXPECT_EQ(kOfferNone + auth_request("", "") + connect_request(kHost, kPort),
+		server.Received());
+}
