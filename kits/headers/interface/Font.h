@@ -87,7 +87,14 @@ public:
 	// The host's face for this font; -1 when no font file was found.
 	int32					_FaceId() const;
 
+	// The fonts that be_plain_font, be_bold_font and be_fixed_font name.
+	static BFont			sPlainFont;
+	static BFont			sBoldFont;
+	static BFont			sFixedFont;
+
 private:
+							BFont(const char* family, const char* style,
+								float size);
 	void					_CopyFrom(const BFont& font);
 
 	font_family				fFamily;
