@@ -4,7 +4,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <signal.h>
 #include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -101,7 +100,7 @@ SocksServer::SocksServer(Kind kind, const std::string& password)
 	:
 	fAccountCreated(false),
 	fPort(0),
-	fProcess(-1)
+	fRunning(false)
 {
 	char pattern[] = "/tmp/tracklore-socks-XXXXXX";
 	if (mkdtemp(pattern) == NULL) {
@@ -119,16 +118,13 @@ SocksServer::SocksServer(Kind kind, const std::string& password)
 			fProblem = "microsocks is not installed";
 			return;
 		}
-		if (password.empty()) {
-			const char* argv[] = {"/usr/bin/microsocks", "-i", "127.0.0.1", "-p",
-				port.c_str(), NULL};
-			_Start(argv);
-		} else {
+		std::vector<std::string> argv = {"/usr/bin/microsocks", "-i", "127.0.0.1",
+			"-p", port};
+		if (!password.empty()) {
 			fUser = "tracklore";
-			const char* argv[] = {"/usr/bin/microsocks", "-i", "127.0.0.1", "-p",
-				port.c_str(), "-u", fUser.c_str(), "-P", password.c_str(), NULL};
-			_Start(argv);
+			argv.insert(argv.end(), {"-u", fUser, "-P", password});
 		}
+		_Start(argv);
 		return;
 	}
 
@@ -151,21 +147,14 @@ SocksServer::SocksServer(Kind kind, const std::string& password)
 		<< "socks pass {\n\tfrom: 127.0.0.0/8 to: 127.0.0.0/8\n"
 		<< "\tcommand: connect\n}\n";
 	out.close();
-	std::string pidFile = fFolder + "/danted.pid";
-	const char* argv[] = {"/usr/sbin/danted", "-f", config.c_str(), "-p",
-		pidFile.c_str(), "-N", "1", NULL};
-	_Start(argv);
+	_Start({"/usr/sbin/danted", "-f", config, "-p", fFolder + "/danted.pid",
+		"-N", "1"});
 }
 
 
 SocksServer::~SocksServer()
 {
-	if (fProcess > 0) {
-		kill(fProcess, SIGTERM);
-		int status;
-		while (waitpid(fProcess, &status, 0) < 0 && errno == EINTR) {
-		}
-	}
+	fProcess.Stop();
 	if (fAccountCreated) {
 		const char* argv[] = {"userdel", fUser.c_str(), NULL};
 		// The account database may be locked by a parallel test for a moment.
@@ -214,38 +203,25 @@ SocksServer::_CreateAccount(const std::string& password)
 
 
 bool
-SocksServer::_Start(const char* const argv[])
+SocksServer::_Start(const std::vector<std::string>& argv)
 {
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-	posix_spawn_file_actions_addopen(&actions, 1, fLog.c_str(),
-		O_WRONLY | O_CREAT | O_APPEND, 0644);
-	posix_spawn_file_actions_adddup2(&actions, 1, 2);
-	pid_t child;
-	int error = posix_spawn(&child, argv[0], &actions, NULL,
-		(char* const*)argv, environ);
-	posix_spawn_file_actions_destroy(&actions);
-	if (error != 0) {
-		fProblem = std::string("cannot start ") + argv[0] + ": " + strerror(error);
+	if (!fProcess.Start(argv, fLog, false)) {
+		fProblem = "cannot start " + argv[0] + ": " + fProcess.Error();
 		return false;
 	}
-
 	for (int attempt = 0; attempt < 200; attempt++) {
 		if (accepts_connections(fPort)) {
-			fProcess = child;
+			fRunning = true;
 			return true;
 		}
-		int status;
-		if (waitpid(child, &status, WNOHANG) == child) {
-			fProblem = std::string(argv[0]) + " ended at start:\n" + _LogTail();
+		if (!fProcess.Running()) {
+			fProblem = argv[0] + " ended at start:\n" + _LogTail();
 			return false;
 		}
 		usleep(50000);
 	}
-	kill(child, SIGTERM);
-	waitpid(child, NULL, 0);
-	fProblem = std::string(argv[0]) + " did not listen on its port:\n" + _LogTail();
+	fProcess.Stop();
+	fProblem = argv[0] + " did not listen on its port:\n" + _LogTail();
 	return false;
 }
 

@@ -5,6 +5,9 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
+
+#include "ChildProcess.h"
 
 // A real SOCKS 5 server from the system, listening on a free port of
 // 127.0.0.1 for the life of the object and passing connections to
@@ -39,7 +42,7 @@ public:
 	SocksServer(Kind kind, const std::string& password = "");
 	~SocksServer();
 
-	bool Running() const { return fProcess > 0; }
+	bool Running() const { return fRunning; }
 	const std::string& Problem() const { return fProblem; }
 	uint16_t Port() const { return fPort; }
 	const std::string& User() const { return fUser; }
@@ -49,7 +52,7 @@ private:
 	SocksServer& operator=(const SocksServer&) = delete;
 
 	bool _CreateAccount(const std::string& password);
-	bool _Start(const char* const argv[]);
+	bool _Start(const std::vector<std::string>& argv);
 	std::string _LogTail() const;
 
 	std::string fFolder;
@@ -57,8 +60,9 @@ private:
 	std::string fUser;
 	bool fAccountCreated;
 	uint16_t fPort;
-	pid_t fProcess;
+	bool fRunning;
 	std::string fProblem;
+	ChildProcess fProcess;
 };
 
 #endif

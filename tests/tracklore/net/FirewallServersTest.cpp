@@ -2,114 +2,22 @@
 
 #include <NetEndpoint.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <string.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "CddbServer.h"
 #include "SocksServers.h"
 #include "TestEnvironment.h"
 
 // The handshake against real SOCKS 5 servers (see SocksServers.h for how
-// each is configured), carrying a CDDB request to a server on port 80.
+// each is configured), carrying a CDDB query to the project's CDDB server on
+// port 80.
 
 namespace {
-
-const char* kAnswer = "200 rock 1a2b3c03 Some / Title\r\n";
-
-
-// A stand-in for the CDDB server on port 80 of an address of its own in
-// 127.0.0.0/8, so that tests running side by side do not meet. It answers
-// every request, a line ending in an empty line, with one query answer.
-class CddbStandIn {
-public:
-	CddbStandIn()
-		:
-		fListener(-1)
-	{
-		pid_t pid = getpid();
-		fAddress = "127.83." + std::to_string((pid >> 8) & 0xff) + "."
-			+ std::to_string(pid & 0xff);
-		fListener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-		int on = 1;
-		setsockopt(fListener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-		sockaddr_in address = {};
-		address.sin_family = AF_INET;
-		address.sin_port = htons(80);
-		inet_pton(AF_INET, fAddress.c_str(), &address.sin_addr);
-		if (bind(fListener, (sockaddr*)&address, sizeof(address)) != 0
-			|| listen(fListener, 4) != 0) {
-			fProblem = "cannot listen on " + fAddress + ":80: " + strerror(errno)
-				+ " (run the tests in a private network namespace or as root)";
-			close(fListener);
-			fListener = -1;
-			return;
-		}
-		fThread = std::thread([this] { _Serve(); });
-	}
-
-	~CddbStandIn()
-	{
-		if (fListener >= 0) {
-			shutdown(fListener, SHUT_RDWR);
-			fThread.join();
-			close(fListener);
-		}
-	}
-
-	const std::string& Problem() const { return fProblem; }
-	const char* Address() const { return fAddress.c_str(); }
-
-	std::string Requests()
-	{
-		std::lock_guard<std::mutex> guard(fLock);
-		return fRequests;
-	}
-
-private:
-	void _Serve()
-	{
-		while (true) {
-			int connection = accept4(fListener, NULL, NULL, SOCK_CLOEXEC);
-			if (connection < 0)
-				return;
-			std::string request;
-			char buffer[1024];
-			while (request.find("\n\n") == std::string::npos) {
-				struct pollfd entry = {connection, POLLIN, 0};
-				if (poll(&entry, 1, 10000) <= 0)
-					break;
-				ssize_t got = recv(connection, buffer, sizeof(buffer), 0);
-				if (got <= 0)
-					break;
-				request.append(buffer, got);
-			}
-			{
-				std::lock_guard<std::mutex> guard(fLock);
-				fRequests += request;
-			}
-			send(connection, kAnswer, strlen(kAnswer), MSG_NOSIGNAL);
-			close(connection);
-		}
-	}
-
-	std::string fAddress;
-	std::string fProblem;
-	int fListener;
-	std::thread fThread;
-	std::mutex fLock;
-	std::string fRequests;
-};
-
 
 struct Server {
 	const char* name;
@@ -142,8 +50,7 @@ protected:
 
 	void SetUp() override
 	{
-		if (!fCddb.Problem().empty())
-			GTEST_SKIP() << fCddb.Problem();
+		ASSERT_TRUE(fCddb.Start()) << fCddb.Error();
 		// Without root there is no account for dante to check.
 		if (!fSocks.Running() && GetParam().kind == SocksServer::kDante
 			&& GetParam().authentication && geteuid() != 0) {
@@ -155,7 +62,7 @@ protected:
 	int Connect(const char* user, const char* password, unsigned short port = 80)
 	{
 		return connect_through_firewall(&fEndpoint, "127.0.0.1",
-			(short)fSocks.Port(), user, password, fCddb.Address(), port, &fReason);
+			(short)fSocks.Port(), user, password, fCddb.Address().c_str(), port, &fReason);
 	}
 
 	const char* User() const
@@ -164,7 +71,7 @@ protected:
 	}
 
 	Watchdog fWatchdog;
-	CddbStandIn fCddb;
+	CddbServer fCddb;
 	SocksServer fSocks;
 	BNetEndpoint fEndpoint;
 	BString fReason;
@@ -187,7 +94,7 @@ TEST_P(FirewallServersTest, CarriesACddbRequest)
 	while ((got = fEndpoint.Receive(answer + total, 4096 - total)) > 0)
 		total += got;
 	answer[total] = '\0';
-	EXPECT_STREQ(kAnswer, answer);
+	EXPECT_STREQ("200 rock 1a2b3c03 Artist / Album\r\n", answer);
 	EXPECT_EQ(kRequest, fCddb.Requests());
 }
 
