@@ -1,6 +1,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -89,7 +90,8 @@ protected:
 };
 
 
-// The names of the mounted CD volumes, through the storage kit.
+// The names of the mounted CD volumes, through the storage kit, sorted:
+// the roster's order follows node numbers, not the order of mounting.
 std::vector<std::string>
 cd_volume_names()
 {
@@ -106,6 +108,7 @@ cd_volume_names()
 			names.push_back(name);
 		}
 	}
+	std::sort(names.begin(), names.end());
 	return names;
 }
 
@@ -268,9 +271,15 @@ TEST_F(CdfsTest, MountsTheSameDiscTwiceAndEjectsByNameOrId)
 
 	CdfsRun list = Cdfs({"list"});
 	EXPECT_EQ(0, list.status);
-	EXPECT_EQ("1402a603\tAudio CD\t" + fVolumes + "/Audio CD\n"
-		"1402a603\tAudio CD 2\t" + fVolumes + "/Audio CD 2\n"
-		+ third.values["disc id"] + "\tOther\t" + fVolumes + "/Other\n", list.output);
+	std::vector<std::string> lines;
+	for (size_t start = 0, end; (end = list.output.find('\n', start)) != std::string::npos;
+			start = end + 1) {
+		lines.push_back(list.output.substr(start, end - start));
+	}
+	std::sort(lines.begin(), lines.end());
+	EXPECT_EQ((std::vector<std::string>{third.values["disc id"] + "\tOther\t" + fVolumes + "/Other",
+		"1402a603\tAudio CD\t" + fVolumes + "/Audio CD",
+		"1402a603\tAudio CD 2\t" + fVolumes + "/Audio CD 2"}), lines);
 
 	CdfsRun byName = Cdfs({"eject", "Audio CD 2"});
 	EXPECT_EQ(0, byName.status) << byName.output;
