@@ -16,6 +16,18 @@
 // The secret store against a real GNOME Keyring on a private session bus,
 // and without any Secret Service.
 
+#if defined(__SANITIZE_THREAD__)
+// GLib's bus thread hands memory over through futexes that ThreadSanitizer
+// does not see; what it reports from inside GLib's own calls is not ours.
+extern "C" const char*
+__tsan_default_suppressions()
+{
+	return "called_from_lib:libglib-2.0.so.0\n"
+		"called_from_lib:libgio-2.0.so.0\n"
+		"called_from_lib:libgobject-2.0.so.0\n";
+}
+#endif
+
 namespace {
 
 // A session bus of the test's own, without service activation, so that
