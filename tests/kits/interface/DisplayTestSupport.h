@@ -119,6 +119,22 @@ settle(BWindow* window)
 }
 
 
+// Settles the window until the condition holds, a bounded number of times:
+// events from outside (xdotool, a window manager) take their own way in.
+template<typename Condition>
+bool
+eventually(BWindow* window, Condition condition, int tries = 250)
+{
+	for (int i = 0; i < tries; i++) {
+		settle(window);
+		if (condition())
+			return true;
+		usleep(20000);
+	}
+	return false;
+}
+
+
 inline std::string
 window_id(const char* title)
 {
