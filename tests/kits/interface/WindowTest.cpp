@@ -9,6 +9,7 @@
 
 #include <Bitmap.h>
 #include <Screen.h>
+#include <ScrollBar.h>
 #include <View.h>
 #include <Window.h>
 
@@ -298,6 +299,60 @@ TEST_F(WindowTest, SavesItsPixelsAsPng)
 		+ "' -format '%w %h %[pixel:p{25,15}]' info:-");
 	EXPECT_EQ("50 30 srgb(10,20,30)", out);
 	EXPECT_NE(B_OK, WindowPrivate::SavePNG(fWindow, "/nonexistent/x.png"));
+}
+
+}	// namespace
+
+namespace {
+
+TEST_F(WindowTest, ScrollBarIsUsableWithTheMouse)
+{
+	Open(BRect(100, 100, 299, 299));
+	fWindow->Lock();
+	BView* target = new BView(BRect(0, 0, 184, 199), "target", B_FOLLOW_NONE,
+		0);
+	BScrollBar* bar = new BScrollBar(BRect(185, 0, 199, 199), "bar", target,
+		0, 1000, B_VERTICAL);
+	bar->SetSteps(10, 100);
+	bar->SetProportion(0.2f);
+	fWindow->AddChild(target);
+	fWindow->AddChild(bar);
+	fWindow->Unlock();
+
+	auto mouse = [this](uint32 what, float x, float y, int32 buttons) {
+		BMessage message(what);
+		message.AddPoint("where", BPoint(x, y));
+		message.AddInt32("buttons", buttons);
+		BMessenger(fWindow).SendMessage(&message);
+	};
+	auto value = [&] {
+		display_test::settle(fWindow);
+		fWindow->Lock();
+		float result = bar->Value();
+		EXPECT_EQ(result, target->Bounds().top);
+		fWindow->Unlock();
+		return result;
+	};
+
+	// The lower arrow steps down, the trough below the thumb pages down,
+	// the upper arrow steps back.
+	mouse(B_MOUSE_DOWN, 192, 195, 1);
+	mouse(B_MOUSE_UP, 192, 195, 0);
+	EXPECT_EQ(10, value());
+	mouse(B_MOUSE_DOWN, 192, 150, 1);
+	mouse(B_MOUSE_UP, 192, 150, 0);
+	EXPECT_EQ(110, value());
+	mouse(B_MOUSE_DOWN, 192, 5, 1);
+	mouse(B_MOUSE_UP, 192, 5, 0);
+	EXPECT_EQ(100, value());
+
+	// Dragging the thumb to the bar's end scrolls to the maximum, even
+	// when the pointer leaves the bar.
+	// At 100 of 1000 showing a fifth, the thumb lies at about 28 to 61.
+	mouse(B_MOUSE_DOWN, 192, 40, 1);
+	mouse(B_MOUSE_MOVED, 120, 400, 1);
+	mouse(B_MOUSE_UP, 120, 400, 0);
+	EXPECT_EQ(1000, value());
 }
 
 }	// namespace
