@@ -53,6 +53,8 @@ struct Face {
 struct FontEngine::Impl {
 	std::mutex			lock;
 	FT_Library			library = nullptr;
+	// The engine's own font configuration, kept for the process's life.
+	FcConfig*			config = nullptr;
 	status_t			initStatus = B_NO_INIT;
 	std::vector<std::unique_ptr<Face>> faces;
 
@@ -156,7 +158,8 @@ FontEngine::FontEngine()
 	:
 	fImpl(new Impl)
 {
-	if (FT_Init_FreeType(&fImpl->library) == 0)
+	fImpl->config = FcInitLoadConfigAndFonts();
+	if (FT_Init_FreeType(&fImpl->library) == 0 && fImpl->config != NULL)
 		fImpl->initStatus = B_OK;
 	else
 		fImpl->initStatus = B_ERROR;
@@ -186,10 +189,10 @@ FontEngine::FindFace(const char* family, const char* style, int32* faceId)
 		FcPatternAddString(pattern, FC_FAMILY, (const FcChar8*)family);
 	if (style != NULL && style[0] != '\0')
 		FcPatternAddString(pattern, FC_STYLE, (const FcChar8*)style);
-	FcConfigSubstitute(NULL, pattern, FcMatchPattern);
+	FcConfigSubstitute(fImpl->config, pattern, FcMatchPattern);
 	FcDefaultSubstitute(pattern);
 	FcResult result;
-	FcPattern* match = FcFontMatch(NULL, pattern, &result);
+	FcPattern* match = FcFontMatch(fImpl->config, pattern, &result);
 	FcPatternDestroy(pattern);
 	if (match == NULL)
 		return B_NAME_NOT_FOUND;

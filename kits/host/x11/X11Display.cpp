@@ -496,6 +496,10 @@ X11Display::CreateXWindow(const std::shared_ptr<WindowRecord>& record)
 		PropModeReplace, (const unsigned char*)record->title.c_str(),
 		record->title.size());
 	XSetWMProtocols(fDisplay, record->xid, &fDeleteWindow, 1);
+	long pid = getpid();
+	XChangeProperty(fDisplay, record->xid,
+		XInternAtom(fDisplay, "_NET_WM_PID", False), XA_CARDINAL, 32,
+		PropModeReplace, (const unsigned char*)&pid, 1);
 	Atom type = spec.look == B_FLOATING_WINDOW_LOOK ? fTypeUtility
 		: fTypeNormal;
 	XChangeProperty(fDisplay, record->xid, fWindowType, XA_ATOM, 32,

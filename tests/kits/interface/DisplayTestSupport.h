@@ -5,12 +5,14 @@
 // connect, a private X server that a test may stop, acting as the window
 // manager and the user (xdotool), and screenshots read back as pixels.
 
+#include <ctype.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -106,6 +108,33 @@ private:
 };
 
 
+// Held by a test that moves the pointer, types or looks at the screen, so
+// that tests run in parallel take the shared display one at a time.
+class DisplayLock {
+public:
+	DisplayLock()
+	{
+		const char* display = getenv("DISPLAY");
+		std::string path = "/tmp/tl-display";
+		for (const char* c = display != nullptr ? display : ""; *c; c++)
+			path += isalnum((unsigned char)*c) ? *c : '_';
+		path += ".lock";
+		fFd = open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+		if (fFd >= 0)
+			flock(fFd, LOCK_EX);
+	}
+
+	~DisplayLock()
+	{
+		if (fFd >= 0)
+			close(fFd);
+	}
+
+private:
+	int fFd = -1;
+};
+
+
 // Waits until the window has drawn and shown everything so far and has
 // handled every message that reached it before this call.
 inline void
@@ -138,8 +167,9 @@ eventually(BWindow* window, Condition condition, int tries = 250)
 inline std::string
 window_id(const char* title)
 {
-	std::string id = run(std::string("xdotool search --name '^") + title
-		+ "$' 2>/dev/null | head -1");
+	// This process's own window: other tests may show the same title.
+	std::string id = run("xdotool search --pid " + std::to_string(getpid())
+		+ " --name '^" + title + "$' 2>/dev/null | head -1");
 	while (!id.empty() && (id.back() == '\n' || id.back() == ' '))
 		id.pop_back();
 	return id;

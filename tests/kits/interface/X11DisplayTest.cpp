@@ -45,6 +45,9 @@ public:
 
 class X11DisplayTest : public EnvironmentTest {
 protected:
+	// First: the watchdog counts from when the display is this test's.
+	DisplayLock fDisplayLock;
+
 	void SetUp() override
 	{
 		if (getenv("DISPLAY") == nullptr)

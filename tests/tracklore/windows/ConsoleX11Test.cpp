@@ -26,6 +26,9 @@ const BRect kFrame(300, 300, 600, 600);
 
 class ConsoleX11Test : public EnvironmentTest {
 protected:
+	// First: the watchdog counts from when the display is this test's.
+	DisplayLock fDisplayLock;
+
 	void SetUp() override
 	{
 		if (getenv("DISPLAY") == nullptr)
@@ -133,16 +136,16 @@ TEST_F(ConsoleX11Test, CloseBoxHidesWithTheTextIntact)
 		fConsole->Unlock();
 		return hidden;
 	}));
-	EXPECT_EQ("", run("xdotool search --onlyvisible --name "
-		"'^Tracklore Console$'"));
+	const std::string visible = "xdotool search --onlyvisible --pid "
+		+ std::to_string(getpid()) + " --name '^Tracklore Console$'";
+	EXPECT_EQ("", run(visible));
 	EXPECT_EQ(before, Text());
 
 	fConsole->Lock();
 	fConsole->Show();
 	fConsole->Unlock();
 	settle(fConsole);
-	EXPECT_NE("", run("xdotool search --onlyvisible --name "
-		"'^Tracklore Console$'"));
+	EXPECT_NE("", run(visible));
 	EXPECT_EQ(before, Text());
 }
 
