@@ -283,8 +283,13 @@ BAlert::Go()
 	std::shared_ptr<Result> result = std::make_shared<Result>();
 	fResult = result;
 	Show();
-	std::unique_lock<std::mutex> guard(result->lock);
-	result->condition.wait(guard, [&] { return result->done; });
+	thread_id thread = Thread();
+	{
+		std::unique_lock<std::mutex> guard(result->lock);
+		result->condition.wait(guard, [&] { return result->done; });
+	}
+	// The alert deletes itself on its thread; it is gone once that ends.
+	wait_for_thread(thread, NULL);
 	return result->which;
 }
 

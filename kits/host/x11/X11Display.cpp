@@ -8,6 +8,7 @@
 #include <errno.h>
 #include <locale.h>
 #include <poll.h>
+#include <pthread.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/eventfd.h>
@@ -23,6 +24,8 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <cxxabi.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -118,6 +121,7 @@ private:
 	static int			_Error(::Display* display, XErrorEvent* event);
 
 	void				_Loop();
+	void				_Run();
 	void				_RunCommands();
 	void				_HandleEvent(XEvent& event);
 	void				_Deliver(WindowRecord& record, const HostEvent& event);
@@ -128,6 +132,7 @@ private:
 	int					fWakeFd;
 	std::atomic<bool>	fDead;
 	std::atomic<bool>	fWoken;
+	std::atomic<pthread_t> fThread;
 	XIM					fInputMethod;
 	GC					fGC;
 	Visual*				fVisual;
@@ -421,7 +426,11 @@ X11Display::X11Display(::Display* display)
 	XSetLocaleModifiers("@im=none");
 	fInputMethod = XOpenIM(fDisplay, NULL, NULL, NULL);
 
-	std::thread([this] { _Loop(); }).detach();
+	fThread = pthread_t();
+	std::thread([this] {
+		fThread = pthread_self();
+		_Loop();
+	}).detach();
 }
 
 
@@ -631,10 +640,13 @@ X11Display::_IOError(::Display* display)
 void
 X11Display::_IOErrorExit(::Display* display, void* data)
 {
-	// Returning instead of exiting leaves the connection marked broken;
-	// the display thread sees that and ends.
+	// Instead of exiting the process, the display thread ends here: going
+	// back into Xlib would go on with a connection that has gone. Its
+	// stack unwinds to _Loop(), which tells the windows.
 	X11Display* self = (X11Display*)data;
 	self->fDead = true;
+	if (pthread_equal(pthread_self(), self->fThread.load()))
+		pthread_exit(NULL);
 }
 
 
@@ -655,6 +667,19 @@ X11Display::_Error(::Display* display, XErrorEvent* event)
 
 void
 X11Display::_Loop()
+{
+	try {
+		_Run();
+	} catch (abi::__forced_unwind&) {
+		LoseDisplay();
+		throw;
+	}
+	LoseDisplay();
+}
+
+
+void
+X11Display::_Run()
 {
 	struct pollfd fds[2];
 	fds[0].fd = fWakeFd;
@@ -689,7 +714,6 @@ X11Display::_Loop()
 			XSync(fDisplay, False);
 		}
 	}
-	LoseDisplay();
 }
 
 

@@ -97,11 +97,13 @@ TEST(AlertTest, GoWithoutInvokerClosesItselfOnAButton)
 	BAlert* alert = new BAlert("About", "text", "OK");
 	ASSERT_EQ(B_OK, alert->Go(NULL));
 	BMessenger messenger(alert);
+	thread_id thread = alert->Thread();
 	display_test::settle(alert);
 	ASSERT_TRUE(messenger.IsValid());
 	click(alert, 0);
-	while (messenger.IsValid())
-		snooze(1000);
+	// The alert's thread deletes the alert and ends.
+	EXPECT_EQ(B_OK, wait_for_thread(thread, NULL));
+	EXPECT_FALSE(messenger.IsValid());
 }
 
 
@@ -112,9 +114,11 @@ TEST(AlertTest, ReportsTheChosenButton)
 	receiver->Run();
 	BAlert* alert = new BAlert("Choose", "Which one?", "A", "B", "C");
 	alert->Go(new BInvoker(new BMessage('done'), receiver));
+	thread_id thread = alert->Thread();
 	display_test::settle(alert);
 	click(alert, 1);
 	EXPECT_EQ(1, receiver->Wait());
+	EXPECT_EQ(B_OK, wait_for_thread(thread, NULL));
 
 	BAlert* waited = new BAlert("Choose", "Which one?", "A", "B", "C");
 	waited->SetShortcut(0, 'a');
