@@ -1,0 +1,254 @@
+#include "app/LooperPort.h"
+
+#include <map>
+
+#include <Message.h>
+
+namespace BPrivate {
+
+namespace {
+
+std::mutex sListLock;
+std::map<port_id, std::shared_ptr<LooperPort>> sPorts;
+port_id sNextPort = 1;
+
+}	// namespace
+
+
+LooperPort::LooperPort(BLooper* looper, int32 capacity)
+	:
+	fLooper(looper),
+	fId(-1),
+	fCapacity(capacity),
+	fReader(-1),
+	fOwner(-1),
+	fOwnerCount(0),
+	fClosed(false)
+{
+}
+
+
+LooperPort::~LooperPort()
+{
+	for (BMessage* message : fQueue)
+		delete message;
+}
+
+
+std::shared_ptr<LooperPort>
+LooperPort::Create(BLooper* looper, int32 capacity)
+{
+	auto port = std::make_shared<LooperPort>(looper, capacity);
+	std::lock_guard<std::mutex> guard(sListLock);
+	port->fId = sNextPort++;
+	if (sNextPort <= 0)
+		sNextPort = 1;
+	sPorts[port->fId] = port;
+	return port;
+}
+
+
+std::shared_ptr<LooperPort>
+LooperPort::Find(port_id id)
+{
+	std::lock_guard<std::mutex> guard(sListLock);
+	auto found = sPorts.find(id);
+	return found == sPorts.end() ? nullptr : found->second;
+}
+
+
+std::shared_ptr<LooperPort>
+LooperPort::ForLooper(const BLooper* looper)
+{
+	if (looper == nullptr)
+		return nullptr;
+	std::lock_guard<std::mutex> guard(sListLock);
+	for (const auto& entry : sPorts) {
+		// Compared without touching the port's lock: fLooper only changes
+		// from the looper to NULL in Close(), with sListLock held.
+		if (entry.second->fLooper == looper)
+			return entry.second;
+	}
+	return nullptr;
+}
+
+
+BLooper*
+LooperPort::LooperForThread(thread_id thread)
+{
+	std::lock_guard<std::mutex> guard(sListLock);
+	for (const auto& entry : sPorts) {
+		std::lock_guard<std::mutex> portGuard(entry.second->fLock);
+		if (entry.second->fReader == thread && !entry.second->fClosed)
+			return entry.second->fLooper;
+	}
+	return nullptr;
+}
+
+
+status_t
+LooperPort::Write(BMessage* message, bigtime_t timeout, bool force)
+{
+	std::unique_lock<std::mutex> guard(fLock);
+	if (fClosed)
+		return B_BAD_PORT_ID;
+	if (!force && (int32)fQueue.size() >= fCapacity) {
+		// The looper's own thread would wait for itself forever.
+		if (fReader == find_thread(NULL))
+			return B_WOULD_BLOCK;
+		bool room = wait_with_timeout(fWritable, guard, timeout, [this] {
+			return fClosed || (int32)fQueue.size() < fCapacity;
+		});
+		if (fClosed)
+			return B_BAD_PORT_ID;
+		if (!room)
+			return timeout == 0 ? B_WOULD_BLOCK : B_TIMED_OUT;
+	}
+	fQueue.push_back(message);
+	fReadable.notify_one();
+	return B_OK;
+}
+
+
+BMessage*
+LooperPort::Read()
+{
+	std::unique_lock<std::mutex> guard(fLock);
+	fReadable.wait(guard, [this] { return fClosed || !fQueue.empty(); });
+	if (fClosed)
+		return nullptr;
+	BMessage* message = fQueue.front();
+	fQueue.pop_front();
+	fWritable.notify_one();
+	return message;
+}
+
+
+bool
+LooperPort::IsMessageWaiting() const
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	return !fQueue.empty();
+}
+
+
+void
+LooperPort::SetReader(thread_id thread)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	fReader = thread;
+}
+
+
+thread_id
+LooperPort::Reader() const
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	return fReader;
+}
+
+
+std::deque<BMessage*>
+LooperPort::Close()
+{
+	std::deque<BMessage*> pending;
+	{
+		std::lock_guard<std::mutex> listGuard(sListLock);
+		std::lock_guard<std::mutex> guard(fLock);
+		fClosed = true;
+		fLooper = nullptr;
+		pending.swap(fQueue);
+		sPorts.erase(fId);
+	}
+	fReadable.notify_all();
+	fWritable.notify_all();
+	fLockFree.notify_all();
+	return pending;
+}
+
+
+bool
+LooperPort::IsClosed() const
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	return fClosed;
+}
+
+
+BLooper*
+LooperPort::Looper() const
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	return fLooper;
+}
+
+
+status_t
+LooperPort::Lock(bigtime_t timeout)
+{
+	thread_id self = find_thread(NULL);
+	std::unique_lock<std::mutex> guard(fLock);
+	if (fOwner == self) {
+		fOwnerCount++;
+		return B_OK;
+	}
+	if (fClosed)
+		return B_BAD_VALUE;
+	bool free = wait_with_timeout(fLockFree, guard, timeout, [this] {
+		return fClosed || fOwner < 0;
+	});
+	if (fClosed)
+		return B_BAD_VALUE;
+	if (!free)
+		return B_TIMED_OUT;
+	fOwner = self;
+	fOwnerCount = 1;
+	return B_OK;
+}
+
+
+void
+LooperPort::Unlock()
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	// Unlocking a lock one does not hold is a caller's fault; it must not
+	// take the lock from its owner.
+	if (fOwner != find_thread(NULL) || fOwnerCount <= 0)
+		return;
+	if (--fOwnerCount == 0) {
+		fOwner = -1;
+		fLockFree.notify_one();
+	}
+}
+
+
+int32
+LooperPort::UnlockFully()
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	if (fOwner != find_thread(NULL))
+		return 0;
+	int32 count = fOwnerCount;
+	fOwner = -1;
+	fOwnerCount = 0;
+	fLockFree.notify_one();
+	return count;
+}
+
+
+thread_id
+LooperPort::LockingThread() const
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	return fOwner;
+}
+
+
+int32
+LooperPort::CountLocks() const
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	return fOwnerCount;
+}
+
+}	// namespace BPrivate

@@ -1,0 +1,149 @@
+#include "CddbServer.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "TestEnvironment.h"
+
+namespace {
+
+const char* const kPython = "/usr/bin/python3";
+// How long the server may take to start listening.
+const int kStartSeconds = 20;
+// What the server exits with when its address is taken.
+const int kExitAddressInUse = 3;
+const int kAttempts = 8;
+
+std::atomic<int> sInstance{0};
+
+// A loopback address of this process's own: the pid picks the second and
+// third byte, a counter the fourth, so tests running side by side and
+// servers within one test keep apart. 127.0.0.x is left to other peers.
+std::string
+next_address()
+{
+	int pid = getpid();
+	int instance = sInstance++;
+	char text[32];
+	snprintf(text, sizeof(text), "127.%d.%d.%d", 1 + pid % 250, (pid / 250) % 256,
+		2 + instance % 250);
+	return text;
+}
+
+}	// namespace
+
+
+std::string
+CddbServer::FixtureDatabase()
+{
+	return TL_SOURCE_DIR "/tests/fixtures/cddb";
+}
+
+
+CddbServer::CddbServer(const std::string& database)
+	:
+	fDatabase(database)
+{
+	char pattern[] = "/tmp/tracklore-cddbd-XXXXXX";
+	if (mkdtemp(pattern) == nullptr)
+		abort();
+	fFolder = pattern;
+}
+
+
+CddbServer::~CddbServer()
+{
+	Stop();
+	std::error_code ignored;
+	std::filesystem::remove_all(fFolder, ignored);
+}
+
+
+bool
+CddbServer::Start(const std::string& mode, int port)
+{
+	if (fProcess.Running()) {
+		fError = "already running";
+		return false;
+	}
+	if (access(kPython, X_OK) != 0) {
+		fError = std::string(kPython) + " is missing (scripts/setup.sh installs it)";
+		return false;
+	}
+	for (int attempt = 0; attempt < kAttempts; attempt++) {
+		std::string address = next_address();
+		std::vector<std::string> argv = {kPython, TL_SOURCE_DIR "/tools/cddbd/cddbd.py",
+			"--db", fDatabase, "--address", address, "--port", std::to_string(port),
+			"--mode", mode, "--control", fFolder + "/control",
+			"--log", fFolder + "/requests", "--ready-fd", "3"};
+		if (!fProcess.Start(argv, fFolder + "/output", true)) {
+			fError = fProcess.Error();
+			return false;
+		}
+		std::string line;
+		if (fProcess.ReadLine(line, kStartSeconds)) {
+			char readyAddress[64];
+			int readyPort;
+			if (sscanf(line.c_str(), "ready %63s %d", readyAddress, &readyPort) == 2) {
+				fAddress = readyAddress;
+				fPort = readyPort;
+				fError.clear();
+				return true;
+			}
+		}
+		// Not ready: it has ended (or hangs, which Stop ends too).
+		bool ended = fProcess.WaitForExit(kStartSeconds);
+		int status = fProcess.ExitStatus();
+		fProcess.Stop();
+		fError = "the CDDB server did not start on " + address + " port "
+			+ std::to_string(port) + (ended ? ", exit status " + std::to_string(status)
+				: ", no ready line") + ": " + Output();
+		if (!ended || status != kExitAddressInUse)
+			return false;
+	}
+	return false;
+}
+
+
+void
+CddbServer::Stop()
+{
+	fProcess.Stop();
+}
+
+
+void
+CddbServer::SetMode(const std::string& mode)
+{
+	std::string path = fFolder + "/control";
+	write_file(path + ".new", mode);
+	std::filesystem::rename(path + ".new", path);
+}
+
+
+std::string
+CddbServer::Requests() const
+{
+	return read_file(fFolder + "/requests");
+}
+
+
+void
+CddbServer::ClearRequests()
+{
+	std::error_code ignored;
+	std::filesystem::remove(fFolder + "/requests", ignored);
+}
+
+
+std::string
+CddbServer::Output() const
+{
+	return read_file(fFolder + "/output");
+}

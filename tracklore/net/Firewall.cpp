@@ -1,0 +1,291 @@
+#include "Firewall.h"
+
+#include <stdarg.h>
+#include <string.h>
+
+#include <Errors.h>
+#include <NetEndpoint.h>
+
+// The SOCKS 5 handshake (RFC 1928) with the user-name/password
+// sub-negotiation (RFC 1929). Lengths travel in single bytes, so each name
+// carries at most 255 bytes; the buffer holds the largest message, a
+// user-name/password request with both fields full.
+
+namespace {
+
+const uint8 kSocksVersion = 5;
+const uint8 kMethodNone = 0;
+const uint8 kMethodUserPassword = 2;
+const uint8 kMethodRefused = 255;
+const uint8 kAuthVersion = 1;
+const uint8 kAuthAccepted = 0;
+const uint8 kCommandConnect = 1;
+const uint8 kAddressIPv4 = 1;
+const uint8 kAddressDomainName = 3;
+const uint8 kAddressIPv6 = 4;
+const uint8 kReplySucceeded = 0;
+
+const size_t kMaxFieldLength = 255;
+const size_t kBufferSize = 3 + 2 * kMaxFieldLength;
+
+// What a connect reply's first five bytes leave to read: the rest of the
+// bound address and the two port bytes.
+const size_t kIPv4Rest = 4 - 1 + 2;
+const size_t kIPv6Rest = 16 - 1 + 2;
+
+
+class Handshake {
+public:
+	Handshake(BNetEndpoint* endpoint, BString* reason)
+		:
+		fEndpoint(endpoint),
+		fReason(reason)
+	{
+	}
+
+	int Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
+	int FailAndClose(const char* format, ...)
+		__attribute__((format(printf, 2, 3)));
+
+	// Both answer false after recording why.
+	bool Send(const uint8* message, size_t length, const char* what);
+	bool Receive(uint8* buffer, size_t length, const char* what);
+
+private:
+	void _SetReason(const char* format, va_list arguments);
+
+	BNetEndpoint* fEndpoint;
+	BString* fReason;
+};
+
+
+void
+Handshake::_SetReason(const char* format, va_list arguments)
+{
+	if (fReason != NULL)
+		*fReason = BString::FormatV(format, arguments);
+}
+
+
+int
+Handshake::Fail(const char* format, ...)
+{
+	va_list arguments;
+	va_start(arguments, format);
+	_SetReason(format, arguments);
+	va_end(arguments);
+	return -1;
+}
+
+
+int
+Handshake::FailAndClose(const char* format, ...)
+{
+	va_list arguments;
+	va_start(arguments, format);
+	_SetReason(format, arguments);
+	va_end(arguments);
+	fEndpoint->Close();
+	return -1;
+}
+
+
+bool
+Handshake::Send(const uint8* message, size_t length, const char* what)
+{
+	size_t sent = 0;
+	while (sent < length) {
+		int32 result = fEndpoint->Send(message + sent, length - sent, 0);
+		if (result <= 0) {
+			Fail("could not send the %s to the SOCKS 5 server: %s", what,
+				strerror_status(result < 0 ? result : B_ERROR));
+			return false;
+		}
+		sent += result;
+	}
+	return true;
+}
+
+
+// A reply may arrive in pieces; each piece is only part of what the next
+// step needs, so this reads until the whole reply is there.
+bool
+Handshake::Receive(uint8* buffer, size_t length, const char* what)
+{
+	size_t received = 0;
+	while (received < length) {
+		int32 result = fEndpoint->Receive(buffer + received, length - received, 0);
+		if (result == 0) {
+			Fail("the SOCKS 5 server closed the connection before its %s "
+				"was complete", what);
+			return false;
+		}
+		if (result < 0) {
+			Fail("no %s from the SOCKS 5 server: %s", what,
+				strerror_status(result));
+			return false;
+		}
+		received += result;
+	}
+	return true;
+}
+
+}	// namespace
+
+
+const char*
+socks_refusal_text(int code)
+{
+	switch (code) {
+		case 1:
+			return "General SOCKS server failure";
+		case 2:
+			return "Connection not allowed by ruleset";
+		case 3:
+			return "Network unreachable";
+		case 4:
+			return "Host unreachable";
+		case 5:
+			return "Connection refused";
+		case 6:
+			return "TTL expired";
+		default:
+			return "unknown error";
+	}
+}
+
+
+int
+connect_through_firewall(BNetEndpoint* endpoint, const char* firewallHost,
+	short firewallPort, const char* user, const char* password,
+	const char* host, unsigned short port, BString* reason)
+{
+	if (endpoint == NULL) {
+		if (reason != NULL)
+			*reason = "no network endpoint to connect";
+		return -1;
+	}
+	Handshake handshake(endpoint, reason);
+
+	if (user == NULL)
+		user = "";
+	const bool authenticate = user[0] != '\0';
+	// The password goes only with a user name, also to a server that picks
+	// user name and password when they were not offered.
+	if (password == NULL || !authenticate)
+		password = "";
+	if (host == NULL)
+		host = "";
+	const size_t userLength = strlen(user);
+	const size_t passwordLength = strlen(password);
+	const size_t hostLength = strlen(host);
+
+	// Refuse up front what the protocol cannot carry, before any traffic.
+	if (authenticate && userLength > kMaxFieldLength) {
+		return handshake.Fail("the user name is longer than the %zu bytes "
+			"that SOCKS 5 can carry", kMaxFieldLength);
+	}
+	if (passwordLength > kMaxFieldLength) {
+		return handshake.Fail("the password is longer than the %zu bytes "
+			"that SOCKS 5 can carry", kMaxFieldLength);
+	}
+	if (hostLength > kMaxFieldLength) {
+		return handshake.Fail("the host name is longer than the %zu bytes "
+			"that SOCKS 5 can carry", kMaxFieldLength);
+	}
+
+	// The settings keep the port in 16 signed bits; its bits are the port.
+	const uint16 firewallPortNumber = (uint16)firewallPort;
+	status_t status = endpoint->Connect(firewallHost, firewallPortNumber);
+	if (status < 0) {
+		return handshake.Fail("could not connect to the SOCKS 5 server %s:%u: %s",
+			firewallHost != NULL ? firewallHost : "", (unsigned)firewallPortNumber,
+			strerror_status(status));
+	}
+
+	uint8 buffer[kBufferSize];
+	size_t length = 0;
+	buffer[length++] = kSocksVersion;
+	buffer[length++] = authenticate ? 2 : 1;
+	buffer[length++] = kMethodNone;
+	if (authenticate)
+		buffer[length++] = kMethodUserPassword;
+	if (!handshake.Send(buffer, length, "method offer"))
+		return -1;
+
+	// The version bytes of the replies are not examined.
+	if (!handshake.Receive(buffer, 2, "method choice"))
+		return -1;
+	const uint8 method = buffer[1];
+	if (method == kMethodRefused) {
+		return handshake.FailAndClose("the SOCKS 5 server accepts none of the "
+			"offered authentication methods");
+	}
+
+	// Any other choice than user name and password, normally "none", goes
+	// straight on to the connect request.
+	if (method == kMethodUserPassword) {
+		length = 0;
+		buffer[length++] = kAuthVersion;
+		buffer[length++] = (uint8)userLength;
+		memcpy(buffer + length, user, userLength);
+		length += userLength;
+		buffer[length++] = (uint8)passwordLength;
+		memcpy(buffer + length, password, passwordLength);
+		length += passwordLength;
+		bool sent = handshake.Send(buffer, length, "user name and password");
+		// The password has no business staying on the stack.
+		memset(buffer, 0, length);
+		if (!sent)
+			return -1;
+
+		if (!handshake.Receive(buffer, 2, "authentication status"))
+			return -1;
+		if (buffer[1] != kAuthAccepted) {
+			return handshake.Fail("the SOCKS 5 server refused the user name "
+				"\"%s\" or its password", user);
+		}
+	}
+
+	length = 0;
+	buffer[length++] = kSocksVersion;
+	buffer[length++] = kCommandConnect;
+	buffer[length++] = 0;
+	buffer[length++] = kAddressDomainName;
+	buffer[length++] = (uint8)hostLength;
+	memcpy(buffer + length, host, hostLength);
+	length += hostLength;
+	buffer[length++] = (uint8)(port >> 8);
+	buffer[length++] = (uint8)(port & 0xff);
+	if (!handshake.Send(buffer, length, "connect request"))
+		return -1;
+
+	if (!handshake.Receive(buffer, 5, "connect reply"))
+		return -1;
+	const uint8 reply = buffer[1];
+	if (reply != kReplySucceeded) {
+		return handshake.FailAndClose("the SOCKS 5 server refused the "
+			"connection to %s:%u: %s", host, (unsigned)port,
+			socks_refusal_text(reply));
+	}
+
+	// The bound address and port are of no use here; what is left of them
+	// depends on the address type. An unknown type leaves nothing to read.
+	size_t rest = 0;
+	switch (buffer[3]) {
+		case kAddressIPv4:
+			rest = kIPv4Rest;
+			break;
+		case kAddressDomainName:
+			rest = (size_t)buffer[4] + 2;
+			break;
+		case kAddressIPv6:
+			rest = kIPv6Rest;
+			break;
+	}
+	if (rest > 0 && !handshake.Receive(buffer, rest, "connect reply")) {
+		endpoint->Close();
+		return -1;
+	}
+	return 0;
+}
