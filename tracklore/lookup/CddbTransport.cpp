@@ -13,6 +13,7 @@
 
 #include "CddbTimeout.h"
 #include "ConsoleWindow.h"
+#include "Firewall.h"
 #include "Settings.h"
 
 
@@ -176,6 +177,8 @@ CDDBLooper::SendCddbCommand(char* command, char* reply)
 	int32 firewallType = 0;
 	BString firewallHost;
 	uint16 firewallPort = 0;
+	BString firewallUser;
+	BString firewallPassword;
 	if (settings != NULL) {
 		host = settings->GetString("cddb_host");
 		useFirewall = settings->GetBool("use_firewall");
@@ -183,6 +186,9 @@ CDDBLooper::SendCddbCommand(char* command, char* reply)
 		firewallHost = settings->GetString("firewall_host");
 		// Stored in 16 signed bits; ports above 32767 read back negative.
 		firewallPort = (uint16)settings->GetInt16("firewall_port");
+		if (settings->GetBool("use_firewall_authentication"))
+			firewallUser = settings->GetString("firewall_user");
+		firewallPassword = settings->GetString("firewall_pass");
 	}
 	bool proxyForm = useFirewall && (firewallType & 2) != 0;
 
@@ -209,19 +215,22 @@ CDDBLooper::SendCddbCommand(char* command, char* reply)
 	endpoint.SetTimeout(cddb_timeout());
 
 	status_t connected = B_ERROR;
+	BString refusal;
 	if (!is_acceptable_host(host.String())) {
 		// Refused like a server that cannot be reached.
 	} else if (!useFirewall) {
 		connected = endpoint.Connect(host.String(), kCddbPort);
 	} else if ((firewallType & 1) != 0) {
-		// The SOCKS 5 route needs the firewall handshake, which is not part
-		// of this program yet; until then the connection counts as failed.
-		connected = B_UNSUPPORTED;
+		connected = connect_through_firewall(&endpoint, firewallHost.String(),
+			(short)firewallPort, firewallUser.String(),
+			firewallPassword.String(), host.String(), kCddbPort, &refusal);
 	} else if ((firewallType & 2) != 0) {
 		connected = endpoint.Connect(firewallHost.String(), firewallPort);
 	}
 	if (connected < 0 || !send_all(endpoint, request)) {
 		Console()->Print("Connection to CDDB server failed!\n");
+		if (refusal.Length() > 0)
+			Console()->Print("SOCKS 5 firewall: %s\n", refusal.String());
 		return -1;
 	}
 

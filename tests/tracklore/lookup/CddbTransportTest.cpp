@@ -215,8 +215,6 @@ TEST_F(CddbTransportTest, FailsWithoutAnswerLeavingTheReply)
 			"Connection to CDDB server failed!\n"},
 		{"firewall of no type", Server().Address(), true, 0,
 			"Connection to CDDB server failed!\n"},
-		{"SOCKS 5, not yet there", Server().Address(), true, 1,
-			"Connection to CDDB server failed!\n"},
 		{"blank in the name", "cddb host", false, 0,
 			"Connection to CDDB server failed!\n"},
 		{"control character", Server().Address() + "\r", false, 0,

@@ -178,6 +178,14 @@ protected:
 };
 
 
+inline bool
+folder_is_empty(const std::string& path)
+{
+	BDirectory folder(path.c_str());
+	return folder.InitCheck() == B_OK && folder.CountEntries() == 0;
+}
+
+
 // A CD volume as the CD audio file system mounts it: a folder in the
 // volumes folder whose root carries "CD:cddbid" and whose cdda folder holds
 // the track files. Built next to the volumes folder and moved in, so that
