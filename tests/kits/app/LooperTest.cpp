@@ -1,0 +1,529 @@
+#include <Looper.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <Autolock.h>
+#include <Handler.h>
+#include <Message.h>
+#include <Messenger.h>
+
+#include "TestEnvironment.h"
+
+namespace {
+
+// What the loopers of a test saw, for the test's thread to wait on.
+class Journal {
+public:
+	void Add(uint32 what)
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		fEntries.push_back(what);
+		fChanged.notify_all();
+	}
+
+	// Waits until `what` has been recorded; answers everything so far.
+	std::vector<uint32> WaitFor(uint32 what)
+	{
+		std::unique_lock<std::mutex> guard(fLock);
+		fChanged.wait(guard, [&] {
+			for (uint32 entry : fEntries) {
+				if (entry == what)
+					return true;
+			}
+			return false;
+		});
+		return fEntries;
+	}
+
+	std::vector<uint32> Entries()
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		return fEntries;
+	}
+
+private:
+	std::mutex fLock;
+	std::condition_variable fChanged;
+	std::vector<uint32> fEntries;
+};
+
+const uint32 kGone = 'GONE';
+
+
+// Records every message; 'quit' makes it call Quit() from its own thread.
+class RecordingLooper : public BLooper {
+public:
+	RecordingLooper(Journal& journal, int32 capacity
+			= B_LOOPER_PORT_DEFAULT_CAPACITY)
+		: BLooper("recording", B_NORMAL_PRIORITY, capacity),
+		  fJournal(journal) {}
+
+	~RecordingLooper() override { fJournal.Add(kGone); }
+
+	void MessageReceived(BMessage* message) override
+	{
+		switch (message->what) {
+			case 'quit':
+				Quit();
+				fJournal.Add('AFTR');	// never reached
+				break;
+			case 'lckd':
+				fJournal.Add(IsLocked() && LockingThread() == Thread()
+					? 'lckd' : 'unlk');
+				break;
+			case 'fill':
+			{
+				// From its own thread a full port answers at once.
+				int32 posted = 0;
+				status_t status;
+				while ((status = PostMessage('pad ')) == B_OK)
+					posted++;
+				fPosted = posted;
+				fJournal.Add(status == B_WOULD_BLOCK ? 'wblk' : 'fail');
+				break;
+			}
+			case 'echo':
+			{
+				BMessage reply('ecco');
+				reply.AddInt32("value", message->FindInt32("value") + 1);
+				message->SendReply(&reply);
+				break;
+			}
+			case 'gate':
+			{
+				// Holds the looper's thread until the test opens the gate.
+				fJournal.Add('gate');
+				std::unique_lock<std::mutex> guard(fGateLock);
+				fGateChanged.wait(guard, [this] { return fGateOpen; });
+				break;
+			}
+			case 'drop':
+				break;
+			case 'keep':
+				fKept = DetachCurrentMessage();
+				fJournal.Add(message == fKept && CurrentMessage() == NULL
+					? 'kept' : 'lost');
+				break;
+			default:
+				if (message->what >= 1000)
+					BLooper::MessageReceived(message);
+				else
+					fJournal.Add(message->what);
+		}
+	}
+
+	bool QuitRequested() override { return fAllowQuit; }
+
+	void OpenGate()
+	{
+		std::lock_guard<std::mutex> guard(fGateLock);
+		fGateOpen = true;
+		fGateChanged.notify_all();
+	}
+
+	std::atomic<bool> fAllowQuit{true};
+	int32 fPosted = 0;
+	BMessage* fKept = NULL;
+	std::mutex fGateLock;
+	std::condition_variable fGateChanged;
+	bool fGateOpen = false;
+
+protected:
+	Journal& fJournal;
+};
+
+
+class RecordingHandler : public BHandler {
+public:
+	RecordingHandler(Journal& journal, uint32 tag)
+		: BHandler("recorder"), fJournal(journal), fTag(tag) {}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what == 'pass') {
+			BHandler::MessageReceived(message);
+			return;
+		}
+		if (message->what == 'rply') {
+			message->SendReply('back');
+			return;
+		}
+		if (message->IsReply())
+			fJournal.Add('isrp');
+		fJournal.Add(fTag);
+	}
+
+private:
+	Journal& fJournal;
+	uint32 fTag;
+};
+
+
+RecordingLooper*
+start(Journal& journal, int32 capacity = B_LOOPER_PORT_DEFAULT_CAPACITY)
+{
+	RecordingLooper* looper = new RecordingLooper(journal, capacity);
+	looper->Run();
+	return looper;
+}
+
+}	// namespace
+
+
+TEST(LooperTest, DispatchesPostedMessagesInOrderOnItsThread)
+{
+	Watchdog watchdog(30);
+	Journal journal;
+	RecordingLooper* looper = start(journal);
+	thread_id thread = looper->Thread();
+	EXPECT_GT(thread, 0);
+	EXPECT_EQ(looper, BLooper::LooperForThread(thread));
+
+	for (uint32 i = 1; i <= 50; i++) {
+		BMessage message(i);
+		ASSERT_EQ(B_OK, looper->PostMessage(&message));
+	}
+	std::vector<uint32> seen = journal.WaitFor(50);
+	ASSERT_EQ(50u, seen.size());
+	for (uint32 i = 0; i < 50; i++)
+		EXPECT_EQ(i + 1, seen[i]);
+
+	looper->PostMessage('lckd');
+	journal.WaitFor('lckd');
+
+	looper->Lock();
+	looper->Quit();
+	EXPECT_EQ(NULL, BLooper::LooperForThread(thread));
+}
+
+
+TEST(LooperTest, LockExcludesTheHandlers)
+{
+	Watchdog watchdog(30);
+	Journal journal;
+	RecordingLooper* looper = start(journal);
+
+	ASSERT_TRUE(looper->Lock());
+	EXPECT_TRUE(looper->IsLocked());
+	EXPECT_EQ(find_thread(NULL), looper->LockingThread());
+	looper->PostMessage(7);
+	// The message waits while this thread holds the lock.
+	snooze(50000);
+	EXPECT_TRUE(journal.Entries().empty());
+
+	// Another thread cannot have the lock meanwhile.
+	status_t other = B_OK;
+	std::thread([&] { other = looper->LockWithTimeout(10000); }).join();
+	EXPECT_EQ(B_TIMED_OUT, other);
+
+	looper->Unlock();
+	EXPECT_FALSE(looper->IsLocked());
+	journal.WaitFor(7);
+
+	looper->Lock();
+	looper->Quit();
+}
+
+
+TEST(LooperTest, QuitFromItsOwnThreadDeletesItAndDoesNotReturn)
+{
+	Watchdog watchdog(30);
+	Journal journal;
+	RecordingLooper* looper = start(journal);
+	BMessenger messenger(looper);
+	ASSERT_TRUE(messenger.IsValid());
+
+	thread_id thread = looper->Thread();
+	looper->PostMessage('quit');
+	// The thread ends once the looper is gone.
+	wait_for_thread(thread, NULL);
+	EXPECT_EQ(std::vector<uint32>{kGone}, journal.Entries());
+
+	// The messenger outlives its target safely.
+	EXPECT_FALSE(messenger.IsValid());
+	EXPECT_EQ(B_BAD_PORT_ID, messenger.SendMessage('late'));
+	EXPECT_FALSE(messenger.LockTarget());
+	BLooper* target = looper;
+	EXPECT_EQ(NULL, messenger.Target(&target));
+	EXPECT_EQ(NULL, target);
+}
+
+
+TEST(LooperTest, QuitRequestedDecidesOverQuitRequests)
+{
+	Watchdog watchdog(30);
+	Journal journal;
+	RecordingLooper* looper = start(journal);
+	BMessenger messenger(looper);
+
+	looper->fAllowQuit = false;
+	BMessage reply;
+	ASSERT_EQ(B_OK, messenger.SendMessage(B_QUIT_REQUESTED, &reply));
+	EXPECT_FALSE(reply.FindBool("result"));
+	EXPECT_TRUE(messenger.IsValid());
+
+	looper->fAllowQuit = true;
+	thread_id thread = looper->Thread();
+	ASSERT_EQ(B_OK, messenger.SendMessage(B_QUIT_REQUESTED));
+	wait_for_thread(thread, NULL);
+	EXPECT_EQ(std::vector<uint32>{kGone}, journal.Entries());
+	EXPECT_FALSE(messenger.IsValid());
+}
+
+
+TEST(LooperTest, QuitFromAnotherThreadHandlesWhatIsQueuedThenDeletes)
+{
+	Watchdog watchdog(30);
+	Journal journal;
+	RecordingLooper* looper = start(journal);
+
+	ASSERT_TRUE(looper->Lock());
+	for (uint32 i = 1; i <= 5; i++)
+		looper->PostMessage(i);
+	looper->Quit();
+
+	// Deleted before Quit() returned, after the queued messages.
+	EXPECT_EQ((std::vector<uint32>{1, 2, 3, 4, 5, kGone}), journal.Entries());
+}
+
+
+TEST(LooperTest, ALooperThatNeverRanIsDeletedByQuit)
+{
+	Journal journal;
+	RecordingLooper* looper = new RecordingLooper(journal);
+	// The constructing thread holds the lock until Run().
+	EXPECT_TRUE(looper->IsLocked());
+	looper->Quit();
+	EXPECT_EQ(std::vector<uint32>{kGone}, journal.Entries());
+}
+
+
+TEST(LooperTest, AFullPortBlocksOthersAndRefusesItsOwnThread)
+{
+	Watchdog watchdog(30);
+	Journal journal;
+	RecordingLooper* looper = start(journal, 3);
+	BMessenger messenger(looper);
+
+	// While the looper's thread is held in a handler, exactly three
+	// messages fit.
+	looper->PostMessage('gate');
+	journal.WaitFor('gate');
+	BMessage message(9);
+	for (int32 i = 0; i < 3; i++)
+		ASSERT_EQ(B_OK, messenger.SendMessage(&message, (BHandler*)NULL, 0));
+	EXPECT_EQ(B_WOULD_BLOCK, messenger.SendMessage(&message, (BHandler*)NULL, 0));
+	EXPECT_EQ(B_TIMED_OUT,
+		messenger.SendMessage(&message, (BHandler*)NULL, 1000));
+
+	// A sender without a time-out waits for room.
+	std::atomic<status_t> blocked{1};
+	std::thread sender([&] { blocked = looper->PostMessage(10); });
+	looper->OpenGate();
+	sender.join();
+	EXPECT_EQ(B_OK, blocked.load());
+	journal.WaitFor(10);
+
+	looper->PostMessage('fill');
+	journal.WaitFor('wblk');
+	EXPECT_EQ(3, looper->fPosted);
+
+	looper->Lock();
+	looper->Quit();
+}
+
+
+TEST(LooperTest, HandlersReceiveTheirMessages)
+{
+	Watchdog watchdog(30);
+	Journal journal;
+	RecordingLooper* looper = start(journal);
+	RecordingHandler first(journal, 'frst');
+	RecordingHandler second(journal, 'scnd');
+	RecordingLooper* other = start(journal);
+
+	looper->Lock();
+	looper->AddHandler(&first);
+	looper->AddHandler(&second);
+	EXPECT_EQ(3, looper->CountHandlers());
+	EXPECT_EQ(looper, looper->HandlerAt(0));
+	EXPECT_EQ(&second, looper->HandlerAt(2));
+	EXPECT_EQ(looper, first.Looper());
+	// A handler added to a looper passes what it does not handle on to it.
+	EXPECT_EQ(looper, first.NextHandler());
+	looper->Unlock();
+
+	BMessage message(1);
+	ASSERT_EQ(B_OK, looper->PostMessage(&message, &first));
+	ASSERT_EQ(B_OK, BMessenger(&second).SendMessage(2));
+	ASSERT_EQ(B_OK, looper->PostMessage('pass', &first));
+	// Not this looper's handler.
+	EXPECT_EQ(B_MISMATCHED_VALUES, other->PostMessage(&message, &first));
+	status_t result;
+	BMessenger mismatched(&first, other, &result);
+	EXPECT_EQ(B_MISMATCHED_VALUES, result);
+	EXPECT_FALSE(mismatched.IsValid());
+
+	// NULL as the handler means the preferred one.
+	looper->Lock();
+	looper->SetPreferredHandler(&second);
+	looper->Unlock();
+	message.what = 3;
+	looper->PostMessage(&message, NULL);
+	BMessenger(NULL, looper).SendMessage(4);
+	looper->PostMessage(5);
+
+	std::vector<uint32> seen = journal.WaitFor(5);
+	EXPECT_EQ((std::vector<uint32>{'frst', 'scnd', 'scnd', 'scnd', 5}), seen);
+
+	looper->Lock();
+	EXPECT_TRUE(looper->RemoveHandler(&first));
+	EXPECT_FALSE(looper->RemoveHandler(&first));
+	EXPECT_EQ(NULL, first.Looper());
+	looper->Unlock();
+
+	other->Lock();
+	other->Quit();
+	looper->Lock();
+	looper->Quit();
+	// The looper let go of the handler still in it.
+	EXPECT_EQ(NULL, second.Looper());
+}
+
+
+TEST(LooperTest, AMessageForAHandlerThatLeftIsDropped)
+{
+	Watchdog watchdog(30);
+	Journal journal;
+	RecordingLooper* looper = start(journal);
+	RecordingHandler* handler = new RecordingHandler(journal, 'hndl');
+	looper->Lock();
+	looper->AddHandler(handler);
+	BMessenger messenger(handler);
+	// Queued while the handler is still there, dispatched after it left.
+	messenger.SendMessage(1);
+	looper->RemoveHandler(handler);
+	delete handler;
+	looper->Unlock();
+	messenger.SendMessage(2);
+	looper->PostMessage(3);
+
+	EXPECT_EQ(std::vector<uint32>{3}, journal.WaitFor(3));
+	EXPECT_EQ(NULL, messenger.Target(NULL));
+
+	looper->Lock();
+	looper->Quit();
+}
+
+
+TEST(LooperTest, Replies)
+{
+	Watchdog watchdog(30);
+	Journal journal;
+	RecordingLooper* looper = start(journal);
+	BMessenger messenger(looper);
+
+	BMessage request('echo');
+	request.AddInt32("value", 41);
+	BMessage reply;
+	ASSERT_EQ(B_OK, messenger.SendMessage(&request, &reply));
+	EXPECT_EQ((uint32)'ecco', reply.what);
+	EXPECT_EQ(42, reply.FindInt32("value"));
+	EXPECT_TRUE(reply.IsReply());
+
+	// Dropped without an answer, or not understood by anyone.
+	ASSERT_EQ(B_OK, messenger.SendMessage('drop', &reply));
+	EXPECT_EQ((uint32)B_NO_REPLY, reply.what);
+	ASSERT_EQ(B_OK, messenger.SendMessage(1000, &reply));
+	EXPECT_EQ((uint32)B_MESSAGE_NOT_UNDERSTOOD, reply.what);
+
+	// An asynchronous reply goes to the handler named at posting.
+	RecordingHandler answerer(journal, 'answ');
+	RecordingLooper* other = start(journal);
+	other->Lock();
+	other->AddHandler(&answerer);
+	other->Unlock();
+	RecordingHandler asker(journal, 'askr');
+	looper->Lock();
+	looper->AddHandler(&asker);
+	looper->Unlock();
+	ASSERT_EQ(B_OK, other->PostMessage('rply', &answerer, &asker));
+	std::vector<uint32> seen = journal.WaitFor('askr');
+	EXPECT_EQ((std::vector<uint32>{'isrp', 'askr'}), seen);
+
+	// A message that was posted without a reply address cannot be answered.
+	BMessage unsent('none');
+	EXPECT_EQ(B_BAD_REPLY, unsent.SendReply('back'));
+
+	other->Lock();
+	other->Quit();
+	looper->Lock();
+	looper->Quit();
+}
+
+
+TEST(LooperTest, ASynchronousSendToItsOwnThreadIsRefused)
+{
+	Watchdog watchdog(30);
+	Journal journal;
+
+	class SelfSender : public BLooper {
+	public:
+		SelfSender(Journal& journal) : fJournal(journal) {}
+		void MessageReceived(BMessage* message) override
+		{
+			BMessage reply;
+			fJournal.Add(BMessenger(this).SendMessage('self', &reply)
+				== B_MESSAGE_TO_SELF ? 'refu' : 'sent');
+		}
+		Journal& fJournal;
+	};
+	SelfSender* looper = new SelfSender(journal);
+	looper->Run();
+	looper->PostMessage('go  ');
+	EXPECT_EQ(std::vector<uint32>{'refu'}, journal.WaitFor('refu'));
+	looper->Lock();
+	looper->Quit();
+}
+
+
+TEST(LooperTest, ADetachedMessageBelongsToTheHandler)
+{
+	Watchdog watchdog(30);
+	Journal journal;
+	RecordingLooper* looper = start(journal);
+	BMessage message('keep');
+	message.AddString("s", "kept");
+	looper->PostMessage(&message);
+	journal.WaitFor('kept');
+
+	looper->Lock();
+	BMessage* kept = looper->fKept;
+	EXPECT_TRUE(kept->WasDelivered());
+	EXPECT_STREQ("kept", kept->FindString("s"));
+	delete kept;
+	looper->Quit();
+}
+
+
+TEST(LooperTest, AutolockOnALooper)
+{
+	Watchdog watchdog(30);
+	Journal journal;
+	RecordingLooper* looper = start(journal);
+	{
+		BAutolock lock(looper);
+		EXPECT_TRUE(lock.IsLocked());
+		EXPECT_TRUE(looper->IsLocked());
+		EXPECT_EQ(1, looper->CountLocks());
+	}
+	EXPECT_FALSE(looper->IsLocked());
+	looper->Lock();
+	looper->Quit();
+}
