@@ -300,8 +300,9 @@ TEST_F(CddbTransportTest, KeepsTheFirst4096BytesAndSaysWhenItCut)
 TEST_F(CddbTransportTest, FailsWhenTheAnswerStopsMidway)
 {
 	Watchdog watchdog(60);
-	StartServer("pieces=2000");
-	set_cddb_timeout(500000);
+	// The first piece arrives, the second only after the time-out.
+	StartServer("pieces=300");
+	set_cddb_timeout(700000);
 	EXPECT_EQ(Send(kExampleQuery), -1);
 	EXPECT_STREQ(fReply, kUntouched);
 	EXPECT_EQ(ConsoleText(), "Connection to CDDB server failed!\n");
@@ -347,7 +348,7 @@ TEST_F(CddbTransportTest, LooksUpThroughTinyproxy)
 	}
 	ASSERT_EQ(Send("cddb read rock 1a2b3c03"), 0);
 	EXPECT_EQ(std::string(fReply).rfind("210 rock 1a2b3c03", 0), 0u) << fReply;
-	EXPECT_NE(std::string(fReply).find("TTITLE2=Three\r\n.\r\n"), std::string::npos);
+	EXPECT_NE(std::string(fReply).find("TTITLE2=Three\r\nEXTD=\r\nPLAYORDER=\r\n.\r\n"), std::string::npos);
 
 	// An unreachable CDDB server: the proxy's error page is the answer,
 	// which the dialogue judges.
