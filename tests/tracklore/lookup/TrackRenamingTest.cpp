@@ -207,7 +207,12 @@ TEST_F(TrackRenamingTest, AFailureOnOneVolumeSurvivesTheWalk)
 	std::set<std::string> volumes = folder_names(Volumes());
 	EXPECT_EQ(volumes.size(), 2u);
 	EXPECT_EQ(volumes.count("Artist - Album"), 1u);
-	EXPECT_NE(ConsoleText().find("'Track 02' doesn't exist"), std::string::npos);
+	// Whichever drive comes first, the other one fails: one lacks a track,
+	// and two volumes cannot share a name here.
+	std::string printed = ConsoleText();
+	EXPECT_TRUE(printed.find("'Track 02' doesn't exist") != std::string::npos
+		|| printed.find("Couldn't relabel disc to 'Artist - Album'.") != std::string::npos)
+		<< printed;
 }
 
 
