@@ -5,6 +5,44 @@
 #include <string.h>
 
 
+namespace {
+
+// Reading from and seeking in a block of `length` bytes, shared by the
+// two memory streams.
+ssize_t
+read_block(const char* data, size_t length, off_t position, void* buffer,
+	size_t size)
+{
+	if (buffer == nullptr || position < 0)
+		return B_BAD_VALUE;
+	if ((size_t)position >= length)
+		return 0;
+	size_t available = length - (size_t)position;
+	if (size > available)
+		size = available;
+	memcpy(buffer, data + position, size);
+	return (ssize_t)size;
+}
+
+
+off_t
+seek_block(off_t current, size_t length, off_t position, uint32 seekMode)
+{
+	off_t base;
+	switch (seekMode) {
+		case SEEK_SET: base = 0; break;
+		case SEEK_CUR: base = current; break;
+		case SEEK_END: base = (off_t)length; break;
+		default: return B_BAD_VALUE;
+	}
+	if (base + position < 0)
+		return B_BAD_VALUE;
+	return base + position;
+}
+
+}	// namespace
+
+
 BDataIO::BDataIO()
 {
 }
@@ -104,15 +142,7 @@ BMemoryIO::~BMemoryIO()
 ssize_t
 BMemoryIO::ReadAt(off_t position, void* buffer, size_t size)
 {
-	if (buffer == nullptr || position < 0)
-		return B_BAD_VALUE;
-	if ((size_t)position >= fLength)
-		return 0;
-	size_t available = fLength - (size_t)position;
-	if (size > available)
-		size = available;
-	memcpy(buffer, fBuffer + position, size);
-	return (ssize_t)size;
+	return read_block(fBuffer, fLength, position, buffer, size);
 }
 
 
@@ -138,17 +168,10 @@ BMemoryIO::WriteAt(off_t position, const void* buffer, size_t size)
 off_t
 BMemoryIO::Seek(off_t position, uint32 seekMode)
 {
-	off_t base;
-	switch (seekMode) {
-		case SEEK_SET: base = 0; break;
-		case SEEK_CUR: base = (off_t)fPosition; break;
-		case SEEK_END: base = (off_t)fLength; break;
-		default: return B_BAD_VALUE;
-	}
-	if (base + position < 0)
-		return B_BAD_VALUE;
-	fPosition = (size_t)(base + position);
-	return (off_t)fPosition;
+	off_t result = seek_block((off_t)fPosition, fLength, position, seekMode);
+	if (result >= 0)
+		fPosition = (size_t)result;
+	return result;
 }
 
 
@@ -194,15 +217,7 @@ BMallocIO::~BMallocIO()
 ssize_t
 BMallocIO::ReadAt(off_t position, void* buffer, size_t size)
 {
-	if (buffer == nullptr || position < 0)
-		return B_BAD_VALUE;
-	if ((size_t)position >= fLength)
-		return 0;
-	size_t available = fLength - (size_t)position;
-	if (size > available)
-		size = available;
-	memcpy(buffer, fData + position, size);
-	return (ssize_t)size;
+	return read_block(fData, fLength, position, buffer, size);
 }
 
 
@@ -225,17 +240,10 @@ BMallocIO::WriteAt(off_t position, const void* buffer, size_t size)
 off_t
 BMallocIO::Seek(off_t position, uint32 seekMode)
 {
-	off_t base;
-	switch (seekMode) {
-		case SEEK_SET: base = 0; break;
-		case SEEK_CUR: base = fPosition; break;
-		case SEEK_END: base = (off_t)fLength; break;
-		default: return B_BAD_VALUE;
-	}
-	if (base + position < 0)
-		return B_BAD_VALUE;
-	fPosition = base + position;
-	return fPosition;
+	off_t result = seek_block(fPosition, fLength, position, seekMode);
+	if (result >= 0)
+		fPosition = result;
+	return result;
 }
 
 

@@ -12,6 +12,16 @@ namespace {
 
 char sEmpty[1] = {'\0'};
 
+
+template<typename Number>
+BString&
+append_formatted(BString& string, const char* format, Number value)
+{
+	char buffer[64];
+	snprintf(buffer, sizeof(buffer), format, value);
+	return string.Append(buffer);
+}
+
 }	// namespace
 
 
@@ -413,63 +423,49 @@ BString::operator<<(char c)
 BString&
 BString::operator<<(int value)
 {
-	char buffer[32];
-	snprintf(buffer, sizeof(buffer), "%d", value);
-	return Append(buffer);
+	return append_formatted(*this, "%d", value);
 }
 
 
 BString&
 BString::operator<<(unsigned int value)
 {
-	char buffer[32];
-	snprintf(buffer, sizeof(buffer), "%u", value);
-	return Append(buffer);
+	return append_formatted(*this, "%u", value);
 }
 
 
 BString&
 BString::operator<<(long value)
 {
-	char buffer[32];
-	snprintf(buffer, sizeof(buffer), "%ld", value);
-	return Append(buffer);
+	return append_formatted(*this, "%ld", value);
 }
 
 
 BString&
 BString::operator<<(unsigned long value)
 {
-	char buffer[32];
-	snprintf(buffer, sizeof(buffer), "%lu", value);
-	return Append(buffer);
+	return append_formatted(*this, "%lu", value);
 }
 
 
 BString&
 BString::operator<<(long long value)
 {
-	char buffer[32];
-	snprintf(buffer, sizeof(buffer), "%lld", value);
-	return Append(buffer);
+	return append_formatted(*this, "%lld", value);
 }
 
 
 BString&
 BString::operator<<(unsigned long long value)
 {
-	char buffer[32];
-	snprintf(buffer, sizeof(buffer), "%llu", value);
-	return Append(buffer);
+	return append_formatted(*this, "%llu", value);
 }
 
 
 BString&
 BString::operator<<(float value)
 {
-	char buffer[64];
-	snprintf(buffer, sizeof(buffer), "%.2f", value);
-	return Append(buffer);
+	return append_formatted(*this, "%.2f", (double)value);
 }
 
 

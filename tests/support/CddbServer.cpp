@@ -18,6 +18,7 @@ const char* const kPython = "/usr/bin/python3";
 const int kStartSeconds = 20;
 // What the server exits with when its address is taken.
 const int kExitAddressInUse = 3;
+const int kExitCannotListen = 4;
 const int kAttempts = 8;
 
 std::atomic<int> sInstance{0};
@@ -104,6 +105,10 @@ CddbServer::Start(const std::string& mode, int port)
 		fError = "the CDDB server did not start on " + address + " port "
 			+ std::to_string(port) + (ended ? ", exit status " + std::to_string(status)
 				: ", no ready line") + ": " + Output();
+		if (ended && status == kExitCannotListen && port < 1024) {
+			fError += "(a port below 1024 needs root or the test command's network "
+				"namespace: scripts/lib.sh, tl_in_netns)";
+		}
 		if (!ended || status != kExitAddressInUse)
 			return false;
 	}

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -53,9 +54,15 @@ ChildProcess::Start(const std::vector<std::string>& argv, const std::string& out
 		return false;
 	}
 
+	pid_t parent = getpid();
 	pid_t pid = fork();
 	if (pid == 0) {
 		// Only async-signal-safe calls from here on: the test may run threads.
+		// A test that dies (a watchdog's abort, a crash) takes the helper
+		// along instead of leaving it running.
+		prctl(PR_SET_PDEATHSIG, SIGTERM);
+		if (getppid() != parent)
+			_exit(127);
 		dup2(output, STDOUT_FILENO);
 		dup2(output, STDERR_FILENO);
 		int firstToClose = 3;

@@ -9,7 +9,9 @@
 // error go to a file, an optional pipe reaches it as descriptor 3, and it
 // inherits no other descriptor of the test, so that a test's sockets are
 // not held open by the helper. The destructor ends it (SIGTERM, then
-// SIGKILL) and reaps it.
+// SIGKILL) and reaps it; should the test process die first, the child gets
+// SIGTERM. That signal comes when the thread that started the child ends,
+// so start helpers from the test's own thread, not from a passing one.
 class ChildProcess {
 public:
 	ChildProcess() = default;

@@ -406,7 +406,7 @@ class Server:
         head = b""
         if request.http:
             head = (b"HTTP/1.0 200 OK\r\nServer: cddbd\r\n"
-                    b"Content-Type: text/plain; charset=ISO-8859-1\r\n"
+                    b"Content-Type: text/plain\r\n"
                     b"Content-Length: %d\r\nConnection: close\r\n\r\n" % len(text))
         if mode.name == "pieces":
             self.send_pieces(conn, head, text, mode.number(100) / 1000.0)

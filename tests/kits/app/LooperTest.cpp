@@ -527,3 +527,52 @@ TEST(LooperTest, AutolockOnALooper)
 	looper->Lock();
 	looper->Quit();
 }
+
+
+TEST(LooperTest, MessengersOfManyThreadsAcrossTheLoopersEnd)
+{
+	Watchdog watchdog(60);
+
+	class Counter : public BLooper {
+	public:
+		Counter() : BLooper("counter", B_NORMAL_PRIORITY, 10) {}
+		void MessageReceived(BMessage* message) override { fCount++; }
+		int32 fCount = 0;
+	};
+	Counter* looper = new Counter;
+	looper->Run();
+	BMessenger messenger(looper);
+
+	// Senders keep going while the looper quits under them: every send
+	// either arrives or answers B_BAD_PORT_ID.
+	std::atomic<int32> delivered{0};
+	std::atomic<int32> refused{0};
+	std::atomic<int32> other{0};
+	std::vector<std::thread> senders;
+	for (int t = 0; t < 4; t++) {
+		senders.emplace_back([&] {
+			for (int i = 0; i < 500; i++) {
+				status_t status = messenger.SendMessage('tick');
+				if (status == B_OK)
+					delivered++;
+				else if (status == B_BAD_PORT_ID)
+					refused++;
+				else
+					other++;
+			}
+		});
+	}
+	while (delivered.load() < 100)
+		snooze(100);
+	ASSERT_TRUE(looper->Lock());
+	int32 countBeforeQuit = looper->fCount;
+	EXPECT_LE(countBeforeQuit, delivered.load());
+	looper->Quit();
+	for (std::thread& sender : senders)
+		sender.join();
+
+	EXPECT_EQ(0, other.load());
+	EXPECT_EQ(2000, delivered.load() + refused.load());
+	EXPECT_FALSE(messenger.IsValid());
+	EXPECT_FALSE(messenger.LockTarget());
+}

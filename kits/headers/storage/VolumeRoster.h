@@ -1,0 +1,27 @@
+#ifndef _VOLUME_ROSTER_H
+#define _VOLUME_ROSTER_H
+
+#include <Volume.h>
+
+// The mounted volumes: the boot volume first, then the CD volumes ordered
+// by their folders' node numbers, which a rename does not change (see
+// Volume.h).
+class BVolumeRoster {
+public:
+							BVolumeRoster();
+	virtual					~BVolumeRoster();
+
+	// B_BAD_VALUE when there is no further volume.
+	status_t				GetNextVolume(BVolume* volume);
+	void					Rewind();
+
+	status_t				GetBootVolume(BVolume* volume);
+
+private:
+							BVolumeRoster(const BVolumeRoster&) = delete;
+	BVolumeRoster&			operator=(const BVolumeRoster&) = delete;
+
+	int64					fCookie;
+};
+
+#endif

@@ -1,0 +1,23 @@
+#ifndef HOST_ENTRY_RESOLVER_H
+#define HOST_ENTRY_RESOLVER_H
+
+#include <string>
+
+#include <SupportDefs.h>
+
+// Turns (device, node) of a folder back into a path. The host cannot open a
+// node by its number, so the kits remember the folders they have seen;
+// every answer is checked against the file system first, so a folder that
+// moved or went away is never mistaken for another.
+
+// Records the canonical path of a folder.
+void host_entry_seen(dev_t device, ino_t node, const char* path);
+
+// The folder's current path, or B_ENTRY_NOT_FOUND. Volume roots are found
+// without having been seen.
+status_t host_entry_find(dev_t device, ino_t node, std::string* path);
+
+// A folder moved: paths recorded below from now lie below to.
+void host_entry_moved(const char* from, const char* to);
+
+#endif

@@ -1,0 +1,104 @@
+#include "host/FileSystem.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <mutex>
+
+#include "host/HostStatus.h"
+
+namespace {
+
+struct Fault {
+	int32		countdown;
+	status_t	status;
+};
+
+std::mutex sFaultLock;
+Fault sFaults[kHostFileCallCount];
+
+}	// namespace
+
+
+status_t
+host_rename(const char* from, const char* to, bool replace)
+{
+	if (replace)
+		return rename(from, to) < 0 ? status_from_last_errno() : B_OK;
+
+	if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+		return B_OK;
+	if (errno != EINVAL && errno != ENOSYS)
+		return status_from_last_errno();
+
+	// The file system cannot rename without replacing. A file can still
+	// move in one safe step: link it under the new name (which fails when
+	// the name is taken) and drop the old name.
+	struct stat st;
+	if (lstat(from, &st) < 0)
+		return status_from_last_errno();
+	if (!S_ISDIR(st.st_mode)) {
+		if (link(from, to) < 0)
+			return status_from_last_errno();
+		if (unlink(from) < 0) {
+			status_t status = status_from_last_errno();
+			unlink(to);
+			return status;
+		}
+		return B_OK;
+	}
+	// A folder cannot be linked; look before renaming. Only such file
+	// systems leave the small window between the two.
+	if (lstat(to, &st) == 0)
+		return B_FILE_EXISTS;
+	if (errno != ENOENT)
+		return status_from_last_errno();
+	return rename(from, to) < 0 ? status_from_last_errno() : B_OK;
+}
+
+
+status_t
+host_file_system_space(const char* path, off_t* capacity, off_t* freeBytes,
+	bool* readOnly)
+{
+	struct statvfs info;
+	if (statvfs(path, &info) < 0)
+		return status_from_last_errno();
+	if (capacity != NULL)
+		*capacity = (off_t)info.f_blocks * info.f_frsize;
+	if (freeBytes != NULL)
+		*freeBytes = (off_t)info.f_bavail * info.f_frsize;
+	if (readOnly != NULL)
+		*readOnly = (info.f_flag & ST_RDONLY) != 0;
+	return B_OK;
+}
+
+
+void
+host_file_fail(host_file_call call, int32 nth, status_t status)
+{
+	if (call < 0 || call >= kHostFileCallCount)
+		return;
+	std::lock_guard<std::mutex> lock(sFaultLock);
+	sFaults[call].countdown = nth < 0 ? 0 : nth;
+	sFaults[call].status = status;
+}
+
+
+status_t
+host_file_fault(host_file_call call)
+{
+	if (call < 0 || call >= kHostFileCallCount)
+		return B_OK;
+	std::lock_guard<std::mutex> lock(sFaultLock);
+	Fault& fault = sFaults[call];
+	if (fault.countdown == 0)
+		return B_OK;
+	if (--fault.countdown > 0)
+		return B_OK;
+	return fault.status;
+}

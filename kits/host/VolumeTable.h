@@ -1,0 +1,40 @@
+#ifndef HOST_VOLUME_TABLE_H
+#define HOST_VOLUME_TABLE_H
+
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include <SupportDefs.h>
+
+// Where the volumes live on the host. The boot volume is the file system
+// that holds $HOME; every folder in the volumes folder is a mounted CD
+// volume whose root is that folder.
+struct host_volume {
+	dev_t			device;
+	bool			boot;
+	std::string		name;
+	std::string		root;		// the root folder's path
+	ino_t			rootNode;	// its node number on the host
+	int64			order;		// the roster's order
+};
+
+// $BE_VOLUMES_DIR, else $XDG_DATA_HOME/volumes, else
+// $HOME/.local/share/volumes (relative values are ignored).
+std::string host_volumes_folder();
+
+// The boot volume first, then the CD volumes by order.
+status_t host_volume_list(std::vector<host_volume>* volumes);
+status_t host_volume_find(dev_t device, host_volume* volume);
+
+// The kits' device of a path whose folder exists: the CD volume's when the
+// path lies in one, else the host file system's folded into int32. st is
+// the path's own (not followed) stat, when known, else NULL.
+dev_t host_device_for_path(const char* canonicalPath, const struct stat* st);
+
+// The device numbers: CD volumes have bit 30 set, other file systems not.
+dev_t host_fold_device(dev_t hostDevice);
+dev_t host_cd_device(ino_t folderNode);
+
+#endif

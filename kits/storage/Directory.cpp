@@ -1,0 +1,400 @@
+#include <Directory.h>
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include <Entry.h>
+#include <File.h>
+#include <Path.h>
+
+#include "host/EntryResolver.h"
+#include "host/HostStatus.h"
+#include "host/VolumeTable.h"
+#include "storage/StoragePrivate.h"
+
+namespace {
+
+const int kDirectoryFlags = O_RDONLY | O_DIRECTORY;
+
+}	// namespace
+
+
+BDirectory::BDirectory()
+	:
+	fListing(NULL),
+	fDevice(-1),
+	fNode(-1)
+{
+}
+
+
+BDirectory::BDirectory(const BDirectory& dir)
+	:
+	BNode(),
+	fListing(NULL),
+	fDevice(-1),
+	fNode(-1)
+{
+	*this = dir;
+}
+
+
+BDirectory::BDirectory(const entry_ref* ref)
+	:
+	BDirectory()
+{
+	SetTo(ref);
+}
+
+
+BDirectory::BDirectory(const node_ref* nref)
+	:
+	BDirectory()
+{
+	SetTo(nref);
+}
+
+
+BDirectory::BDirectory(const BEntry* entry)
+	:
+	BDirectory()
+{
+	SetTo(entry);
+}
+
+
+BDirectory::BDirectory(const char* path)
+	:
+	BDirectory()
+{
+	SetTo(path);
+}
+
+
+BDirectory::BDirectory(const BDirectory* dir, const char* path)
+	:
+	BDirectory()
+{
+	SetTo(dir, path);
+}
+
+
+BDirectory::~BDirectory()
+{
+	Unset();
+}
+
+
+status_t
+BDirectory::SetTo(const entry_ref* ref)
+{
+	Unset();
+	return _Opened(_SetTo(ref, true, kDirectoryFlags));
+}
+
+
+status_t
+BDirectory::SetTo(const node_ref* nref)
+{
+	Unset();
+	std::string path;
+	status_t status = storage_node_path(nref, &path);
+	if (status != B_OK) {
+		_SetStatus(status);
+		return status;
+	}
+	return _Opened(_SetTo(path.c_str(), true, kDirectoryFlags));
+}
+
+
+status_t
+BDirectory::SetTo(const BEntry* entry)
+{
+	Unset();
+	return _Opened(_SetTo(entry, true, kDirectoryFlags));
+}
+
+
+status_t
+BDirectory::SetTo(const char* path)
+{
+	Unset();
+	return _Opened(_SetTo(path, true, kDirectoryFlags));
+}
+
+
+status_t
+BDirectory::SetTo(const BDirectory* dir, const char* path)
+{
+	Unset();
+	return _Opened(_SetTo(dir, path, true, kDirectoryFlags));
+}
+
+
+void
+BDirectory::Unset()
+{
+	if (fListing != NULL)
+		closedir((DIR*)fListing);
+	fListing = NULL;
+	fDevice = -1;
+	fNode = -1;
+	BNode::Unset();
+}
+
+
+status_t
+BDirectory::GetEntry(BEntry* entry) const
+{
+	if (entry == NULL)
+		return B_BAD_VALUE;
+	entry->Unset();
+	if (InitCheck() != B_OK)
+		return B_NO_INIT;
+	char* path;
+	status_t status = _CurrentPath(&path);
+	if (status != B_OK)
+		return status;
+	status = entry->SetTo(path);
+	free(path);
+	return status;
+}
+
+
+bool
+BDirectory::IsRootDirectory() const
+{
+	if (InitCheck() != B_OK)
+		return false;
+	host_volume volume;
+	if (host_volume_find(fDevice, &volume) == B_OK)
+		return volume.rootNode == fNode;
+	return strcmp(_Path(), "/") == 0;
+}
+
+
+status_t
+BDirectory::FindEntry(const char* path, BEntry* entry, bool traverse) const
+{
+	if (entry == NULL)
+		return B_BAD_VALUE;
+	if (path == NULL) {
+		entry->Unset();
+		return B_BAD_VALUE;
+	}
+	status_t status = entry->SetTo(this, path, traverse);
+	if (status != B_OK)
+		return status;
+	if (!entry->Exists()) {
+		entry->Unset();
+		return B_ENTRY_NOT_FOUND;
+	}
+	return B_OK;
+}
+
+
+bool
+BDirectory::Contains(const char* path, int32 nodeFlags) const
+{
+	if (path == NULL || InitCheck() != B_OK)
+		return false;
+	BEntry entry(this, path);
+	return Contains(&entry, nodeFlags);
+}
+
+
+bool
+BDirectory::Contains(const BEntry* entry, int32 nodeFlags) const
+{
+	if (entry == NULL || !entry->Exists() || InitCheck() != B_OK)
+		return false;
+	BPath entryPath;
+	char* path;
+	if (entry->GetPath(&entryPath) != B_OK || _CurrentPath(&path) != B_OK)
+		return false;
+	std::string folder(path);
+	free(path);
+	if (folder != "/")
+		folder += '/';
+	if (strncmp(entryPath.Path(), folder.c_str(), folder.size()) != 0)
+		return false;
+
+	struct stat st;
+	if (lstat(entryPath.Path(), &st) < 0)
+		return false;
+	int32 flavor = S_ISDIR(st.st_mode) ? B_DIRECTORY_NODE
+		: S_ISLNK(st.st_mode) ? B_SYMLINK_NODE : B_FILE_NODE;
+	return (nodeFlags & flavor) != 0;
+}
+
+
+status_t
+BDirectory::GetNextEntry(BEntry* entry, bool traverse)
+{
+	if (entry == NULL)
+		return B_BAD_VALUE;
+	const char* name;
+	status_t status = _NextName(&name);
+	if (status != B_OK) {
+		entry->Unset();
+		return status;
+	}
+	return entry->SetTo(this, name, traverse);
+}
+
+
+status_t
+BDirectory::GetNextRef(entry_ref* ref)
+{
+	if (ref == NULL)
+		return B_BAD_VALUE;
+	const char* name;
+	status_t status = _NextName(&name);
+	if (status != B_OK)
+		return status;
+	ref->device = fDevice;
+	ref->directory = fNode;
+	return ref->set_name(name);
+}
+
+
+status_t
+BDirectory::Rewind()
+{
+	if (InitCheck() != B_OK)
+		return B_FILE_ERROR;
+	rewinddir((DIR*)fListing);
+	return B_OK;
+}
+
+
+int32
+BDirectory::CountEntries()
+{
+	if (Rewind() != B_OK)
+		return B_FILE_ERROR;
+	int32 count = 0;
+	const char* name;
+	while (_NextName(&name) == B_OK)
+		count++;
+	Rewind();
+	return count;
+}
+
+
+status_t
+BDirectory::CreateDirectory(const char* path, BDirectory* dir)
+{
+	if (InitCheck() != B_OK)
+		return B_NO_INIT;
+	BEntry entry(this, path);
+	status_t status = entry.InitCheck();
+	if (status != B_OK)
+		return status;
+	BPath newPath;
+	status = entry.GetPath(&newPath);
+	if (status != B_OK)
+		return status;
+	if (mkdir(newPath.Path(), 0777) < 0)
+		return status_from_last_errno();
+	return dir != NULL ? dir->SetTo(newPath.Path()) : B_OK;
+}
+
+
+status_t
+BDirectory::CreateFile(const char* path, BFile* file, bool failIfExists)
+{
+	if (InitCheck() != B_OK)
+		return B_NO_INIT;
+	uint32 openMode = B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE
+		| (failIfExists ? B_FAIL_IF_EXISTS : 0);
+	BFile local;
+	BFile* target = file != NULL ? file : &local;
+	return target->SetTo(this, path, openMode);
+}
+
+
+BDirectory&
+BDirectory::operator=(const BDirectory& dir)
+{
+	if (this != &dir) {
+		Unset();
+		BNode::operator=(dir);
+		_Opened(InitCheck());
+	}
+	return *this;
+}
+
+
+status_t
+BDirectory::_Opened(status_t status)
+{
+	if (status == B_OK) {
+		struct stat st;
+		status = GetStat(&st);
+		if (status == B_OK) {
+			fDevice = st.st_dev;
+			fNode = st.st_ino;
+			// The listing gets a descriptor of its own, so that it keeps
+			// its position whatever the node's descriptor does.
+			int fd = fcntl(_Descriptor(), F_DUPFD_CLOEXEC, 0);
+			DIR* listing = fd >= 0 ? fdopendir(fd) : NULL;
+			if (listing == NULL) {
+				status = status_from_last_errno();
+				if (fd >= 0)
+					close(fd);
+			} else
+				fListing = listing;
+		}
+	}
+	if (status != B_OK) {
+		Unset();
+		_SetStatus(status);
+	}
+	return status;
+}
+
+
+status_t
+BDirectory::_NextName(const char** name)
+{
+	if (InitCheck() != B_OK)
+		return B_FILE_ERROR;
+	for (;;) {
+		errno = 0;
+		struct dirent* entry = readdir((DIR*)fListing);
+		if (entry == NULL)
+			return errno != 0 ? status_from_last_errno() : B_ENTRY_NOT_FOUND;
+		if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
+			continue;
+		*name = entry->d_name;
+		return B_OK;
+	}
+}
+
+
+// The folder's path now: the one it was opened by, unless the folder has
+// moved since (a volume renamed, say), in which case it is looked up anew.
+status_t
+BDirectory::_CurrentPath(char** path) const
+{
+	struct stat st;
+	if (lstat(_Path(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_ino == fNode
+		&& host_device_for_path(_Path(), &st) == fDevice) {
+		*path = strdup(_Path());
+		return *path != NULL ? B_OK : B_NO_MEMORY;
+	}
+	std::string current;
+	status_t status = host_entry_find(fDevice, fNode, &current);
+	if (status != B_OK)
+		return status;
+	*path = strdup(current.c_str());
+	return *path != NULL ? B_OK : B_NO_MEMORY;
+}

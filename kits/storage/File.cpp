@@ -1,0 +1,306 @@
+#include <File.h>
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "host/FileSystem.h"
+#include "host/HostStatus.h"
+
+namespace {
+
+status_t
+open_flags(uint32 openMode, int* flags)
+{
+	switch (openMode & 0x3) {
+		case B_READ_ONLY:
+			*flags = O_RDONLY;
+			break;
+		case B_WRITE_ONLY:
+			*flags = O_WRONLY;
+			break;
+		case B_READ_WRITE:
+			*flags = O_RDWR;
+			break;
+		default:
+			return B_BAD_VALUE;
+	}
+	if ((openMode & B_CREATE_FILE) != 0) {
+		*flags |= O_CREAT;
+		if ((openMode & B_FAIL_IF_EXISTS) != 0)
+			*flags |= O_EXCL;
+	}
+	if ((openMode & B_ERASE_FILE) != 0)
+		*flags |= O_TRUNC;
+	if ((openMode & B_OPEN_AT_END) != 0)
+		*flags |= O_APPEND;
+	return B_OK;
+}
+
+}	// namespace
+
+
+BFile::BFile()
+	:
+	fMode(0)
+{
+}
+
+
+BFile::BFile(const BFile& file)
+	:
+	BNode(file),
+	BPositionIO(),
+	fMode(file.fMode)
+{
+}
+
+
+BFile::BFile(const entry_ref* ref, uint32 openMode)
+	:
+	fMode(0)
+{
+	SetTo(ref, openMode);
+}
+
+
+BFile::BFile(const BEntry* entry, uint32 openMode)
+	:
+	fMode(0)
+{
+	SetTo(entry, openMode);
+}
+
+
+BFile::BFile(const char* path, uint32 openMode)
+	:
+	fMode(0)
+{
+	SetTo(path, openMode);
+}
+
+
+BFile::BFile(const BDirectory* dir, const char* path, uint32 openMode)
+	:
+	fMode(0)
+{
+	SetTo(dir, path, openMode);
+}
+
+
+BFile::~BFile()
+{
+}
+
+
+status_t
+BFile::SetTo(const entry_ref* ref, uint32 openMode)
+{
+	Unset();
+	int flags;
+	status_t status = open_flags(openMode, &flags);
+	if (status == B_OK)
+		status = _SetTo(ref, true, flags);
+	return _Opened(status, openMode);
+}
+
+
+status_t
+BFile::SetTo(const BEntry* entry, uint32 openMode)
+{
+	Unset();
+	int flags;
+	status_t status = open_flags(openMode, &flags);
+	if (status == B_OK)
+		status = _SetTo(entry, true, flags);
+	return _Opened(status, openMode);
+}
+
+
+status_t
+BFile::SetTo(const char* path, uint32 openMode)
+{
+	Unset();
+	int flags;
+	status_t status = open_flags(openMode, &flags);
+	if (status == B_OK)
+		status = _SetTo(path, true, flags);
+	return _Opened(status, openMode);
+}
+
+
+status_t
+BFile::SetTo(const BDirectory* dir, const char* path, uint32 openMode)
+{
+	Unset();
+	int flags;
+	status_t status = open_flags(openMode, &flags);
+	if (status == B_OK)
+		status = _SetTo(dir, path, true, flags);
+	return _Opened(status, openMode);
+}
+
+
+void
+BFile::Unset()
+{
+	BNode::Unset();
+	fMode = 0;
+}
+
+
+bool
+BFile::IsReadable() const
+{
+	return InitCheck() == B_OK && (fMode & 0x3) != B_WRITE_ONLY;
+}
+
+
+bool
+BFile::IsWritable() const
+{
+	return InitCheck() == B_OK && (fMode & 0x3) != B_READ_ONLY;
+}
+
+
+ssize_t
+BFile::Read(void* buffer, size_t size)
+{
+	if (InitCheck() != B_OK)
+		return B_FILE_ERROR;
+	ssize_t result;
+	do
+		result = read(_Descriptor(), buffer, size);
+	while (result < 0 && errno == EINTR);
+	return result < 0 ? status_from_last_errno() : result;
+}
+
+
+ssize_t
+BFile::ReadAt(off_t position, void* buffer, size_t size)
+{
+	if (InitCheck() != B_OK)
+		return B_FILE_ERROR;
+	if (position < 0)
+		return B_BAD_VALUE;
+	ssize_t result;
+	do
+		result = pread(_Descriptor(), buffer, size, position);
+	while (result < 0 && errno == EINTR);
+	return result < 0 ? status_from_last_errno() : result;
+}
+
+
+ssize_t
+BFile::Write(const void* buffer, size_t size)
+{
+	if (InitCheck() != B_OK)
+		return B_FILE_ERROR;
+	status_t status = host_file_fault(kHostFileWrite);
+	if (status != B_OK)
+		return status;
+	ssize_t result;
+	do
+		result = write(_Descriptor(), buffer, size);
+	while (result < 0 && errno == EINTR);
+	return result < 0 ? status_from_last_errno() : result;
+}
+
+
+ssize_t
+BFile::WriteAt(off_t position, const void* buffer, size_t size)
+{
+	if (InitCheck() != B_OK)
+		return B_FILE_ERROR;
+	if (position < 0)
+		return B_BAD_VALUE;
+	status_t status = host_file_fault(kHostFileWrite);
+	if (status != B_OK)
+		return status;
+	ssize_t result;
+	do
+		result = pwrite(_Descriptor(), buffer, size, position);
+	while (result < 0 && errno == EINTR);
+	return result < 0 ? status_from_last_errno() : result;
+}
+
+
+off_t
+BFile::Seek(off_t position, uint32 seekMode)
+{
+	if (InitCheck() != B_OK)
+		return B_FILE_ERROR;
+	int whence;
+	switch (seekMode) {
+		case SEEK_SET:
+		case SEEK_CUR:
+		case SEEK_END:
+			whence = (int)seekMode;
+			break;
+		default:
+			return B_BAD_VALUE;
+	}
+	off_t result = lseek(_Descriptor(), position, whence);
+	return result < 0 ? (off_t)status_from_last_errno() : result;
+}
+
+
+off_t
+BFile::Position() const
+{
+	if (InitCheck() != B_OK)
+		return B_FILE_ERROR;
+	off_t result = lseek(_Descriptor(), 0, SEEK_CUR);
+	return result < 0 ? (off_t)status_from_last_errno() : result;
+}
+
+
+status_t
+BFile::SetSize(off_t size)
+{
+	if (InitCheck() != B_OK)
+		return B_FILE_ERROR;
+	if (size < 0)
+		return B_BAD_VALUE;
+	return ftruncate(_Descriptor(), size) < 0 ? status_from_last_errno() : B_OK;
+}
+
+
+status_t
+BFile::GetSize(off_t* size) const
+{
+	return BStatable::GetSize(size);
+}
+
+
+BFile&
+BFile::operator=(const BFile& file)
+{
+	if (this != &file) {
+		BNode::operator=(file);
+		fMode = InitCheck() == B_OK ? file.fMode : 0;
+	}
+	return *this;
+}
+
+
+status_t
+BFile::_Opened(status_t status, uint32 openMode)
+{
+	if (status == B_OK) {
+		struct stat st;
+		if (fstat(_Descriptor(), &st) < 0)
+			status = status_from_last_errno();
+		else if (S_ISDIR(st.st_mode))
+			status = B_IS_A_DIRECTORY;
+	}
+	if (status != B_OK) {
+		BNode::Unset();
+		_SetStatus(status);
+		fMode = 0;
+		return status;
+	}
+	fMode = openMode;
+	return B_OK;
+}

@@ -1,0 +1,514 @@
+#include <Node.h>
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include <Directory.h>
+#include <Entry.h>
+#include <Path.h>
+
+#include "host/Attributes.h"
+#include "host/FileSystem.h"
+#include "host/HostStatus.h"
+#include "storage/StoragePrivate.h"
+
+
+node_ref::node_ref()
+	:
+	device(-1),
+	node(-1)
+{
+}
+
+
+node_ref::node_ref(dev_t dev, ino_t node)
+	:
+	device(dev),
+	node(node)
+{
+}
+
+
+node_ref::node_ref(const node_ref& ref)
+	:
+	device(ref.device),
+	node(ref.node)
+{
+}
+
+
+bool
+node_ref::operator==(const node_ref& ref) const
+{
+	return device == ref.device && node == ref.node;
+}
+
+
+bool
+node_ref::operator!=(const node_ref& ref) const
+{
+	return !(*this == ref);
+}
+
+
+bool
+node_ref::operator<(const node_ref& ref) const
+{
+	if (device != ref.device)
+		return device < ref.device;
+	return node < ref.node;
+}
+
+
+node_ref&
+node_ref::operator=(const node_ref& ref)
+{
+	device = ref.device;
+	node = ref.node;
+	return *this;
+}
+
+
+// #pragma mark - BNode
+
+
+BNode::BNode()
+	:
+	fFd(-1),
+	fPath(NULL),
+	fCStatus(B_NO_INIT),
+	fAttrCookie(0),
+	fLocked(false)
+{
+}
+
+
+BNode::BNode(const entry_ref* ref)
+	:
+	BNode()
+{
+	SetTo(ref);
+}
+
+
+BNode::BNode(const BEntry* entry)
+	:
+	BNode()
+{
+	SetTo(entry);
+}
+
+
+BNode::BNode(const char* path)
+	:
+	BNode()
+{
+	SetTo(path);
+}
+
+
+BNode::BNode(const BDirectory* dir, const char* path)
+	:
+	BNode()
+{
+	SetTo(dir, path);
+}
+
+
+BNode::BNode(const BNode& node)
+	:
+	BStatable(),
+	fFd(-1),
+	fPath(NULL),
+	fCStatus(B_NO_INIT),
+	fAttrCookie(0),
+	fLocked(false)
+{
+	*this = node;
+}
+
+
+BNode::~BNode()
+{
+	Unset();
+}
+
+
+status_t
+BNode::InitCheck() const
+{
+	return fCStatus;
+}
+
+
+status_t
+BNode::GetStat(struct stat* st) const
+{
+	if (fCStatus != B_OK)
+		return B_NO_INIT;
+	if (st == NULL)
+		return B_BAD_VALUE;
+	if (fstat(fFd, st) < 0)
+		return status_from_last_errno();
+	storage_adjust_stat(fPath, st);
+	return B_OK;
+}
+
+
+// A node names what it is opened on, a link included: only a BFile or a
+// BDirectory follows a link at the leaf. A node is opened without waiting,
+// so that a pipe does not block its opener.
+static const int kNodeFlags = O_RDONLY | O_NONBLOCK;
+
+status_t
+BNode::SetTo(const entry_ref* ref)
+{
+	return _SetTo(ref, false, kNodeFlags);
+}
+
+
+status_t
+BNode::SetTo(const BEntry* entry)
+{
+	return _SetTo(entry, false, kNodeFlags);
+}
+
+
+status_t
+BNode::SetTo(const char* path)
+{
+	return _SetTo(path, false, kNodeFlags);
+}
+
+
+status_t
+BNode::SetTo(const BDirectory* dir, const char* path)
+{
+	return _SetTo(dir, path, false, kNodeFlags);
+}
+
+
+void
+BNode::Unset()
+{
+	if (fFd >= 0)
+		close(fFd);
+	fFd = -1;
+	free(fPath);
+	fPath = NULL;
+	fCStatus = B_NO_INIT;
+	fAttrCookie = 0;
+	fLocked = false;
+}
+
+
+status_t
+BNode::Lock()
+{
+	if (fCStatus != B_OK)
+		return fCStatus;
+	if (fLocked)
+		return B_BUSY;
+	if (flock(fFd, LOCK_EX | LOCK_NB) < 0)
+		return errno == EWOULDBLOCK ? B_BUSY : status_from_last_errno();
+	fLocked = true;
+	return B_OK;
+}
+
+
+status_t
+BNode::Unlock()
+{
+	if (fCStatus != B_OK)
+		return fCStatus;
+	if (!fLocked)
+		return B_BAD_VALUE;
+	if (flock(fFd, LOCK_UN) < 0)
+		return status_from_last_errno();
+	fLocked = false;
+	return B_OK;
+}
+
+
+status_t
+BNode::Sync()
+{
+	if (fCStatus != B_OK)
+		return B_FILE_ERROR;
+	status_t status = host_file_fault(kHostFileSync);
+	if (status != B_OK)
+		return status;
+	return fsync(fFd) < 0 ? status_from_last_errno() : B_OK;
+}
+
+
+ssize_t
+BNode::WriteAttr(const char* name, type_code type, off_t offset,
+	const void* buffer, size_t length)
+{
+	if (fCStatus != B_OK)
+		return B_FILE_ERROR;
+	return host_attr_write(fFd, name, type, offset, buffer, length);
+}
+
+
+ssize_t
+BNode::ReadAttr(const char* name, type_code type, off_t offset, void* buffer,
+	size_t length) const
+{
+	if (fCStatus != B_OK)
+		return B_FILE_ERROR;
+	return host_attr_read(fFd, name, offset, buffer, length);
+}
+
+
+status_t
+BNode::RemoveAttr(const char* name)
+{
+	if (fCStatus != B_OK)
+		return B_FILE_ERROR;
+	return host_attr_remove(fFd, name);
+}
+
+
+status_t
+BNode::RenameAttr(const char* oldName, const char* newName)
+{
+	if (fCStatus != B_OK)
+		return B_FILE_ERROR;
+	if (oldName == NULL || newName == NULL)
+		return B_BAD_VALUE;
+	attr_info info;
+	status_t status = GetAttrInfo(oldName, &info);
+	if (status != B_OK)
+		return status;
+	if (strcmp(oldName, newName) == 0)
+		return B_OK;
+	std::vector<char> data(info.size);
+	ssize_t read = host_attr_read(fFd, oldName, 0, data.data(), data.size());
+	if (read < 0)
+		return read;
+	ssize_t written = host_attr_write(fFd, newName, info.type, 0, data.data(),
+		read);
+	if (written < 0)
+		return written;
+	return host_attr_remove(fFd, oldName);
+}
+
+
+status_t
+BNode::GetAttrInfo(const char* name, attr_info* info) const
+{
+	if (fCStatus != B_OK)
+		return B_FILE_ERROR;
+	if (info == NULL)
+		return B_BAD_VALUE;
+	type_code type;
+	off_t size;
+	status_t status = host_attr_stat(fFd, name, &type, &size);
+	if (status != B_OK)
+		return status;
+	info->type = type;
+	info->size = size;
+	return B_OK;
+}
+
+
+status_t
+BNode::GetNextAttrName(char* buffer)
+{
+	if (buffer == NULL)
+		return B_BAD_VALUE;
+	buffer[0] = '\0';
+	if (fCStatus != B_OK)
+		return B_FILE_ERROR;
+	std::vector<std::string> names;
+	status_t status = host_attr_list(fFd, &names);
+	if (status != B_OK)
+		return status;
+	if (fAttrCookie < 0 || (size_t)fAttrCookie >= names.size())
+		return B_ENTRY_NOT_FOUND;
+	const std::string& name = names[fAttrCookie++];
+	strncpy(buffer, name.c_str(), B_ATTR_NAME_LENGTH - 1);
+	buffer[B_ATTR_NAME_LENGTH - 1] = '\0';
+	return B_OK;
+}
+
+
+status_t
+BNode::RewindAttrs()
+{
+	if (fCStatus != B_OK)
+		return B_FILE_ERROR;
+	fAttrCookie = 0;
+	return B_OK;
+}
+
+
+int
+BNode::Dup()
+{
+	if (fCStatus != B_OK)
+		return B_FILE_ERROR;
+	int fd = fcntl(fFd, F_DUPFD_CLOEXEC, 0);
+	return fd < 0 ? status_from_last_errno() : fd;
+}
+
+
+bool
+BNode::operator==(const BNode& node) const
+{
+	if (fCStatus != B_OK || node.fCStatus != B_OK)
+		return fCStatus != B_OK && node.fCStatus != B_OK;
+	node_ref mine;
+	node_ref theirs;
+	return GetNodeRef(&mine) == B_OK && node.GetNodeRef(&theirs) == B_OK
+		&& mine == theirs;
+}
+
+
+bool
+BNode::operator!=(const BNode& node) const
+{
+	return !(*this == node);
+}
+
+
+BNode&
+BNode::operator=(const BNode& node)
+{
+	if (this == &node)
+		return *this;
+	Unset();
+	if (node.fCStatus != B_OK) {
+		fCStatus = node.fCStatus;
+		return *this;
+	}
+	fFd = fcntl(node.fFd, F_DUPFD_CLOEXEC, 0);
+	fPath = strdup(node.fPath);
+	if (fFd < 0 || fPath == NULL) {
+		status_t status = fFd < 0 ? status_from_last_errno() : B_NO_MEMORY;
+		Unset();
+		fCStatus = status;
+		return *this;
+	}
+	fCStatus = B_OK;
+	return *this;
+}
+
+
+status_t
+BNode::_SetTo(const char* path, bool traverse, int flags)
+{
+	Unset();
+	std::string canonical;
+	status_t status = storage_entry_path(path, traverse, &canonical);
+	if (status != B_OK)
+		return fCStatus = status;
+	status = host_file_fault(kHostFileOpen);
+	if (status != B_OK)
+		return fCStatus = status;
+
+	// The path is canonical: its links were followed where asked, so a
+	// link that is still at the leaf is the node itself.
+	int fd = open(canonical.c_str(), flags | O_CLOEXEC | O_NOFOLLOW, 0666);
+	if (fd < 0 && flags == kNodeFlags && (errno == ELOOP || errno == EACCES)) {
+		// A link, or a node we may not read: its stat and attributes can
+		// still be reached through a path descriptor.
+		fd = open(canonical.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+	}
+	if (fd < 0)
+		return fCStatus = status_from_last_errno();
+
+	fFd = fd;
+	fPath = strdup(canonical.c_str());
+	if (fPath == NULL) {
+		Unset();
+		return fCStatus = B_NO_MEMORY;
+	}
+	// Remember a folder for refs made later.
+	struct stat st;
+	if (fstat(fFd, &st) == 0)
+		storage_adjust_stat(canonical, &st);
+	return fCStatus = B_OK;
+}
+
+
+status_t
+BNode::_SetTo(const entry_ref* ref, bool traverse, int flags)
+{
+	Unset();
+	std::string path;
+	status_t status = storage_ref_path(ref, &path);
+	if (status != B_OK)
+		return fCStatus = status;
+	return _SetTo(path.c_str(), traverse, flags);
+}
+
+
+status_t
+BNode::_SetTo(const BEntry* entry, bool traverse, int flags)
+{
+	Unset();
+	if (entry == NULL)
+		return fCStatus = B_BAD_VALUE;
+	BPath path;
+	status_t status = entry->InitCheck();
+	if (status == B_OK)
+		status = entry->GetPath(&path);
+	if (status != B_OK)
+		return fCStatus = status;
+	return _SetTo(path.Path(), traverse, flags);
+}
+
+
+status_t
+BNode::_SetTo(const BDirectory* dir, const char* path, bool traverse,
+	int flags)
+{
+	Unset();
+	BEntry entry(dir, path);
+	if (entry.InitCheck() != B_OK)
+		return fCStatus = entry.InitCheck();
+	return _SetTo(&entry, traverse, flags);
+}
+
+
+status_t
+BNode::set_stat(struct stat& st, uint32 what)
+{
+	if (fCStatus != B_OK)
+		return B_FILE_ERROR;
+	if ((what & B_STAT_MODE) != 0 && fchmod(fFd, st.st_mode & 07777) < 0) {
+		// A path descriptor takes no fchmod; the path does the same.
+		if (errno != EBADF || chmod(fPath, st.st_mode & 07777) < 0)
+			return status_from_last_errno();
+	}
+	if ((what & (B_STAT_UID | B_STAT_GID)) != 0) {
+		uid_t owner = (what & B_STAT_UID) != 0 ? st.st_uid : (uid_t)-1;
+		gid_t group = (what & B_STAT_GID) != 0 ? st.st_gid : (gid_t)-1;
+		if (fchown(fFd, owner, group) < 0)
+			return status_from_last_errno();
+	}
+	if ((what & B_STAT_SIZE) != 0 && ftruncate(fFd, st.st_size) < 0)
+		return status_from_last_errno();
+	if ((what & (B_STAT_ACCESS_TIME | B_STAT_MODIFICATION_TIME)) != 0) {
+		struct timespec times[2];
+		times[0].tv_sec = st.st_atime;
+		times[0].tv_nsec = (what & B_STAT_ACCESS_TIME) != 0 ? 0 : UTIME_OMIT;
+		times[1].tv_sec = st.st_mtime;
+		times[1].tv_nsec = (what & B_STAT_MODIFICATION_TIME) != 0
+			? 0 : UTIME_OMIT;
+		if (futimens(fFd, times) < 0)
+			return status_from_last_errno();
+	}
+	return B_OK;
+}

@@ -1,0 +1,227 @@
+#include "storage/StoragePrivate.h"
+
+#include <errno.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <StorageDefs.h>
+
+#include "host/EntryResolver.h"
+#include "host/HostStatus.h"
+#include "host/VolumeTable.h"
+
+namespace {
+
+status_t
+absolute(const char* path, std::string* result)
+{
+	if (path == NULL || path[0] == '\0')
+		return B_BAD_VALUE;
+	if (path[0] == '/') {
+		*result = path;
+		return B_OK;
+	}
+	char* cwd = getcwd(NULL, 0);
+	if (cwd == NULL)
+		return status_from_last_errno();
+	*result = cwd;
+	free(cwd);
+	*result += '/';
+	*result += path;
+	return B_OK;
+}
+
+
+status_t
+real_path(const std::string& path, std::string* result)
+{
+	char* resolved = realpath(path.c_str(), NULL);
+	if (resolved == NULL)
+		return status_from_last_errno();
+	*result = resolved;
+	free(resolved);
+	return B_OK;
+}
+
+
+std::string
+join(const std::string& folder, const std::string& leaf)
+{
+	if (folder == "/")
+		return "/" + leaf;
+	return folder + "/" + leaf;
+}
+
+
+status_t
+canonical_entry(const std::string& absolutePath, bool traverse,
+	std::string* result)
+{
+	std::string path = absolutePath;
+	for (int links = 0;; links++) {
+		// Drop trailing slashes: "a/b/" names the entry "b".
+		while (path.size() > 1 && path.back() == '/')
+			path.pop_back();
+		if (path == "/") {
+			*result = path;
+			return B_OK;
+		}
+		size_t slash = path.rfind('/');
+		std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
+		std::string leaf = path.substr(slash + 1);
+		if (leaf.size() >= B_FILE_NAME_LENGTH)
+			return B_NAME_TOO_LONG;
+
+		if (leaf == "." || leaf == "..")
+			return real_path(path, result);
+
+		std::string canonicalFolder;
+		status_t status = real_path(folder, &canonicalFolder);
+		if (status != B_OK)
+			return status;
+		struct stat st;
+		if (stat(canonicalFolder.c_str(), &st) < 0)
+			return status_from_last_errno();
+		if (!S_ISDIR(st.st_mode))
+			return B_NOT_A_DIRECTORY;
+		*result = join(canonicalFolder, leaf);
+
+		if (!traverse || lstat(result->c_str(), &st) < 0 || !S_ISLNK(st.st_mode))
+			return B_OK;
+		if (links >= B_MAX_SYMLINKS)
+			return B_LINK_LIMIT;
+		char target[PATH_MAX];
+		ssize_t length = readlink(result->c_str(), target, sizeof(target) - 1);
+		if (length < 0)
+			return status_from_last_errno();
+		target[length] = '\0';
+		path = target[0] == '/' ? std::string(target)
+			: join(canonicalFolder, target);
+	}
+}
+
+}	// namespace
+
+
+status_t
+storage_entry_path(const char* path, bool traverse, std::string* result)
+{
+	std::string absolutePath;
+	status_t status = absolute(path, &absolutePath);
+	if (status != B_OK)
+		return status;
+	return canonical_entry(absolutePath, traverse, result);
+}
+
+
+status_t
+storage_entry_path(const std::string& folder, const char* path,
+	bool traverse, std::string* result)
+{
+	if (path == NULL || path[0] == '\0')
+		return B_BAD_VALUE;
+	if (path[0] == '/')
+		return canonical_entry(path, traverse, result);
+	return canonical_entry(join(folder, path), traverse, result);
+}
+
+
+status_t
+storage_ref_path(const entry_ref* ref, std::string* result)
+{
+	if (ref == NULL || ref->name == NULL || ref->name[0] == '\0')
+		return B_BAD_VALUE;
+	// A ref names one entry of its folder: no path may ride on its name.
+	if (strchr(ref->name, '/') != NULL)
+		return B_BAD_VALUE;
+	std::string folder;
+	status_t status = host_entry_find(ref->device, ref->directory, &folder);
+	if (status != B_OK)
+		return status;
+	if (strcmp(ref->name, ".") == 0) {
+		*result = folder;
+		return B_OK;
+	}
+	if (strcmp(ref->name, "..") == 0)
+		return real_path(join(folder, ".."), result);
+	*result = join(folder, ref->name);
+	return B_OK;
+}
+
+
+status_t
+storage_node_path(const node_ref* ref, std::string* result)
+{
+	if (ref == NULL)
+		return B_BAD_VALUE;
+	return host_entry_find(ref->device, ref->node, result);
+}
+
+
+void
+storage_adjust_stat(const std::string& path, struct stat* st)
+{
+	st->st_dev = host_device_for_path(path.c_str(), st);
+	if (S_ISDIR(st->st_mode))
+		host_entry_seen(st->st_dev, st->st_ino, path.c_str());
+}
+
+
+status_t
+storage_stat(const std::string& path, bool traverse, struct stat* st)
+{
+	int result = traverse ? stat(path.c_str(), st) : lstat(path.c_str(), st);
+	if (result < 0)
+		return status_from_last_errno();
+	if (traverse) {
+		std::string resolved;
+		if (real_path(path, &resolved) == B_OK) {
+			storage_adjust_stat(resolved, st);
+			return B_OK;
+		}
+	}
+	storage_adjust_stat(path, st);
+	return B_OK;
+}
+
+
+status_t
+storage_path_ref(const std::string& path, entry_ref* ref)
+{
+	std::string folder = storage_parent(path);
+	std::string leaf = storage_leaf(path);
+	if (path == "/") {
+		// The root has no folder; the platform names it "." in itself.
+		folder = "/";
+		leaf = ".";
+	}
+	struct stat st;
+	status_t status = storage_stat(folder, false, &st);
+	if (status != B_OK)
+		return status;
+	ref->device = st.st_dev;
+	ref->directory = st.st_ino;
+	return ref->set_name(leaf.c_str());
+}
+
+
+std::string
+storage_parent(const std::string& path)
+{
+	size_t slash = path.rfind('/');
+	if (slash == std::string::npos || slash == 0)
+		return "/";
+	return path.substr(0, slash);
+}
+
+
+std::string
+storage_leaf(const std::string& path)
+{
+	size_t slash = path.rfind('/');
+	if (slash == std::string::npos)
+		return path;
+	return path.substr(slash + 1);
+}

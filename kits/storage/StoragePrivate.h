@@ -1,0 +1,39 @@
+#ifndef STORAGE_PRIVATE_H
+#define STORAGE_PRIVATE_H
+
+#include <string>
+
+#include <sys/stat.h>
+
+#include <Entry.h>
+#include <Node.h>
+
+// Paths and refs inside the storage kit. Every path the kit keeps is
+// canonical: absolute, its folders free of links, "." and "..".
+
+// The canonical path of an entry; its folder must exist. traverse follows
+// links at the leaf (a dangling link gives its target's location).
+status_t storage_entry_path(const char* path, bool traverse,
+	std::string* result);
+// The same for a path relative to a folder's canonical path.
+status_t storage_entry_path(const std::string& folder, const char* path,
+	bool traverse, std::string* result);
+
+// The folder's path of a ref, checked against the file system, joined with
+// its name.
+status_t storage_ref_path(const entry_ref* ref, std::string* result);
+status_t storage_node_path(const node_ref* ref, std::string* result);
+
+// stat or lstat of a canonical path, with the kits' device in st_dev; a
+// folder is remembered for later refs.
+status_t storage_stat(const std::string& path, bool traverse, struct stat* st);
+// Puts the kits' device into a stat of that path and remembers folders.
+void storage_adjust_stat(const std::string& path, struct stat* st);
+
+// The entry_ref of a canonical path.
+status_t storage_path_ref(const std::string& path, entry_ref* ref);
+
+std::string storage_parent(const std::string& path);
+std::string storage_leaf(const std::string& path);
+
+#endif

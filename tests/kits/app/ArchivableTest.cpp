@@ -1,0 +1,107 @@
+#include <Archivable.h>
+
+#include <errno.h>
+
+#include <gtest/gtest.h>
+
+#include <Handler.h>
+#include <Message.h>
+
+namespace {
+
+namespace shelf {
+
+class Thing : public BHandler {
+public:
+	Thing() : BHandler("thing") {}
+};
+
+}	// namespace shelf
+
+}	// namespace
+
+
+TEST(ArchivableTest, ArchiveRecordsTheClassOfTheObject)
+{
+	shelf::Thing thing;
+	BHandler& asHandler = thing;
+	BMessage archive;
+	ASSERT_EQ(B_OK, asHandler.Archive(&archive));
+	EXPECT_STREQ("(anonymous namespace)::shelf::Thing",
+		archive.FindString("class"));
+	EXPECT_STREQ("thing", archive.FindString("_name"));
+	EXPECT_EQ(B_BAD_VALUE, thing.Archive(NULL));
+}
+
+
+TEST(ArchivableTest, InstantiateFindsTheClassInTheLoadedImages)
+{
+	BHandler handler("archived");
+	BMessage archive;
+	ASSERT_EQ(B_OK, handler.Archive(&archive));
+	ASSERT_STREQ("BHandler", archive.FindString("class"));
+
+	image_id image = 12345;
+	BArchivable* object = instantiate_object(&archive, &image);
+	ASSERT_NE(nullptr, object);
+	BHandler* rebuilt = dynamic_cast<BHandler*>(object);
+	ASSERT_NE(nullptr, rebuilt);
+	EXPECT_STREQ("archived", rebuilt->Name());
+	EXPECT_GE(image, 0);
+	delete object;
+
+	EXPECT_NE(nullptr, find_instantiation_func("BHandler"));
+	EXPECT_NE(nullptr, find_instantiation_func(&archive));
+}
+
+
+TEST(ArchivableTest, InstantiationFailures)
+{
+	struct Case {
+		const char* what;
+		const char* className;
+		const char* addOn;
+		int error;
+	};
+	const Case cases[] = {
+		{"no class field", NULL, NULL, B_BAD_VALUE},
+		{"a class no image has", "NoSuchClass", NULL, B_BAD_TYPE},
+		{"not a class name", "Bad Name", NULL, B_BAD_TYPE},
+		{"a class only its add-on has", "NoSuchClass",
+			"application/x-vnd.test-addon", B_UNSUPPORTED},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.what);
+		BMessage archive;
+		if (c.className != NULL)
+			archive.AddString("class", c.className);
+		if (c.addOn != NULL)
+			archive.AddString("add_on", c.addOn);
+		errno = 0;
+		image_id image = 0;
+		EXPECT_EQ(nullptr, instantiate_object(&archive, &image));
+		EXPECT_EQ(c.error, errno);
+		EXPECT_LT(image, 0);
+	}
+	errno = 0;
+	EXPECT_EQ(nullptr, instantiate_object(NULL));
+	EXPECT_EQ(B_BAD_VALUE, errno);
+}
+
+
+TEST(ArchivableTest, ValidateInstantiation)
+{
+	BMessage archive;
+	archive.AddString("class", "DerivedView");
+	archive.AddString("class", "BView");
+	EXPECT_TRUE(validate_instantiation(&archive, "DerivedView"));
+	EXPECT_TRUE(validate_instantiation(&archive, "BView"));
+
+	errno = 0;
+	EXPECT_FALSE(validate_instantiation(&archive, "OtherView"));
+	EXPECT_EQ(B_MISMATCHED_VALUES, errno);
+	EXPECT_FALSE(validate_instantiation(NULL, "BView"));
+
+	// A handler archive of another class builds nothing.
+	EXPECT_EQ(nullptr, BHandler::Instantiate(&archive));
+}

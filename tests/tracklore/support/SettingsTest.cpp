@@ -1,0 +1,236 @@
+#include "Settings.h"
+
+#include <OS.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "TestEnvironment.h"
+
+namespace {
+
+class SettingsTest : public EnvironmentTest {
+protected:
+	void TearDown() override
+	{
+		// Leave the store unnamed for the next test, whatever happened.
+		if (Settings::get_settings() != NULL) {
+			chmod(Folder().c_str(), 0755);
+			std::filesystem::remove_all(Folder());
+			Settings::Save();
+		}
+		ASSERT_EQ(NULL, Settings::get_settings());
+	}
+
+	std::string Folder() const { return fEnvironment.ConfigHome() + "/vantrel"; }
+	std::string File() const { return Folder() + "/Tracklore2"; }
+
+	static mode_t Mode(const std::string& path)
+	{
+		struct stat info;
+		return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+	}
+};
+
+}	// namespace
+
+
+TEST_F(SettingsTest, UnnamedUntilInitializedAndNamedOnce)
+{
+	EXPECT_EQ(NULL, Settings::get_settings());
+	Settings::Initialize("vantrel", "Tracklore2");
+	Settings* settings = Settings::get_settings();
+	ASSERT_NE(nullptr, settings);
+	settings->SetString("cddb_host", "first");
+
+	Settings::Initialize("other", "names");
+	EXPECT_EQ(settings, Settings::get_settings()) << "no reload";
+	EXPECT_STREQ("first", settings->GetString("cddb_host").String());
+
+	Settings::Save();
+	EXPECT_EQ(NULL, Settings::get_settings());
+	EXPECT_EQ(0600u, Mode(File())) << "saved under the first names";
+}
+
+
+TEST_F(SettingsTest, DefaultsAndTypedValues)
+{
+	Settings::Initialize("vantrel", "Tracklore2");
+	Settings* settings = Settings::get_settings();
+	ASSERT_NE(nullptr, settings);
+
+	EXPECT_FALSE(settings->GetBool("enabled"));
+	EXPECT_EQ(0, settings->GetInt16("firewall_port"));
+	EXPECT_EQ(0, settings->GetInt32("firewall_type"));
+	EXPECT_STREQ("", settings->GetString("cddb_host").String());
+	EXPECT_EQ(BRect(0, 0, 0, 0), settings->GetRect("console_window"));
+
+	// A key holds one value, the last one set.
+	settings->SetInt32("firewall_type", 1);
+	settings->SetInt32("firewall_type", 2);
+	EXPECT_EQ(2, settings->GetInt32("firewall_type"));
+	type_code type;
+	int32 count;
+	ASSERT_EQ(B_OK, settings->GetInfo("firewall_type", &type, &count));
+	EXPECT_EQ(1, count);
+
+	// An empty string is stored, and told apart from a missing key.
+	settings->SetString("filename_format", "");
+	EXPECT_TRUE(settings->HasString("filename_format"));
+	EXPECT_FALSE(settings->HasString("cddb_host"));
+
+	settings->SetInt16("firewall_port", (int16)40000);
+	EXPECT_EQ(-25536, settings->GetInt16("firewall_port"));
+
+	// Another type under a key: the getter gives its default and the
+	// setter changes nothing.
+	settings->SetBool("firewall_type", true);
+	EXPECT_FALSE(settings->GetBool("firewall_type"));
+	EXPECT_EQ(2, settings->GetInt32("firewall_type"));
+}
+
+
+TEST_F(SettingsTest, SavedFileIsTheFlattenedStoreAndReadsBack)
+{
+	Settings::Initialize("vantrel", "Tracklore2");
+	Settings* settings = Settings::get_settings();
+	settings->SetString("cddb_host", "cddb.example.org");
+	settings->SetBool("enabled", true);
+	settings->SetInt32("firewall_type", 1);
+	settings->SetInt16("firewall_port", 1080);
+	settings->SetRect("console_window", BRect(10, 20, 310, 220));
+
+	BMessage expected(*settings);
+	ssize_t size = expected.FlattenedSize();
+	std::string bytes(size, '\0');
+	ASSERT_EQ(B_OK, expected.Flatten(&bytes[0], size));
+
+	Settings::Save();
+	ASSERT_EQ(NULL, Settings::get_settings());
+	EXPECT_EQ(bytes, read_file(File()));
+	EXPECT_EQ(0600u, Mode(File()));
+	EXPECT_EQ(0755u, Mode(Folder()));
+	// No temporary file is left behind.
+	EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(Folder()),
+		std::filesystem::directory_iterator()));
+
+	Settings::Initialize("vantrel", "Tracklore2");
+	settings = Settings::get_settings();
+	ASSERT_NE(nullptr, settings);
+	EXPECT_STREQ("cddb.example.org", settings->GetString("cddb_host").String());
+	EXPECT_TRUE(settings->GetBool("enabled"));
+	EXPECT_EQ(1, settings->GetInt32("firewall_type"));
+	EXPECT_EQ(1080, settings->GetInt16("firewall_port"));
+	EXPECT_EQ(BRect(10, 20, 310, 220), settings->GetRect("console_window"));
+	EXPECT_EQ(5, settings->CountNames(B_ANY_TYPE));
+}
+
+
+TEST_F(SettingsTest, FailingSaveKeepsStoreAndOldFile)
+{
+	make_folders(Folder());
+	write_file(File(), "old content");
+	chmod(File().c_str(), 0644);
+
+	Settings::Initialize("vantrel", "Tracklore2");
+	Settings* settings = Settings::get_settings();
+	ASSERT_NE(nullptr, settings);
+	EXPECT_EQ(0600u, Mode(File())) << "an older, wider file is closed at load";
+	EXPECT_EQ(0, settings->CountNames(B_ANY_TYPE)) << "not a message: empty";
+	settings->SetString("cddb_host", "kept");
+
+	// The new content cannot be written: the place of the temporary file
+	// is taken by a folder.
+	make_folders(Folder() + "/Tracklore2.new-" + std::to_string(getpid()));
+	Settings::Save();
+	EXPECT_EQ(settings, Settings::get_settings());
+	EXPECT_EQ("old content", read_file(File()));
+	std::filesystem::remove_all(Folder() + "/Tracklore2.new-"
+		+ std::to_string(getpid()));
+
+	// The file cannot be replaced: its place is taken by a folder.
+	std::filesystem::remove(File());
+	make_folders(File());
+	Settings::Save();
+	EXPECT_EQ(settings, Settings::get_settings());
+	EXPECT_STREQ("kept", settings->GetString("cddb_host").String());
+	std::filesystem::remove_all(File());
+
+	// The folder cannot be made: a file is in its place.
+	std::filesystem::remove_all(Folder());
+	write_file(Folder(), "");
+	Settings::Save();
+	EXPECT_EQ(settings, Settings::get_settings());
+	std::filesystem::remove(Folder());
+
+	Settings::Save();
+	EXPECT_EQ(NULL, Settings::get_settings());
+	Settings::Initialize("vantrel", "Tracklore2");
+	EXPECT_STREQ("kept",
+		Settings::get_settings()->GetString("cddb_host").String());
+}
+
+
+namespace {
+
+struct Race {
+	Settings* settings;
+	std::atomic<bool> stop{false};
+	int index;
+};
+
+
+int32
+hammer(void* data)
+{
+	Race* race = static_cast<Race*>(data);
+	BString key("key");
+	key << race->index;
+	for (int32 i = 0; i < 3000; i++) {
+		race->settings->SetInt32(key.String(), i);
+		if (race->settings->GetInt32(key.String()) != i)
+			return B_ERROR;
+		race->settings->SetString("shared", key.String());
+		BString shared = race->settings->GetString("shared");
+		if (shared.FindFirst("key") != 0)
+			return B_ERROR;
+		race->settings->SetRect("frame", BRect(0, 0, i, i));
+		race->settings->GetBool("enabled");
+	}
+	return B_OK;
+}
+
+}	// namespace
+
+
+TEST_F(SettingsTest, GetsAndSetsFromSeveralThreads)
+{
+	Watchdog watchdog(120);
+	Settings::Initialize("vantrel", "Tracklore2");
+	Settings* settings = Settings::get_settings();
+	Race races[3];
+	thread_id threads[3];
+	for (int i = 0; i < 3; i++) {
+		races[i].settings = settings;
+		races[i].index = i;
+		threads[i] = spawn_thread(hammer, "settings user", B_NORMAL_PRIORITY,
+			&races[i]);
+		resume_thread(threads[i]);
+	}
+	for (thread_id thread : threads) {
+		status_t result = B_ERROR;
+		wait_for_thread(thread, &result);
+		EXPECT_EQ(B_OK, result);
+	}
+	for (int i = 0; i < 3; i++) {
+		BString key("key");
+		key << i;
+		EXPECT_EQ(2999, settings->GetInt32(key.String()));
+	}
+	EXPECT_EQ(BRect(0, 0, 2999, 2999), settings->GetRect("frame"));
+}

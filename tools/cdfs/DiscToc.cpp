@@ -1,0 +1,151 @@
+#include "DiscToc.h"
+
+#include <errno.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <ByteOrder.h>
+#include <Errors.h>
+
+namespace {
+
+int32
+digit_sum(int32 value)
+{
+	int32 sum = 0;
+	for (; value > 0; value /= 10)
+		sum += value % 10;
+	return sum;
+}
+
+
+void
+put_int32(std::string& record, size_t offset, uint32 value)
+{
+	uint32 little = B_HOST_TO_LENDIAN_INT32(value);
+	record.replace(offset, sizeof(little), (const char*)&little, sizeof(little));
+}
+
+}	// namespace
+
+
+status_t
+DiscToc::SetFrames(const std::vector<int32>& starts, int32 leadOut)
+{
+	if (starts.empty() || starts.size() > (size_t)kMaxTracks || starts[0] < 0)
+		return B_BAD_VALUE;
+	for (size_t i = 1; i < starts.size(); i++) {
+		if (starts[i] <= starts[i - 1])
+			return B_BAD_VALUE;
+	}
+	if (leadOut <= starts.back())
+		return B_BAD_VALUE;
+	fStarts = starts;
+	fLeadOut = leadOut;
+	return B_OK;
+}
+
+
+status_t
+DiscToc::SetLengths(const std::vector<int32>& lengths)
+{
+	if (lengths.empty() || lengths.size() > (size_t)kMaxTracks)
+		return B_BAD_VALUE;
+	std::vector<int32> starts;
+	int64 frame = kFirstTrackFrame;
+	for (int32 length : lengths) {
+		if (length < 1)
+			return B_BAD_VALUE;
+		starts.push_back((int32)frame);
+		frame += length;
+		if (frame > INT32_MAX)
+			return B_BAD_VALUE;
+	}
+	return SetFrames(starts, (int32)frame);
+}
+
+
+int32
+DiscToc::Length(int32 index) const
+{
+	int32 end = index + 1 < CountTracks() ? fStarts[index + 1] : fLeadOut;
+	return end - fStarts[index];
+}
+
+
+uint32
+DiscToc::DiscId() const
+{
+	uint32 sum = 0;
+	for (int32 start : fStarts)
+		sum += digit_sum(start / kFramesPerSecond);
+	uint32 seconds = fLeadOut / kFramesPerSecond - fStarts[0] / kFramesPerSecond;
+	return (sum % 0xff) << 24 | seconds << 8 | (uint32)CountTracks();
+}
+
+
+int32
+DiscToc::PlayerKey() const
+{
+	uint32 hash = 2166136261u;
+	auto mix = [&hash](int32 value) {
+		uint32 little = B_HOST_TO_LENDIAN_INT32((uint32)value);
+		const uint8* bytes = (const uint8*)&little;
+		for (size_t i = 0; i < sizeof(little); i++) {
+			hash ^= bytes[i];
+			hash *= 16777619u;
+		}
+	};
+	mix(CountTracks());
+	for (int32 start : fStarts)
+		mix(start);
+	mix(fLeadOut);
+	return (int32)(hash & 0x7fffffff);
+}
+
+
+std::string
+DiscToc::Record(uint32 discId, int32 playerKey) const
+{
+	std::string record(kRecordSize, '\0');
+	put_int32(record, 0, CountTracks());
+	for (int32 i = 0; i < CountTracks(); i++) {
+		put_int32(record, 4 + 16 * i, fStarts[i]);
+		put_int32(record, 4 + 16 * i + 4, Length(i));
+	}
+	put_int32(record, 1604, discId);
+	put_int32(record, 1608, playerKey);
+	return record;
+}
+
+
+std::string
+format_playing_time(int32 frames)
+{
+	int32 seconds = frames / DiscToc::kFramesPerSecond;
+	char text[32];
+	snprintf(text, sizeof(text), "%d:%02d", seconds / 60, seconds % 60);
+	return text;
+}
+
+
+bool
+parse_frame_list(const char* text, std::vector<int32>& values)
+{
+	values.clear();
+	const char* cursor = text;
+	while (true) {
+		char* end;
+		errno = 0;
+		long long value = strtoll(cursor, &end, 10);
+		if (end == cursor || errno != 0 || value < INT32_MIN || value > INT32_MAX)
+			return false;
+		values.push_back((int32)value);
+		if (*end == '\0')
+			return true;
+		if (*end != ',')
+			return false;
+		cursor = end + 1;
+	}
+}

@@ -1,0 +1,62 @@
+#ifndef DISC_TOC_H
+#define DISC_TOC_H
+
+#include <string>
+#include <vector>
+
+#include <SupportDefs.h>
+
+// The table of contents of a simulated audio CD: where each track starts
+// and where the lead-out begins, in frames of 1/75 s counted from the start
+// of the disc (so the first track of a pressed CD starts at 150, after the
+// two-second lead-in).
+class DiscToc {
+public:
+	static const int32 kFramesPerSecond = 75;
+	// The to-do record has room for this many tracks.
+	static const int32 kMaxTracks = 100;
+	// Where the first track starts when only the lengths are given.
+	static const int32 kFirstTrackFrame = 150;
+	// A to-do record: the track count, 100 entries of 16 bytes, the disc
+	// id and the player key, little-endian.
+	static const size_t kRecordSize = 1612;
+
+	// Track starts and the lead-out: B_BAD_VALUE unless there are 1 to 100
+	// tracks, the starts are not negative and rise, and the lead-out lies
+	// after the last start.
+	status_t SetFrames(const std::vector<int32>& starts, int32 leadOut);
+	// Track lengths, the first track starting at kFirstTrackFrame:
+	// B_BAD_VALUE for 0 or more than 100 tracks, a length below 1 or a disc
+	// that ends beyond what 32 bits of frames count.
+	status_t SetLengths(const std::vector<int32>& lengths);
+
+	int32 CountTracks() const { return (int32)fStarts.size(); }
+	int32 Start(int32 index) const { return fStarts[index]; }
+	int32 Length(int32 index) const;
+	int32 LeadOut() const { return fLeadOut; }
+
+	// The CDDB disc id: the digit sums of each track's start second, added
+	// up, modulo 255 in the top byte, the seconds from the first track to
+	// the lead-out in the middle two bytes, the track count in the lowest.
+	uint32 DiscId() const;
+	// The key of the disc's CD Player file: the 32-bit FNV-1a hash of the
+	// track count, the starts and the lead-out (as little-endian int32s),
+	// with the sign bit cleared so that it stays a positive int32.
+	int32 PlayerKey() const;
+
+	// The to-do record for this disc.
+	std::string Record(uint32 discId, int32 playerKey) const;
+
+private:
+	std::vector<int32> fStarts;
+	int32 fLeadOut = 0;
+};
+
+// The track length as the track files' "Audio:Length" shows it: "m:ss".
+std::string format_playing_time(int32 frames);
+
+// Parses "1,2,3" into numbers; false for anything that is not a list of
+// decimal int32 values.
+bool parse_frame_list(const char* text, std::vector<int32>& values);
+
+#endif
