@@ -27,8 +27,12 @@ if [ "${1:-}" = --inside ]; then
 	grep -q ready "$TL_DEMO_ROOT/ready" || { echo "the CDDB server did not start" >&2; exit 1; }
 	echo "== CDDB server on 127.0.0.1:80 with the records of tests/fixtures/cddb"
 
-	echo "== mounting a simulated CD"
+	# Three discs of the fixture records: a plain one, one whose titles are
+	# continued over several lines, one in ISO-8859-1.
+	echo "== mounting simulated CDs"
 	"$cdfs" mount --frames 150,18000,36000 --leadout 51000
+	"$cdfs" mount --frames 150,20000 --leadout 39975 --name "Audio CD 2"
+	"$cdfs" mount --frames 150,10000,20000 --leadout 30000 --name "Audio CD 3"
 
 	echo "== looking it up"
 	"$demo" --host 127.0.0.1 --format '%n - %t' --seconds 60

@@ -9,6 +9,10 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include <Directory.h>
 #include <Entry.h>
 #include <FindDirectory.h>
@@ -81,11 +85,15 @@ print_cd_volumes()
 		tracksPath.Append("cdda");
 		BDirectory tracks(tracksPath.Path());
 		BEntry track;
+		std::vector<std::string> names;
 		while (tracks.GetNextEntry(&track) == B_OK) {
 			char trackName[B_FILE_NAME_LENGTH];
 			track.GetName(trackName);
-			printf("  %s\n", trackName);
+			names.push_back(trackName);
 		}
+		std::sort(names.begin(), names.end());
+		for (const std::string& trackName : names)
+			printf("  %s\n", trackName.c_str());
 	}
 }
 
