@@ -97,7 +97,7 @@ Handshake::Send(const uint8* message, size_t length, const char* what)
 	while (sent < length) {
 		int32 result = fEndpoint->Send(message + sent, length - sent, 0);
 		if (result <= 0) {
-			Fail("could not send the %s to the SOCKS 5 server: %s", what,
+			Fail("could not send the %s: %s", what,
 				strerror_status(result < 0 ? result : B_ERROR));
 			return false;
 		}
@@ -116,13 +116,11 @@ Handshake::Receive(uint8* buffer, size_t length, const char* what)
 	while (received < length) {
 		int32 result = fEndpoint->Receive(buffer + received, length - received, 0);
 		if (result == 0) {
-			Fail("the SOCKS 5 server closed the connection before its %s "
-				"was complete", what);
+			Fail("closed the connection before its %s was complete", what);
 			return false;
 		}
 		if (result < 0) {
-			Fail("no %s from the SOCKS 5 server: %s", what,
-				strerror_status(result));
+			Fail("no %s received: %s", what, strerror_status(result));
 			return false;
 		}
 		received += result;
@@ -198,7 +196,7 @@ connect_through_firewall(BNetEndpoint* endpoint, const char* firewallHost,
 	const uint16 firewallPortNumber = (uint16)firewallPort;
 	status_t status = endpoint->Connect(firewallHost, firewallPortNumber);
 	if (status < 0) {
-		return handshake.Fail("could not connect to the SOCKS 5 server %s:%u: %s",
+		return handshake.Fail("could not connect to %s:%u: %s",
 			firewallHost != NULL ? firewallHost : "", (unsigned)firewallPortNumber,
 			strerror_status(status));
 	}
@@ -218,8 +216,8 @@ connect_through_firewall(BNetEndpoint* endpoint, const char* firewallHost,
 		return -1;
 	const uint8 method = buffer[1];
 	if (method == kMethodRefused) {
-		return handshake.FailAndClose("the SOCKS 5 server accepts none of the "
-			"offered authentication methods");
+		return handshake.FailAndClose("accepts none of the offered "
+			"authentication methods");
 	}
 
 	// Any other choice than user name and password, normally "none", goes
@@ -242,8 +240,8 @@ connect_through_firewall(BNetEndpoint* endpoint, const char* firewallHost,
 		if (!handshake.Receive(buffer, 2, "authentication status"))
 			return -1;
 		if (buffer[1] != kAuthAccepted) {
-			return handshake.Fail("the SOCKS 5 server refused the user name "
-				"\"%s\" or its password", user);
+			return handshake.Fail("refused the user name \"%s\" or its "
+				"password", user);
 		}
 	}
 
@@ -264,8 +262,8 @@ connect_through_firewall(BNetEndpoint* endpoint, const char* firewallHost,
 		return -1;
 	const uint8 reply = buffer[1];
 	if (reply != kReplySucceeded) {
-		return handshake.FailAndClose("the SOCKS 5 server refused the "
-			"connection to %s:%u: %s", host, (unsigned)port,
+		return handshake.FailAndClose("refused the connection to %s:%u: %s",
+			host, (unsigned)port,
 			socks_refusal_text(reply));
 	}
 

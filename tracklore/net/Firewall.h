@@ -10,9 +10,11 @@ class BNetEndpoint;
 // authentication when user is neither null nor empty. Answers 0 when the
 // endpoint carries the connection to the destination, -1 on any failure;
 // the endpoint's time-out bounds every step. Prints nothing: when reason is
-// given, a failure leaves there a short text saying why, fit for the
-// console (it never holds the password). firewallPort is taken as the 16
-// bits it was stored in, so ports above 32767 work.
+// given, a failure leaves there a short text saying why, worded to follow
+// the SOCKS server's name in a console line ("refused the connection to
+// cddb.example.org:80: Connection refused"); it never holds the password.
+// firewallPort is taken as the 16 bits it was stored in, so ports above
+// 32767 work.
 int connect_through_firewall(BNetEndpoint* endpoint, const char* firewallHost,
 	short firewallPort, const char* user, const char* password,
 	const char* host, unsigned short port, BString* reason = NULL);

@@ -1,0 +1,103 @@
+#ifndef HOST_DISPLAY_H
+#define HOST_DISPLAY_H
+
+#include <memory>
+
+#include <SupportDefs.h>
+
+#include "host/PixelBuffer.h"
+
+namespace BPrivate {
+
+// What the display reports about a window, in the window's terms: points
+// are in the window's own pixel coordinates, sizes in pixels.
+enum {
+	kHostMouseDown,
+	kHostMouseUp,
+	kHostMouseMoved,
+	kHostWheel,
+	kHostKeyDown,
+	kHostKeyUp,
+	kHostCloseRequested,
+	kHostFrameChanged,
+	kHostActivated,
+	kHostDisplayLost
+};
+
+struct HostEvent {
+	int32		kind = 0;
+	bigtime_t	when = 0;
+	int32		x = 0;				// pointer, or the frame's left
+	int32		y = 0;				// pointer, or the frame's top
+	int32		width = 0;			// kHostFrameChanged: pixels
+	int32		height = 0;
+	uint32		buttons = 0;		// the platform's button bits
+	uint32		modifiers = 0;		// the platform's modifier bits
+	int32		clicks = 0;
+	int32		key = 0;			// the host's key code
+	int32		delta = 0;			// kHostWheel: lines, down is positive
+	bool		active = false;		// kHostActivated
+	char		bytes[16] = {0};	// kHostKeyDown: the key's UTF-8 text
+};
+
+// Receives a window's events on the display's thread; it must not block.
+class HostWindowClient {
+public:
+	virtual				~HostWindowClient() {}
+	virtual void		HandleHostEvent(const HostEvent& event) = 0;
+};
+
+struct HostWindowSpec {
+	const char*	title = "";
+	int32		x = 0;
+	int32		y = 0;
+	int32		width = 1;
+	int32		height = 1;
+	int32		look = 0;		// the platform's window_look
+	int32		feel = 0;		// the platform's window_feel
+	uint32		flags = 0;		// the platform's window flags
+};
+
+// A window on the display. Every call returns at once; the display does
+// the work on its own thread, in the order of the calls.
+class HostWindow {
+public:
+	// No event reaches the client after the destructor has returned.
+	virtual				~HostWindow() {}
+	virtual void		SetTitle(const char* title) = 0;
+	virtual void		SetFrame(int32 x, int32 y, int32 width,
+							int32 height) = 0;
+	virtual void		Show() = 0;
+	virtual void		Hide() = 0;
+	virtual void		Activate() = 0;
+	// Takes a copy of the rectangle of the window's picture for showing.
+	virtual void		Present(const PixelBuffer& buffer,
+							const IntRect& rect) = 0;
+	// Waits until everything asked so far has reached the screen; B_OK
+	// also for a display that has gone away.
+	virtual status_t	Sync() = 0;
+};
+
+class Display {
+public:
+	// The display of the process, chosen at first use: X11 when DISPLAY is
+	// set and the server answers, offscreen otherwise. TL_DISPLAY=offscreen
+	// chooses the offscreen one whatever DISPLAY says.
+	static Display*		Default();
+
+	virtual				~Display() {}
+	virtual const char*	Name() const = 0;
+	virtual IntRect		ScreenFrame() = 0;
+	// False once the display has gone away (the X server ended).
+	virtual bool		IsConnected() const = 0;
+	virtual HostWindow*	CreateWindow(const HostWindowSpec& spec,
+							std::shared_ptr<HostWindowClient> client) = 0;
+};
+
+// The back ends.
+Display* create_x11_display(const char* name);
+Display* create_offscreen_display();
+
+}	// namespace BPrivate
+
+#endif

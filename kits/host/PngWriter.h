@@ -1,0 +1,14 @@
+#ifndef HOST_PNG_WRITER_H
+#define HOST_PNG_WRITER_H
+
+#include <SupportDefs.h>
+
+namespace BPrivate {
+
+// Writes 0x00RRGGBB pixels as an 8-bit RGB PNG file.
+status_t write_png(const char* path, const uint32* pixels, int32 width,
+	int32 height, int32 bytesPerRow);
+
+}	// namespace BPrivate
+
+#endif

@@ -1,0 +1,151 @@
+#include <Control.h>
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <Message.h>
+#include <Window.h>
+
+
+BControl::BControl(BRect frame, const char* name, const char* label,
+	BMessage* message, uint32 resizingMode, uint32 flags)
+	:
+	BView(frame, name, resizingMode, flags),
+	BInvoker(message, NULL, NULL),
+	fLabel(label != NULL ? strdup(label) : NULL),
+	fValue(B_CONTROL_OFF),
+	fEnabled(true),
+	fTracking(false)
+{
+	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+	SetLowColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+}
+
+
+BControl::~BControl()
+{
+	free(fLabel);
+}
+
+
+void
+BControl::AttachedToWindow()
+{
+	if (!Messenger().IsValid())
+		SetTarget(Window());
+	if (Parent() != NULL) {
+		SetViewColor(Parent()->ViewColor());
+		SetLowColor(Parent()->ViewColor());
+	}
+}
+
+
+void
+BControl::MakeFocus(bool focused)
+{
+	if (focused == IsFocus())
+		return;
+	BView::MakeFocus(focused);
+	Invalidate();
+}
+
+
+void
+BControl::KeyDown(const char* bytes, int32 numBytes)
+{
+	if (IsEnabled() && numBytes == 1
+		&& (bytes[0] == B_SPACE || bytes[0] == B_ENTER)) {
+		SetValue(Value() ? B_CONTROL_OFF : B_CONTROL_ON);
+		Invoke();
+		return;
+	}
+	BView::KeyDown(bytes, numBytes);
+}
+
+
+void
+BControl::SetLabel(const char* label)
+{
+	free(fLabel);
+	fLabel = label != NULL ? strdup(label) : NULL;
+	Invalidate();
+}
+
+
+const char*
+BControl::Label() const
+{
+	return fLabel;
+}
+
+
+void
+BControl::SetValue(int32 value)
+{
+	if (value == fValue)
+		return;
+	fValue = value;
+	Invalidate();
+}
+
+
+int32
+BControl::Value() const
+{
+	return fValue;
+}
+
+
+void
+BControl::SetValueNoUpdate(int32 value)
+{
+	fValue = value;
+}
+
+
+void
+BControl::SetEnabled(bool enabled)
+{
+	if (enabled == fEnabled)
+		return;
+	fEnabled = enabled;
+	if (!enabled && IsFocus())
+		MakeFocus(false);
+	Invalidate();
+}
+
+
+bool
+BControl::IsEnabled() const
+{
+	return fEnabled;
+}
+
+
+bool
+BControl::IsTracking() const
+{
+	return fTracking;
+}
+
+
+void
+BControl::SetTracking(bool tracking)
+{
+	fTracking = tracking;
+}
+
+
+status_t
+BControl::Invoke(BMessage* message)
+{
+	if (message == NULL)
+		message = Message();
+	if (message == NULL)
+		return B_BAD_VALUE;
+	BMessage copy(*message);
+	copy.AddInt64("when", system_time());
+	copy.AddPointer("source", this);
+	copy.AddInt32("be:value", fValue);
+	return BInvoker::Invoke(&copy);
+}

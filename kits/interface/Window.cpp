@@ -1,0 +1,1125 @@
+#include <Window.h>
+
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+#include <vector>
+
+#include <Button.h>
+#include <Message.h>
+#include <ScrollBar.h>
+#include <View.h>
+
+#include "host/PngWriter.h"
+#include "interface/WindowData.h"
+#include "interface/WindowPrivate.h"
+
+using BPrivate::IntRect;
+using BPrivate::WindowClient;
+using BPrivate::WindowData;
+
+static const bigtime_t kDefaultPulseRate = 500000;
+
+
+static IntRect
+to_pixels(BRect rect)
+{
+	return IntRect(int32(floorf(rect.left + 0.5f)),
+		int32(floorf(rect.top + 0.5f)), int32(floorf(rect.right + 0.5f)),
+		int32(floorf(rect.bottom + 0.5f)));
+}
+
+
+static IntRect
+host_frame(BRect frame)
+{
+	IntRect pixels = to_pixels(frame);
+	return IntRect(pixels.left, pixels.top, pixels.right, pixels.bottom);
+}
+
+
+// #pragma mark - WindowClient
+
+
+namespace BPrivate {
+
+
+WindowClient::WindowClient(const BMessenger& target, uint32 flags,
+	const IntRect& frame)
+	:
+	fTarget(target),
+	fFlags(flags),
+	fDisplayLost(false),
+	fButtons(0),
+	fFrame(frame)
+{
+}
+
+
+void
+WindowClient::GetPointer(BPoint* where, uint32* buttons)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	*where = fPointer;
+	*buttons = fButtons;
+}
+
+
+void
+WindowClient::SetPointer(BPoint where, uint32 buttons)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	fPointer = where;
+	fButtons = buttons;
+}
+
+
+void
+WindowClient::SetFrame(const IntRect& frame)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	fFrame = frame;
+}
+
+
+void
+WindowClient::HandleHostEvent(const HostEvent& event)
+{
+	// Pointer motion may be dropped when the window's port is full, as the
+	// next motion says where the pointer is; other events wait a moment.
+	const bigtime_t kWait = 50000;
+	BMessage message;
+	bigtime_t timeout = kWait;
+	switch (event.kind) {
+		case kHostMouseDown:
+		case kHostMouseUp:
+		case kHostMouseMoved:
+		{
+			SetPointer(BPoint(event.x, event.y), event.buttons);
+			message.what = event.kind == kHostMouseDown ? B_MOUSE_DOWN
+				: event.kind == kHostMouseUp ? B_MOUSE_UP : B_MOUSE_MOVED;
+			message.AddInt64("when", event.when);
+			message.AddPoint("where", BPoint(event.x, event.y));
+			message.AddInt32("buttons", event.buttons);
+			message.AddInt32("modifiers", event.modifiers);
+			if (event.kind == kHostMouseDown)
+				message.AddInt32("clicks", event.clicks);
+			if (event.kind == kHostMouseMoved)
+				timeout = 0;
+			break;
+		}
+		case kHostWheel:
+			message.what = B_MOUSE_WHEEL_CHANGED;
+			message.AddInt64("when", event.when);
+			message.AddFloat("be:wheel_delta_x", 0.0f);
+			message.AddFloat("be:wheel_delta_y", float(event.delta));
+			break;
+		case kHostKeyDown:
+		case kHostKeyUp:
+		{
+			message.what = event.kind == kHostKeyDown ? B_KEY_DOWN : B_KEY_UP;
+			message.AddInt64("when", event.when);
+			message.AddInt32("modifiers", event.modifiers);
+			message.AddInt32("key", event.key);
+			message.AddInt32("raw_char", (uint8)event.bytes[0]);
+			for (int i = 0; event.bytes[i] != '\0'; i++)
+				message.AddInt8("byte", event.bytes[i]);
+			message.AddString("bytes", event.bytes);
+			break;
+		}
+		case kHostCloseRequested:
+			if (fFlags & B_NOT_CLOSABLE)
+				return;
+			message.what = B_QUIT_REQUESTED;
+			break;
+		case kHostFrameChanged:
+		{
+			IntRect frame(event.x, event.y, event.x + event.width - 1,
+				event.y + event.height - 1);
+			IntRect old;
+			{
+				std::lock_guard<std::mutex> guard(fLock);
+				old = fFrame;
+				fFrame = frame;
+			}
+			if (frame.Width() != old.Width() || frame.Height() != old.Height()) {
+				BMessage resized(B_WINDOW_RESIZED);
+				resized.AddInt64("when", event.when);
+				resized.AddFloat("width", frame.Width() - 1);
+				resized.AddFloat("height", frame.Height() - 1);
+				fTarget.SendMessage(&resized, (BHandler*)NULL, kWait);
+			}
+			if (frame.left == old.left && frame.top == old.top)
+				return;
+			message.what = B_WINDOW_MOVED;
+			message.AddInt64("when", event.when);
+			message.AddPoint("where", BPoint(frame.left, frame.top));
+			break;
+		}
+		case kHostActivated:
+			message.what = B_WINDOW_ACTIVATED;
+			message.AddInt64("when", event.when);
+			message.AddBool("active", event.active);
+			break;
+		case kHostDisplayLost:
+			fDisplayLost = true;
+			return;
+		default:
+			return;
+	}
+	fTarget.SendMessage(&message, (BHandler*)NULL, timeout);
+}
+
+
+}	// namespace BPrivate
+
+
+// #pragma mark - BWindow
+
+
+BWindow::BWindow(BRect frame, const char* title, window_type type,
+	uint32 flags, uint32 workspace)
+	:
+	BLooper(title)
+{
+	window_look look = B_TITLED_WINDOW_LOOK;
+	window_feel feel = B_NORMAL_WINDOW_FEEL;
+	switch (type) {
+		case B_MODAL_WINDOW:
+			look = B_MODAL_WINDOW_LOOK;
+			feel = B_MODAL_APP_WINDOW_FEEL;
+			break;
+		case B_DOCUMENT_WINDOW:
+			look = B_DOCUMENT_WINDOW_LOOK;
+			break;
+		case B_BORDERED_WINDOW:
+			look = B_BORDERED_WINDOW_LOOK;
+			break;
+		case B_FLOATING_WINDOW:
+			look = B_FLOATING_WINDOW_LOOK;
+			feel = B_FLOATING_APP_WINDOW_FEEL;
+			break;
+		default:
+			break;
+	}
+	_InitData(frame, title, look, feel, flags, workspace);
+}
+
+
+BWindow::BWindow(BRect frame, const char* title, window_look look,
+	window_feel feel, uint32 flags, uint32 workspace)
+	:
+	BLooper(title)
+{
+	_InitData(frame, title, look, feel, flags, workspace);
+}
+
+
+void
+BWindow::_InitData(BRect frame, const char* title, window_look look,
+	window_feel feel, uint32 flags, uint32 workspace)
+{
+	fData = new WindowData;
+	fFrame = BRect(roundf(frame.left), roundf(frame.top), roundf(frame.right),
+		roundf(frame.bottom));
+	if (fFrame.Width() < 0)
+		fFrame.right = fFrame.left;
+	if (fFrame.Height() < 0)
+		fFrame.bottom = fFrame.top;
+	fTitle = strdup(title != NULL ? title : "");
+	fLook = look;
+	fFeel = feel;
+	fFlags = flags;
+	fWorkspaces = workspace;
+	fShowLevel = 1;
+	fActive = false;
+	fPulseRate = kDefaultPulseRate;
+	fFocus = NULL;
+	fMouseView = NULL;
+	fLastMouseView = NULL;
+	fDefaultButton = NULL;
+
+	fData->buffer.SetSize(fFrame.IntegerWidth() + 1,
+		fFrame.IntegerHeight() + 1);
+	fData->client = std::make_shared<WindowClient>(BMessenger(this), flags,
+		host_frame(fFrame));
+
+	fTopView = new BView(Bounds(), "_top_", B_FOLLOW_ALL_SIDES, 0);
+	fTopView->_Attach(this);
+}
+
+
+BWindow::~BWindow()
+{
+	_StopPulse();
+	fData->host.reset();
+	fTopView->_CallAllDetached();
+	fTopView->_Detach();
+	delete fTopView;
+	fTopView = NULL;
+	free(fTitle);
+	delete fData;
+}
+
+
+void
+BWindow::Quit()
+{
+	_StopPulse();
+	if (fData->host)
+		fData->host->Hide();
+	BLooper::Quit();
+}
+
+
+bool
+BWindow::QuitRequested()
+{
+	return true;
+}
+
+
+thread_id
+BWindow::Run()
+{
+	return BLooper::Run();
+}
+
+
+void
+BWindow::DispatchMessage(BMessage* message, BHandler* target)
+{
+	if (target != this) {
+		BLooper::DispatchMessage(message, target);
+		_Update();
+		_Present();
+		return;
+	}
+	switch (message->what) {
+		case BPrivate::kMsgUpdate:
+			fData->updatePosted = false;
+			break;
+		case B_MOUSE_DOWN:
+		case B_MOUSE_UP:
+		case B_MOUSE_MOVED:
+			_DispatchMouse(message);
+			break;
+		case B_MOUSE_WHEEL_CHANGED:
+		{
+			float delta = 0;
+			message->FindFloat("be:wheel_delta_y", &delta);
+			BPoint where;
+			uint32 buttons;
+			fData->GetPointer(&where, &buttons);
+			for (BView* view = FindView(where); view != NULL;
+					view = view->fParent) {
+				BScrollBar* bar = view->ScrollBar(B_VERTICAL);
+				if (bar != NULL) {
+					float small, big;
+					bar->GetSteps(&small, &big);
+					bar->SetValue(bar->Value() + delta * small * 3);
+					break;
+				}
+			}
+			break;
+		}
+		case B_KEY_DOWN:
+		case B_KEY_UP:
+			_DispatchKey(message);
+			break;
+		case B_WINDOW_RESIZED:
+		{
+			float width = fFrame.Width();
+			float height = fFrame.Height();
+			message->FindFloat("width", &width);
+			message->FindFloat("height", &height);
+			// The window's own resizing has already happened; the display's
+			// happens now.
+			if (!message->HasBool("_own"))
+				_Resize(width, height);
+			FrameResized(width, height);
+			break;
+		}
+		case B_WINDOW_MOVED:
+		{
+			BPoint where = fFrame.LeftTop();
+			message->FindPoint("where", &where);
+			if (!message->HasBool("_own"))
+				fFrame.OffsetTo(where);
+			FrameMoved(where);
+			break;
+		}
+		case B_WINDOW_ACTIVATED:
+		{
+			bool active = false;
+			message->FindBool("active", &active);
+			fActive = active;
+			WindowActivated(active);
+			std::vector<BView*> views(1, fTopView);
+			while (!views.empty()) {
+				BView* view = views.back();
+				views.pop_back();
+				if (view != fTopView)
+					view->WindowActivated(active);
+				views.insert(views.end(), view->fChildren.begin(),
+					view->fChildren.end());
+			}
+			break;
+		}
+		case B_PULSE:
+			_Pulse(fTopView);
+			break;
+		default:
+			BLooper::DispatchMessage(message, target);
+			break;
+	}
+	_Update();
+	_Present();
+}
+
+
+void
+BWindow::MessageReceived(BMessage* message)
+{
+	BLooper::MessageReceived(message);
+}
+
+
+void BWindow::FrameMoved(BPoint newPosition) {}
+void BWindow::FrameResized(float newWidth, float newHeight) {}
+void BWindow::WindowActivated(bool active) {}
+
+
+void
+BWindow::Minimize(bool minimize)
+{
+	// Minimizing is the window manager's; the closest the kits offer is
+	// hiding the window.
+	if (minimize)
+		Hide();
+	else
+		Show();
+}
+
+
+void
+BWindow::_Pulse(BView* view)
+{
+	if (view->fHideLevel > 0)
+		return;
+	if (view != fTopView && (view->fFlags & B_PULSE_NEEDED) != 0)
+		view->Pulse();
+	for (size_t i = 0; i < view->fChildren.size(); i++)
+		_Pulse(view->fChildren[i]);
+}
+
+
+void
+BWindow::_DispatchMouse(BMessage* message)
+{
+	BPoint where;
+	if (message->FindPoint("where", &where) != B_OK)
+		return;
+	int32 buttons = 0;
+	message->FindInt32("buttons", &buttons);
+	fData->client->SetPointer(where, message->what == B_MOUSE_UP ? 0
+		: buttons);
+
+	BView* view = NULL;
+	switch (message->what) {
+		case B_MOUSE_DOWN:
+			view = FindView(where);
+			fMouseView = view;
+			if (view != NULL)
+				view->MouseDown(where - view->_WindowOffset());
+			break;
+		case B_MOUSE_UP:
+			view = fMouseView != NULL ? fMouseView : FindView(where);
+			fMouseView = NULL;
+			if (view != NULL)
+				view->MouseUp(where - view->_WindowOffset());
+			break;
+		case B_MOUSE_MOVED:
+		{
+			// While a button is held, the view that took the press follows
+			// the pointer wherever it goes.
+			view = buttons != 0 && fMouseView != NULL ? fMouseView
+				: FindView(where);
+			if (view != fLastMouseView && fLastMouseView != NULL) {
+				fLastMouseView->MouseMoved(
+					where - fLastMouseView->_WindowOffset(), B_EXITED_VIEW,
+					NULL);
+			}
+			if (view != NULL) {
+				BPoint local = where - view->_WindowOffset();
+				uint32 transit = view != fLastMouseView ? B_ENTERED_VIEW
+					: view->Bounds().Contains(local) ? B_INSIDE_VIEW
+					: B_OUTSIDE_VIEW;
+				fLastMouseView = view;
+				view->MouseMoved(local, transit, NULL);
+			}
+			fLastMouseView = view;
+			break;
+		}
+	}
+}
+
+
+void
+BWindow::_DispatchKey(BMessage* message)
+{
+	const char* bytes = NULL;
+	if (message->FindString("bytes", &bytes) != B_OK || bytes == NULL)
+		return;
+	int32 length = strlen(bytes);
+	if (fFocus != NULL) {
+		if (message->what == B_KEY_DOWN)
+			fFocus->KeyDown(bytes, length);
+		else
+			fFocus->KeyUp(bytes, length);
+		return;
+	}
+	if (message->what == B_KEY_DOWN && length == 1 && bytes[0] == B_TAB) {
+		int32 modifiers = 0;
+		message->FindInt32("modifiers", &modifiers);
+		_Navigate((modifiers & B_SHIFT_KEY) != 0);
+	}
+}
+
+
+void
+BWindow::_Navigate(bool backwards)
+{
+	std::vector<BView*> navigable;
+	std::vector<BView*> stack(1, fTopView);
+	while (!stack.empty()) {
+		BView* view = stack.back();
+		stack.pop_back();
+		if (view->fHideLevel > 0)
+			continue;
+		if (view != fTopView && (view->fFlags & B_NAVIGABLE) != 0)
+			navigable.push_back(view);
+		stack.insert(stack.end(), view->fChildren.rbegin(),
+			view->fChildren.rend());
+	}
+	if (navigable.empty())
+		return;
+	auto current = std::find(navigable.begin(), navigable.end(), fFocus);
+	size_t index;
+	if (current == navigable.end())
+		index = backwards ? navigable.size() - 1 : 0;
+	else {
+		size_t position = current - navigable.begin();
+		index = backwards ? (position + navigable.size() - 1) % navigable.size()
+			: (position + 1) % navigable.size();
+	}
+	navigable[index]->MakeFocus(true);
+}
+
+
+void
+BWindow::_SetFocus(BView* view, bool focused)
+{
+	if (focused) {
+		if (fFocus == view)
+			return;
+		BView* old = fFocus;
+		fFocus = view;
+		if (old != NULL)
+			old->MakeFocus(false);
+	} else if (fFocus == view)
+		fFocus = NULL;
+}
+
+
+void
+BWindow::_ViewRemoved(BView* view)
+{
+	if (fFocus == view)
+		fFocus = NULL;
+	if (fMouseView == view)
+		fMouseView = NULL;
+	if (fLastMouseView == view)
+		fLastMouseView = NULL;
+	if ((BView*)fDefaultButton == view)
+		fDefaultButton = NULL;
+}
+
+
+// #pragma mark - showing and hiding
+
+
+void
+BWindow::Show()
+{
+	fShowLevel--;
+	if (fShowLevel == 0) {
+		if (!fData->host) {
+			BPrivate::HostWindowSpec spec;
+			IntRect frame = host_frame(fFrame);
+			spec.title = fTitle;
+			spec.x = frame.left;
+			spec.y = frame.top;
+			spec.width = frame.Width();
+			spec.height = frame.Height();
+			spec.look = fLook;
+			spec.feel = fFeel;
+			spec.flags = fFlags;
+			fData->host.reset(BPrivate::Display::Default()->CreateWindow(spec,
+				fData->client));
+		}
+		_Invalidate(Bounds());
+		fData->host->Show();
+		_StartPulse();
+	}
+	// The first Show() starts the window's thread, hidden or not.
+	if (Thread() < 0)
+		Run();
+}
+
+
+void
+BWindow::Hide()
+{
+	if (fShowLevel == 0) {
+		_StopPulse();
+		if (fData->host)
+			fData->host->Hide();
+	}
+	fShowLevel++;
+}
+
+
+bool
+BWindow::IsHidden() const
+{
+	return fShowLevel > 0;
+}
+
+
+void
+BWindow::_StartPulse()
+{
+	if (fPulseRate <= 0 || fData->pulseThread.joinable())
+		return;
+	fData->pulseStop = false;
+	BMessenger target(this);
+	bigtime_t rate = fPulseRate;
+	WindowData* data = fData;
+	fData->pulseThread = std::thread([data, target, rate] {
+		std::unique_lock<std::mutex> guard(data->pulseLock);
+		while (!data->pulseCondition.wait_for(guard,
+				std::chrono::microseconds(rate),
+				[data] { return data->pulseStop; })) {
+			BMessage pulse(B_PULSE);
+			// A window that is busy misses a pulse rather than piling
+			// them up.
+			target.SendMessage(&pulse, (BHandler*)NULL, 0);
+		}
+	});
+}
+
+
+void
+BWindow::_StopPulse()
+{
+	if (!fData->pulseThread.joinable())
+		return;
+	{
+		std::lock_guard<std::mutex> guard(fData->pulseLock);
+		fData->pulseStop = true;
+	}
+	fData->pulseCondition.notify_all();
+	fData->pulseThread.join();
+}
+
+
+void
+BWindow::SetPulseRate(bigtime_t rate)
+{
+	if (rate == fPulseRate)
+		return;
+	fPulseRate = rate;
+	if (fData->pulseThread.joinable()) {
+		_StopPulse();
+		if (!IsHidden())
+			_StartPulse();
+	}
+}
+
+
+bigtime_t
+BWindow::PulseRate() const
+{
+	return fPulseRate;
+}
+
+
+// #pragma mark - views
+
+
+void
+BWindow::AddChild(BView* child, BView* before)
+{
+	fTopView->AddChild(child, before);
+}
+
+
+bool
+BWindow::RemoveChild(BView* child)
+{
+	return fTopView->RemoveChild(child);
+}
+
+
+int32
+BWindow::CountChildren() const
+{
+	return fTopView->CountChildren();
+}
+
+
+BView*
+BWindow::ChildAt(int32 index) const
+{
+	return fTopView->ChildAt(index);
+}
+
+
+BView*
+BWindow::FindView(const char* name) const
+{
+	return fTopView->FindView(name);
+}
+
+
+BView*
+BWindow::FindView(BPoint point) const
+{
+	return fTopView->_ViewAt(point);
+}
+
+
+BView*
+BWindow::CurrentFocus() const
+{
+	return fFocus;
+}
+
+
+void
+BWindow::SetDefaultButton(BButton* button)
+{
+	if (button == fDefaultButton)
+		return;
+	BButton* old = fDefaultButton;
+	fDefaultButton = button;
+	if (old != NULL)
+		old->MakeDefault(false);
+	if (button != NULL)
+		button->MakeDefault(true);
+}
+
+
+BButton*
+BWindow::DefaultButton() const
+{
+	return fDefaultButton;
+}
+
+
+// #pragma mark - geometry
+
+
+void
+BWindow::Activate(bool active)
+{
+	if (active && fData->host && !IsHidden())
+		fData->host->Activate();
+}
+
+
+bool
+BWindow::IsActive() const
+{
+	return fActive;
+}
+
+
+BRect
+BWindow::Frame() const
+{
+	return fFrame;
+}
+
+
+BRect
+BWindow::Bounds() const
+{
+	return BRect(0, 0, fFrame.Width(), fFrame.Height());
+}
+
+
+void
+BWindow::MoveBy(float dx, float dy)
+{
+	MoveTo(fFrame.left + dx, fFrame.top + dy);
+}
+
+
+void
+BWindow::MoveTo(BPoint point)
+{
+	MoveTo(point.x, point.y);
+}
+
+
+void
+BWindow::MoveTo(float x, float y)
+{
+	x = roundf(x);
+	y = roundf(y);
+	if (x == fFrame.left && y == fFrame.top)
+		return;
+	fFrame.OffsetTo(x, y);
+	fData->client->SetFrame(host_frame(fFrame));
+	if (fData->host) {
+		IntRect frame = host_frame(fFrame);
+		fData->host->SetFrame(frame.left, frame.top, frame.Width(),
+			frame.Height());
+	}
+	BMessage moved(B_WINDOW_MOVED);
+	moved.AddPoint("where", fFrame.LeftTop());
+	moved.AddBool("_own", true);
+	PostMessage(&moved);
+}
+
+
+void
+BWindow::ResizeBy(float dx, float dy)
+{
+	ResizeTo(fFrame.Width() + dx, fFrame.Height() + dy);
+}
+
+
+void
+BWindow::ResizeTo(float width, float height)
+{
+	width = std::max(0.0f, roundf(width));
+	height = std::max(0.0f, roundf(height));
+	if (width == fFrame.Width() && height == fFrame.Height())
+		return;
+	_Resize(width, height);
+	fData->client->SetFrame(host_frame(fFrame));
+	if (fData->host) {
+		IntRect frame = host_frame(fFrame);
+		fData->host->SetFrame(frame.left, frame.top, frame.Width(),
+			frame.Height());
+	}
+	BMessage resized(B_WINDOW_RESIZED);
+	resized.AddFloat("width", width);
+	resized.AddFloat("height", height);
+	resized.AddBool("_own", true);
+	PostMessage(&resized);
+}
+
+
+void
+BWindow::_Resize(float width, float height)
+{
+	fFrame.right = fFrame.left + width;
+	fFrame.bottom = fFrame.top + height;
+	fData->buffer.SetSize(int32(width) + 1, int32(height) + 1);
+	fData->invalid = IntRect();
+	fData->toPresent = IntRect();
+	fTopView->_SetFrame(Bounds());
+	_Invalidate(Bounds());
+}
+
+
+void
+BWindow::SetTitle(const char* title)
+{
+	free(fTitle);
+	fTitle = strdup(title != NULL ? title : "");
+	SetName(fTitle);
+	if (fData->host)
+		fData->host->SetTitle(fTitle);
+}
+
+
+const char*
+BWindow::Title() const
+{
+	return fTitle;
+}
+
+
+window_look
+BWindow::Look() const
+{
+	return fLook;
+}
+
+
+status_t
+BWindow::SetLook(window_look look)
+{
+	fLook = look;
+	return B_OK;
+}
+
+
+window_feel
+BWindow::Feel() const
+{
+	return fFeel;
+}
+
+
+status_t
+BWindow::SetFeel(window_feel feel)
+{
+	fFeel = feel;
+	return B_OK;
+}
+
+
+uint32
+BWindow::Flags() const
+{
+	return fFlags;
+}
+
+
+status_t
+BWindow::SetFlags(uint32 flags)
+{
+	fFlags = flags;
+	fData->client->SetFlags(flags);
+	return B_OK;
+}
+
+
+uint32
+BWindow::Workspaces() const
+{
+	return fWorkspaces;
+}
+
+
+void
+BWindow::SetWorkspaces(uint32 workspaces)
+{
+	fWorkspaces = workspaces;
+}
+
+
+void
+BWindow::ConvertToScreen(BPoint* point) const
+{
+	*point += fFrame.LeftTop();
+}
+
+
+BPoint
+BWindow::ConvertToScreen(BPoint point) const
+{
+	return point + fFrame.LeftTop();
+}
+
+
+void
+BWindow::ConvertFromScreen(BPoint* point) const
+{
+	*point -= fFrame.LeftTop();
+}
+
+
+BPoint
+BWindow::ConvertFromScreen(BPoint point) const
+{
+	return point - fFrame.LeftTop();
+}
+
+
+void
+BWindow::ConvertToScreen(BRect* rect) const
+{
+	rect->OffsetBy(fFrame.LeftTop());
+}
+
+
+BRect
+BWindow::ConvertToScreen(BRect rect) const
+{
+	return rect.OffsetByCopy(fFrame.LeftTop());
+}
+
+
+void
+BWindow::ConvertFromScreen(BRect* rect) const
+{
+	rect->OffsetBy(BPoint(0, 0) - fFrame.LeftTop());
+}
+
+
+BRect
+BWindow::ConvertFromScreen(BRect rect) const
+{
+	return rect.OffsetByCopy(BPoint(0, 0) - fFrame.LeftTop());
+}
+
+
+// #pragma mark - drawing
+
+
+void
+BWindow::_Invalidate(BRect windowRect)
+{
+	IntRect area = to_pixels(windowRect) & fData->buffer.Bounds();
+	if (!area.IsValid())
+		return;
+	fData->invalid = fData->invalid | area;
+	if (fData->updatePosted || IsHidden())
+		return;
+	BMessage update(BPrivate::kMsgUpdate);
+	// Never waits: the thread that invalidates may hold the lock that the
+	// window's thread needs to empty its port, and a full port means the
+	// window is about to draw anyway.
+	if (BMessenger(this).SendMessage(&update, (BHandler*)NULL, 0) == B_OK)
+		fData->updatePosted = true;
+}
+
+
+void
+BWindow::_Painted(BRect windowRect)
+{
+	if (fData->inUpdate)
+		return;
+	IntRect area = to_pixels(windowRect) & fData->buffer.Bounds();
+	fData->toPresent = fData->toPresent | area;
+}
+
+
+void
+BWindow::_Update()
+{
+	if (!fData->invalid.IsValid() || IsHidden())
+		return;
+	IntRect area = fData->invalid;
+	fData->invalid = IntRect();
+	fData->inUpdate = true;
+	fTopView->_Paint(BRect(area.left, area.top, area.right, area.bottom));
+	fData->inUpdate = false;
+	fData->toPresent = fData->toPresent | area;
+}
+
+
+void
+BWindow::_Present()
+{
+	if (!fData->toPresent.IsValid() || IsHidden() || !fData->host)
+		return;
+	fData->host->Present(fData->buffer, fData->toPresent);
+	fData->toPresent = IntRect();
+}
+
+
+void
+BWindow::UpdateIfNeeded()
+{
+	_Update();
+	_Present();
+}
+
+
+bool
+BWindow::NeedsUpdate() const
+{
+	return fData->invalid.IsValid();
+}
+
+
+void
+BWindow::Flush() const
+{
+	const_cast<BWindow*>(this)->_Present();
+}
+
+
+void
+BWindow::Sync() const
+{
+	const_cast<BWindow*>(this)->_Present();
+	if (fData->host)
+		fData->host->Sync();
+}
+
+
+// #pragma mark - WindowPrivate
+
+
+namespace BPrivate {
+
+
+status_t
+WindowPrivate::SavePNG(BWindow* window, const char* path)
+{
+	if (window == NULL || !window->Lock())
+		return B_BAD_VALUE;
+	WindowData* data = window->fData;
+	data->inUpdate = true;
+	window->fTopView->_Paint(window->Bounds());
+	data->inUpdate = false;
+	data->invalid = IntRect();
+	status_t status = write_png(path, data->buffer.Bits(),
+		data->buffer.Width(), data->buffer.Height(),
+		data->buffer.BytesPerRow());
+	window->Unlock();
+	return status;
+}
+
+
+status_t
+WindowPrivate::Flush(BWindow* window)
+{
+	if (window == NULL || !window->Lock())
+		return B_BAD_VALUE;
+	window->_Update();
+	window->_Present();
+	HostWindow* host = window->fData->host.get();
+	window->Unlock();
+	// The host window lives as long as the window, which the caller keeps.
+	return host != NULL ? host->Sync() : B_OK;
+}
+
+
+uint32
+WindowPrivate::PixelAt(BWindow* window, int32 x, int32 y)
+{
+	if (window == NULL || !window->Lock())
+		return 0;
+	uint32 value = window->fData->buffer.PixelAt(x, y);
+	window->Unlock();
+	return value;
+}
+
+
+const char*
+WindowPrivate::DisplayName()
+{
+	return Display::Default()->Name();
+}
+
+
+bool
+WindowPrivate::DisplayConnected()
+{
+	return Display::Default()->IsConnected();
+}
+
+
+}	// namespace BPrivate
