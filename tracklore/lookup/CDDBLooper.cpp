@@ -1,6 +1,5 @@
 #include "CDDBLooper.h"
 
-#include <Alert.h>
 #include <Directory.h>
 #include <FindDirectory.h>
 #include <List.h>
@@ -20,6 +19,10 @@ namespace {
 const bigtime_t kNewFileDelay = 100000;
 
 const BRect kDefaultConsoleFrame(300, 300, 600, 600);
+
+const char* const kAboutText = "Tracklore V2.0beta\n"
+	"Written by the Tracklore developers.\n"
+	"Write to tracklore@example.org";
 
 
 BPath
@@ -109,15 +112,11 @@ CDDBLooper::MessageReceived(BMessage* message)
 			break;
 
 		case B_ABOUT_REQUESTED:
-		{
-			BAlert* alert = new BAlert("About Tracklore",
-				"Tracklore V2.0beta\n"
-				"Written by the Tracklore developers.\n"
-				"Write to tracklore@example.org",
-				"OK", NULL, NULL, B_WIDTH_AS_USUAL, B_INFO_ALERT);
-			alert->Go(NULL);
+			// The kits have no alert window yet: the text goes to the console,
+			// which is shown, until the About alert can take it.
+			Console()->Print("%s\n", kAboutText);
+			PostMessage('mCON');
 			break;
-		}
 
 		default:
 			BLooper::MessageReceived(message);

@@ -102,14 +102,23 @@ TEST_F(CDDBLooperTest, RecordsTheConsoleFrameWhenItQuits)
 TEST_F(CDDBLooperTest, ShowsTheConsoleOnRequest)
 {
 	Watchdog watchdog(60);
-	// The About alert runs on its own: the looper goes on at once.
+	Post('mCON');
+	Settle();
+	EXPECT_FALSE(ConsoleHidden());
+	Post('mCON');
+	Settle();
+	EXPECT_FALSE(ConsoleHidden());
+}
+
+
+TEST_F(CDDBLooperTest, ShowsWhatItIsInTheConsole)
+{
+	Watchdog watchdog(60);
 	Post(B_ABOUT_REQUESTED);
-	Post('mCON');
+	Settle();
 	Settle();
 	EXPECT_FALSE(ConsoleHidden());
-	Post('mCON');
-	Settle();
-	EXPECT_FALSE(ConsoleHidden());
+	EXPECT_EQ(ConsoleText().find("Tracklore V2.0beta\n"), 0u) << ConsoleText();
 }
 
 
