@@ -25,8 +25,7 @@ bool
 still_there(dev_t device, ino_t node, const std::string& path)
 {
 	struct stat st;
-	if (lstat(path.c_str(), &st) < 0 || !S_ISDIR(st.st_mode)
-		|| st.st_ino != node) {
+	if (lstat(path.c_str(), &st) < 0 || st.st_ino != node) {
 		return false;
 	}
 	return host_device_for_path(path.c_str(), &st) == device;

@@ -5,12 +5,13 @@
 
 #include <SupportDefs.h>
 
-// Turns (device, node) of a folder back into a path. The host cannot open a
-// node by its number, so the kits remember the folders they have seen;
+// Turns (device, node) of a folder (or of another node the kits opened) back
+// into a path. The host cannot open a node by its number, so the kits
+// remember the folders and nodes they have seen;
 // every answer is checked against the file system first, so a folder that
 // moved or went away is never mistaken for another.
 
-// Records the canonical path of a folder.
+// Records the canonical path of a folder or node.
 void host_entry_seen(dev_t device, ino_t node, const char* path);
 
 // The folder's current path, or B_ENTRY_NOT_FOUND. Volume roots are found

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <pwd.h>
 #include <stdlib.h>
@@ -91,6 +92,22 @@ boot_volume(host_volume* volume)
 }
 
 
+// When the folder was made, in nanoseconds: the order in which volumes were
+// mounted, which a rename does not change. 0 where the file system does
+// not keep it (the node number decides then).
+int64
+birth_time(const std::string& path)
+{
+	struct statx info;
+	if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &info)
+			< 0
+		|| (info.stx_mask & STATX_BTIME) == 0) {
+		return 0;
+	}
+	return (int64)info.stx_btime.tv_sec * 1000000000 + info.stx_btime.tv_nsec;
+}
+
+
 // The CD volumes: every folder in the volumes folder.
 void
 cd_volumes(std::vector<host_volume>* volumes)
@@ -114,13 +131,14 @@ cd_volumes(std::vector<host_volume>* volumes)
 		volume.boot = false;
 		volume.name = entry->d_name;
 		volume.rootNode = st.st_ino;
-		volume.order = (int64)st.st_ino;
+		volume.order = birth_time(volume.root);
 		volumes->push_back(volume);
 	}
 	closedir(dir);
 	std::sort(volumes->begin(), volumes->end(),
 		[](const host_volume& a, const host_volume& b) {
-			return a.order < b.order;
+			return a.order != b.order ? a.order < b.order
+				: a.rootNode < b.rootNode;
 		});
 }
 

@@ -17,14 +17,14 @@ struct host_volume {
 	std::string		name;
 	std::string		root;		// the root folder's path
 	ino_t			rootNode;	// its node number on the host
-	int64			order;		// the roster's order
+	int64			order;		// the roster's order, with rootNode
 };
 
 // $BE_VOLUMES_DIR, else $XDG_DATA_HOME/volumes, else
 // $HOME/.local/share/volumes (relative values are ignored).
 std::string host_volumes_folder();
 
-// The boot volume first, then the CD volumes by order.
+// The boot volume first, then the CD volumes by order and root node.
 status_t host_volume_list(std::vector<host_volume>* volumes);
 status_t host_volume_find(dev_t device, host_volume* volume);
 

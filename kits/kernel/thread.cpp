@@ -55,17 +55,17 @@ allocate_id()
 void
 finish(const std::shared_ptr<ThreadRecord>& record, status_t value)
 {
-	{
-		std::lock_guard<std::mutex> guard(record->lock);
-		record->exitValue = value;
-		record->finished = true;
-		record->changed.notify_all();
-	}
-	std::lock_guard<std::mutex> guard(sRegistryLock);
+	// The thread moves to the ended ones before a waiter can see it
+	// finished, so that the waiter's forgetting it is final.
+	std::lock_guard<std::mutex> registryGuard(sRegistryLock);
 	sThreads.erase(record->id);
 	sEnded.push_back(record);
 	if (sEnded.size() > kMaxEnded)
 		sEnded.pop_front();
+	std::lock_guard<std::mutex> guard(record->lock);
+	record->exitValue = value;
+	record->finished = true;
+	record->changed.notify_all();
 }
 
 void*

@@ -16,6 +16,7 @@
 #include <Path.h>
 
 #include "host/Attributes.h"
+#include "host/EntryResolver.h"
 #include "host/FileSystem.h"
 #include "host/HostStatus.h"
 #include "storage/StoragePrivate.h"
@@ -434,10 +435,12 @@ BNode::_SetTo(const char* path, bool traverse, int flags)
 		Unset();
 		return fCStatus = B_NO_MEMORY;
 	}
-	// Remember a folder for refs made later.
+	// Remember the node, so that its node_ref can be watched or opened.
 	struct stat st;
-	if (fstat(fFd, &st) == 0)
+	if (fstat(fFd, &st) == 0) {
 		storage_adjust_stat(canonical, &st);
+		host_entry_seen(st.st_dev, st.st_ino, canonical.c_str());
+	}
 	return fCStatus = B_OK;
 }
 

@@ -7,7 +7,8 @@
 
 BVolumeRoster::BVolumeRoster()
 	:
-	fCookie(INT64_MIN)
+	fCookie(INT64_MIN),
+	fCookieNode(0)
 {
 }
 
@@ -22,7 +23,7 @@ BVolumeRoster::GetNextVolume(BVolume* volume)
 {
 	if (volume == NULL)
 		return B_BAD_VALUE;
-	// The cookie is the order of the last volume handed out, so that
+	// The cookie is the place of the last volume handed out, so that
 	// volumes mounted or unmounted meanwhile neither repeat nor shift the
 	// others.
 	std::vector<host_volume> volumes;
@@ -30,9 +31,12 @@ BVolumeRoster::GetNextVolume(BVolume* volume)
 	if (status != B_OK)
 		return status;
 	for (const host_volume& candidate : volumes) {
-		if (candidate.order <= fCookie)
+		if (candidate.order < fCookie || (candidate.order == fCookie
+				&& (int64)candidate.rootNode <= fCookieNode)) {
 			continue;
+		}
 		fCookie = candidate.order;
+		fCookieNode = (int64)candidate.rootNode;
 		// One that went away since the listing is skipped.
 		if (volume->SetTo(candidate.device) == B_OK)
 			return B_OK;
@@ -45,6 +49,7 @@ void
 BVolumeRoster::Rewind()
 {
 	fCookie = INT64_MIN;
+	fCookieNode = 0;
 }
 
 

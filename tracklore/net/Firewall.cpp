@@ -34,6 +34,17 @@ const size_t kIPv4Rest = 4 - 1 + 2;
 const size_t kIPv6Rest = 16 - 1 + 2;
 
 
+// Clears memory that held the password; the writes through a volatile
+// pointer cannot be dropped as dead stores.
+void
+wipe(void* memory, size_t length)
+{
+	volatile uint8* bytes = (volatile uint8*)memory;
+	while (length-- > 0)
+		*bytes++ = 0;
+}
+
+
 class Handshake {
 public:
 	Handshake(BNetEndpoint* endpoint, BString* reason)
@@ -233,7 +244,7 @@ connect_through_firewall(BNetEndpoint* endpoint, const char* firewallHost,
 		length += passwordLength;
 		bool sent = handshake.Send(buffer, length, "user name and password");
 		// The password has no business staying on the stack.
-		memset(buffer, 0, length);
+		wipe(buffer, length);
 		if (!sent)
 			return -1;
 

@@ -3,9 +3,9 @@
 
 #include <Volume.h>
 
-// The mounted volumes: the boot volume first, then the CD volumes ordered
-// by their folders' node numbers, which a rename does not change (see
-// Volume.h).
+// The mounted volumes: the boot volume first, then the CD volumes in the
+// order they were mounted (their folders' creation), which a rename does
+// not change (see Volume.h).
 class BVolumeRoster {
 public:
 							BVolumeRoster();
@@ -22,6 +22,7 @@ private:
 	BVolumeRoster&			operator=(const BVolumeRoster&) = delete;
 
 	int64					fCookie;
+	int64					fCookieNode;
 };
 
 #endif

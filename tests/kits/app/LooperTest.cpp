@@ -566,10 +566,13 @@ TEST(LooperTest, MessengersOfManyThreadsAcrossTheLoopersEnd)
 		snooze(100);
 	ASSERT_TRUE(looper->Lock());
 	int32 countBeforeQuit = looper->fCount;
-	EXPECT_LE(countBeforeQuit, delivered.load());
 	looper->Quit();
 	for (std::thread& sender : senders)
 		sender.join();
+
+	// A sender counts its delivery only after the send returned, so the
+	// comparison waits until every sender is done.
+	EXPECT_LE(countBeforeQuit, delivered.load());
 
 	EXPECT_EQ(0, other.load());
 	EXPECT_EQ(2000, delivered.load() + refused.load());

@@ -1,4 +1,5 @@
 #include <Directory.h>
+#include <OS.h>
 #include <Entry.h>
 #include <File.h>
 #include <Path.h>
@@ -22,6 +23,9 @@ protected:
 	{
 		fVolumes = fEnvironment.DataHome() + "/volumes";
 		MakeCD("Audio CD", 0x1a2b3c03);
+		// Folder birth times can be as coarse as a clock tick: keep the
+		// two mounts apart so that their order is the order they were made.
+		snooze(20000);
 		MakeCD("Second CD", 0x0f0f0f0f);
 	}
 
