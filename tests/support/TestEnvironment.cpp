@@ -16,8 +16,12 @@
 namespace {
 
 const char* const kVariables[] = {
-	"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"
+	"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR",
+	// No test may reach the user's own session bus (and keyring); a test
+	// that wants a bus starts a private one.
+	"DBUS_SESSION_BUS_ADDRESS"
 };
+const size_t kVariableCount = sizeof(kVariables) / sizeof(kVariables[0]);
 
 }	// namespace
 
@@ -44,18 +48,21 @@ TestEnvironment::TestEnvironment()
 	make_folders(fRuntime);
 	chmod(fRuntime.c_str(), 0700);
 
-	const std::string* values[] = {&fHome, &fConfig, &fData, &fRuntime};
-	for (size_t i = 0; i < 4; i++) {
+	const std::string* values[] = {&fHome, &fConfig, &fData, &fRuntime, nullptr};
+	for (size_t i = 0; i < kVariableCount; i++) {
 		const char* old = getenv(kVariables[i]);
 		fSaved->values.emplace_back(old != nullptr, old != nullptr ? old : "");
-		setenv(kVariables[i], values[i]->c_str(), 1);
+		if (values[i] != nullptr)
+			setenv(kVariables[i], values[i]->c_str(), 1);
+		else
+			unsetenv(kVariables[i]);
 	}
 }
 
 
 TestEnvironment::~TestEnvironment()
 {
-	for (size_t i = 0; i < 4; i++) {
+	for (size_t i = 0; i < kVariableCount; i++) {
 		if (fSaved->values[i].first)
 			setenv(kVariables[i], fSaved->values[i].second.c_str(), 1);
 		else

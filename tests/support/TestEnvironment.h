@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 // Points HOME, XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_RUNTIME_DIR at
-// folders of a fresh temporary tree for the life of the object, so that
-// nothing a test does touches the real user's files. The old values come
-// back when it goes.
+// folders of a fresh temporary tree for the life of the object, and unsets
+// DBUS_SESSION_BUS_ADDRESS, so that nothing a test does touches the real
+// user's files or session. The old values come back when it goes.
 class TestEnvironment {
 public:
 	TestEnvironment();

@@ -258,10 +258,9 @@ TEST_F(SecretStoreKeyringTest, KeyringGoingAwayIsAnErrorNotACrash)
 
 TEST_F(SecretStoreTest, WithoutASecretServiceNothingIsKept)
 {
-	// Neither a bus address nor a bus socket in the runtime folder.
-	const char* old = getenv("DBUS_SESSION_BUS_ADDRESS");
-	std::string saved = old != NULL ? old : "";
-	unsetenv("DBUS_SESSION_BUS_ADDRESS");
+	// The test environment leaves no bus address, and its runtime folder
+	// holds no bus socket.
+	ASSERT_EQ(nullptr, getenv("DBUS_SESSION_BUS_ADDRESS"));
 	{
 		SecretStore store("settings");
 		EXPECT_FALSE(store.Available());
@@ -273,15 +272,9 @@ TEST_F(SecretStoreTest, WithoutASecretServiceNothingIsKept)
 	// An address where no bus listens.
 	setenv("DBUS_SESSION_BUS_ADDRESS",
 		("unix:path=" + fEnvironment.Path("no-bus")).c_str(), 1);
-	{
-		SecretStore store("settings");
-		EXPECT_FALSE(store.Available());
-		EXPECT_NE(B_OK, store.Store(kKey, "label", "hunter2"));
-	}
-	if (old != NULL)
-		setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1);
-	else
-		unsetenv("DBUS_SESSION_BUS_ADDRESS");
+	SecretStore store("settings");
+	EXPECT_FALSE(store.Available());
+	EXPECT_NE(B_OK, store.Store(kKey, "label", "hunter2"));
 }
 
 

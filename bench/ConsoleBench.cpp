@@ -1,0 +1,110 @@
+// Printing 100,000 lines to the console: the time per Print for the first
+// and the last thousand lines (about equal when layout costs in proportion
+// to what is appended), and the memory of the process holding the log.
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <chrono>
+
+#include <benchmark/benchmark.h>
+
+#include "ConsoleWindow.h"
+
+namespace {
+
+const int kLines = 100000;
+const int kSample = 1000;
+
+
+// Kilobytes from /proc/self/status ("VmRSS", "VmHWM").
+double
+status_kilobytes(const char* key)
+{
+	FILE* file = fopen("/proc/self/status", "r");
+	if (file == NULL)
+		return -1;
+	char line[256];
+	double value = -1;
+	size_t length = strlen(key);
+	while (fgets(line, sizeof(line), file) != NULL) {
+		if (strncmp(line, key, length) == 0 && line[length] == ':') {
+			value = atof(line + length + 1);
+			break;
+		}
+	}
+	fclose(file);
+	return value;
+}
+
+
+void
+print_lines(benchmark::State& state, bool shown)
+{
+	for (auto _ : state) {
+		ConsoleWindow* console = new ConsoleWindow(BRect(300, 300, 600, 600));
+		console->Hide();
+		console->Show();
+		if (shown) {
+			console->Lock();
+			console->Show();
+			console->Unlock();
+		}
+		double first = 0, last = 0;
+		auto start = std::chrono::steady_clock::now();
+		for (int i = 0; i < kLines; i++) {
+			if (i == kSample) {
+				first = std::chrono::duration<double, std::micro>(
+					std::chrono::steady_clock::now() - start).count();
+			}
+			if (i == kLines - kSample)
+				start = std::chrono::steady_clock::now();
+			console->Print("CDDB lookup of disc %08x: track %d of the "
+				"album renamed after the format %%a - %%t\n", 0x7a0b5e09 + i,
+				i % 20 + 1);
+		}
+		last = std::chrono::duration<double, std::micro>(
+			std::chrono::steady_clock::now() - start).count();
+
+		state.counters["first_us_per_print"] = first / kSample;
+		state.counters["last_us_per_print"] = last / kSample;
+		state.counters["VmRSS_MB"] = status_kilobytes("VmRSS") / 1024;
+		state.counters["VmHWM_MB"] = status_kilobytes("VmHWM") / 1024;
+
+		console->Lock();
+		console->RealQuit();
+	}
+}
+
+
+void
+BM_PrintHidden(benchmark::State& state)
+{
+	print_lines(state, false);
+}
+
+
+void
+BM_PrintShown(benchmark::State& state)
+{
+	print_lines(state, true);
+}
+
+}	// namespace
+
+BENCHMARK(BM_PrintHidden)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintShown)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int
+main(int argc, char** argv)
+{
+	// Offscreen unless asked otherwise, so that the figures do not depend
+	// on an X server.
+	setenv("TL_DISPLAY", getenv("TL_BENCH_DISPLAY") != NULL
+		? getenv("TL_BENCH_DISPLAY") : "offscreen", 1);
+	benchmark::Initialize(&argc, argv);
+	benchmark::RunSpecifiedBenchmarks();
+	benchmark::Shutdown();
+	return 0;
+}
