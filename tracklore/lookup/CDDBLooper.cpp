@@ -1,5 +1,6 @@
 #include "CDDBLooper.h"
 
+#include <Alert.h>
 #include <Directory.h>
 #include <FindDirectory.h>
 #include <List.h>
@@ -112,11 +113,13 @@ CDDBLooper::MessageReceived(BMessage* message)
 			break;
 
 		case B_ABOUT_REQUESTED:
-			// The kits have no alert window yet: the text goes to the console,
-			// which is shown, until the About alert can take it.
-			Console()->Print("%s\n", kAboutText);
-			PostMessage('mCON');
+		{
+			// Runs and closes on its own; the looper goes on at once.
+			BAlert* alert = new BAlert("About Tracklore", kAboutText, "OK", NULL,
+				NULL, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+			alert->Go(NULL);
 			break;
+		}
 
 		default:
 			BLooper::MessageReceived(message);

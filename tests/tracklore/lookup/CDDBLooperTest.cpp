@@ -111,14 +111,13 @@ TEST_F(CDDBLooperTest, ShowsTheConsoleOnRequest)
 }
 
 
-TEST_F(CDDBLooperTest, ShowsWhatItIsInTheConsole)
+TEST_F(CDDBLooperTest, GoesOnAtOnceAfterTheAboutAlert)
 {
 	Watchdog watchdog(60);
 	Post(B_ABOUT_REQUESTED);
-	Settle();
+	Post('mCON');
 	Settle();
 	EXPECT_FALSE(ConsoleHidden());
-	EXPECT_EQ(ConsoleText().find("Tracklore V2.0beta\n"), 0u) << ConsoleText();
 }
 
 
