@@ -5,6 +5,7 @@
 
 #include <Errors.h>
 #include <NetEndpoint.h>
+#include <OS.h>
 
 // The SOCKS 5 handshake (RFC 1928) with the user-name/password
 // sub-negotiation (RFC 1929). Lengths travel in single bytes, so each name
@@ -45,13 +46,24 @@ wipe(void* memory, size_t length)
 }
 
 
+// One time-out bounds the whole handshake, not each step: a server that
+// sends one byte at a time, each just in time, must not hold the caller for
+// longer. The endpoint gets its own time-out back at the end.
 class Handshake {
 public:
 	Handshake(BNetEndpoint* endpoint, BString* reason)
 		:
 		fEndpoint(endpoint),
-		fReason(reason)
+		fReason(reason),
+		fTimeout(endpoint->Timeout()),
+		fDeadline(fTimeout == B_INFINITE_TIMEOUT
+			? B_INFINITE_TIMEOUT : system_time() + fTimeout)
 	{
+	}
+
+	~Handshake()
+	{
+		fEndpoint->SetTimeout(fTimeout);
 	}
 
 	int Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -64,10 +76,27 @@ public:
 
 private:
 	void _SetReason(const char* format, va_list arguments);
+	// Gives the endpoint what is left of the time-out; false once it is up.
+	bool _TimeLeft();
 
 	BNetEndpoint* fEndpoint;
 	BString* fReason;
+	bigtime_t fTimeout;
+	bigtime_t fDeadline;
 };
+
+
+bool
+Handshake::_TimeLeft()
+{
+	if (fDeadline == B_INFINITE_TIMEOUT)
+		return true;
+	bigtime_t left = fDeadline - system_time();
+	if (left <= 0)
+		return false;
+	fEndpoint->SetTimeout(left);
+	return true;
+}
 
 
 void
@@ -106,6 +135,10 @@ Handshake::Send(const uint8* message, size_t length, const char* what)
 {
 	size_t sent = 0;
 	while (sent < length) {
+		if (!_TimeLeft()) {
+			Fail("could not send the %s: %s", what, strerror_status(B_TIMED_OUT));
+			return false;
+		}
 		int32 result = fEndpoint->Send(message + sent, length - sent, 0);
 		if (result <= 0) {
 			Fail("could not send the %s: %s", what,
@@ -125,6 +158,10 @@ Handshake::Receive(uint8* buffer, size_t length, const char* what)
 {
 	size_t received = 0;
 	while (received < length) {
+		if (!_TimeLeft()) {
+			Fail("no %s received: %s", what, strerror_status(B_TIMED_OUT));
+			return false;
+		}
 		int32 result = fEndpoint->Receive(buffer + received, length - received, 0);
 		if (result == 0) {
 			Fail("closed the connection before its %s was complete", what);

@@ -9,7 +9,7 @@ class BNetEndpoint;
 // SOCKS 5 server at firewallHost:firewallPort, offering user-name/password
 // authentication when user is neither null nor empty. Answers 0 when the
 // endpoint carries the connection to the destination, -1 on any failure;
-// the endpoint's time-out bounds every step. Prints nothing: when reason is
+// the endpoint's time-out bounds the whole handshake. Prints nothing: when reason is
 // given, a failure leaves there a short text saying why, worded to follow
 // the SOCKS server's name in a console line ("refused the connection to
 // cddb.example.org:80: Connection refused"); it never holds the password.

@@ -94,8 +94,12 @@ public:
 
 	static Step Read(size_t count) { return {Step::kRead, count, ""}; }
 	static Step Write(const std::string& data) { return {Step::kWrite, 0, data}; }
-	// Sends one byte at a time, each in a segment of its own.
-	static Step Trickle(const std::string& data) { return {Step::kTrickle, 0, data}; }
+	// Sends one byte at a time, each in a segment of its own, with a pause
+	// of the given microseconds after each.
+	static Step Trickle(const std::string& data, size_t pause = 2000)
+	{
+		return {Step::kTrickle, pause, data};
+	}
 	static Step Close() { return {Step::kClose, 0, ""}; }
 
 	explicit ScriptedServer(std::vector<Step> script)
@@ -167,8 +171,9 @@ private:
 					break;
 				case Step::kTrickle:
 					for (char byte : step.bytes) {
-						send(connection, &byte, 1, MSG_NOSIGNAL);
-						snooze(2000);
+						if (send(connection, &byte, 1, MSG_NOSIGNAL) != 1)
+							break;
+						snooze(step.count);
 					}
 					break;
 				case Step::kClose:
@@ -539,6 +544,22 @@ TEST_F(FirewallTest, SilentServerFailsAtTheTimeOut)
 		<< fReason.String();
 	EXPECT_NE(nullptr, strstr(fReason.String(), strerror_status(B_TIMED_OUT)))
 		<< fReason.String();
+	fEndpoint.Close();
+}
+
+
+TEST_F(FirewallTest, TimeOutBoundsTheWholeHandshake)
+{
+	// Each byte comes well within the time-out, but all of them need four
+	// times as long.
+	fEndpoint.SetTimeout(300000);
+	S server({S::Read(3), S::Trickle(bytes({5, 0}), 100000),
+		S::Read(connect_request(kHost, kPort).size()),
+		S::Trickle(connect_reply(0, 1), 100000)});
+	EXPECT_EQ(-1, Connect(server));
+	EXPECT_NE(nullptr, strstr(fReason.String(), strerror_status(B_TIMED_OUT)))
+		<< fReason.String();
+	EXPECT_EQ(300000, fEndpoint.Timeout()) << "the endpoint's own time-out is back";
 	fEndpoint.Close();
 }
 

@@ -1,0 +1,184 @@
+// 1,000 to-do files looked up against the project's CDDB server on
+// loopback: 'cRNM' is posted and the benchmark waits until every to-do file
+// is done. Reports discs per second, the CPU time of this process per disc
+// (the server runs in a process of its own) and the peak memory.
+//
+// The server listens on port 80, so run it in a private network namespace:
+//   source scripts/lib.sh; tl_in_netns build/bench/LookupBench
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include <Directory.h>
+#include <FindDirectory.h>
+#include <Messenger.h>
+
+#include "CDDBLooper.h"
+#include "Settings.h"
+
+
+namespace {
+
+const int kDiscs = 1000;
+const char* const kAddress = "127.0.0.1";
+
+
+// The source tree, where the server tool and its records are.
+std::string
+source_folder()
+{
+	std::string file = __FILE__;
+	return file.substr(0, file.rfind("/bench/"));
+}
+
+
+std::string
+make_temp_folder()
+{
+	char pattern[] = "/tmp/tracklore-bench-XXXXXX";
+	if (mkdtemp(pattern) == NULL) {
+		perror("mkdtemp");
+		exit(1);
+	}
+	return pattern;
+}
+
+
+void
+write_file(const std::string& path, const void* data, size_t size)
+{
+	int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+	if (fd < 0 || write(fd, data, size) != (ssize_t)size) {
+		perror(path.c_str());
+		exit(1);
+	}
+	close(fd);
+}
+
+
+// The CDDB server tool, started on the fixture records.
+pid_t
+start_server()
+{
+	int ready[2];
+	if (pipe(ready) != 0)
+		exit(1);
+	pid_t pid = fork();
+	if (pid == 0) {
+		dup2(ready[1], 3);
+		int null = open("/dev/null", O_WRONLY);
+		dup2(null, 1);
+		std::string tool = source_folder() + "/tools/cddbd/cddbd.py";
+		std::string records = source_folder() + "/tests/fixtures/cddb";
+		execl("/usr/bin/python3", "python3", tool.c_str(), "--db", records.c_str(),
+			"--address", kAddress,
+			"--port", "80", "--ready-fd", "3", (char*)NULL);
+		_exit(127);
+	}
+	close(ready[1]);
+	char line[128] = {};
+	if (read(ready[0], line, sizeof(line) - 1) <= 0
+		|| strncmp(line, "ready", 5) != 0) {
+		fprintf(stderr, "the CDDB server did not start (port 80 needs a private "
+			"network namespace: tl_in_netns)\n");
+		exit(1);
+	}
+	close(ready[0]);
+	return pid;
+}
+
+
+void
+BM_LookUpThousandToDoFiles(benchmark::State& state)
+{
+	std::string root = make_temp_folder();
+	std::string config = root + "/config";
+	setenv("HOME", root.c_str(), 1);
+	setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+	setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+	std::string todo = config + "/cdda/TODO";
+	create_directory(todo.c_str(), 0755);
+
+	pid_t server = start_server();
+	Settings::Initialize("vantrel", "Tracklore2");
+	Settings::get_settings()->SetString("cddb_host", kAddress);
+	CDDBLooper* looper = new CDDBLooper();
+	BMessenger messenger(looper);
+
+	// The fixture disc "The Lantern Keepers / Harbour Lights".
+	CDFS_TOC toc = {};
+	toc.track_count = 3;
+	const int32 starts[] = {150, 18000, 36000};
+	const int32 lengths[] = {17850, 18000, 15000};
+	for (int i = 0; i < 3; i++) {
+		toc.tracks[i].start = starts[i];
+		toc.tracks[i].length = lengths[i];
+	}
+	toc.disc_id = 0x1402a603;
+
+	struct rusage before;
+	struct rusage after;
+	double cpuSeconds = 0;
+	int64 discs = 0;
+	for (auto _ : state) {
+		state.PauseTiming();
+		for (int i = 0; i < kDiscs; i++) {
+			toc.player_key = i;
+			write_file(todo + "/disc" + std::to_string(i), &toc, sizeof(toc));
+		}
+		getrusage(RUSAGE_SELF, &before);
+		state.ResumeTiming();
+
+		BMessage reply;
+		messenger.SendMessage('cRNM', &reply);
+
+		state.PauseTiming();
+		getrusage(RUSAGE_SELF, &after);
+		cpuSeconds += (after.ru_utime.tv_sec - before.ru_utime.tv_sec)
+			+ (after.ru_stime.tv_sec - before.ru_stime.tv_sec)
+			+ ((after.ru_utime.tv_usec - before.ru_utime.tv_usec)
+				+ (after.ru_stime.tv_usec - before.ru_stime.tv_usec)) / 1e6;
+		discs += kDiscs;
+		BDirectory folder(todo.c_str());
+		if (folder.CountEntries() != 0)
+			state.SkipWithError("to-do files were left");
+		// The next round starts from a looper that does not watch.
+		messenger.SendMessage('cSNM', &reply);
+		state.ResumeTiming();
+	}
+
+	struct rusage peak;
+	getrusage(RUSAGE_SELF, &peak);
+	state.counters["discs/s"] = benchmark::Counter((double)discs,
+		benchmark::Counter::kIsRate);
+	state.counters["cpu_us/disc"] = discs > 0 ? cpuSeconds * 1e6 / discs : 0;
+	state.counters["peak_rss_MiB"] = peak.ru_maxrss / 1024.0;
+
+	if (looper->Lock())
+		looper->Quit();
+	Settings::Save();
+	kill(server, SIGTERM);
+	waitpid(server, NULL, 0);
+	std::string remove = "rm -rf '" + root + "'";
+	if (system(remove.c_str()) != 0)
+		fprintf(stderr, "could not remove %s\n", root.c_str());
+}
+
+}	// namespace
+
+
+BENCHMARK(BM_LookUpThousandToDoFiles)->Unit(benchmark::kMillisecond)
+	->Iterations(1)->UseRealTime();
+
+BENCHMARK_MAIN();

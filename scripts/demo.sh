@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The main job, on this machine: a simulated audio CD is mounted, the lookup
+# looper asks the project's CDDB server about it, and the console's lines
+# and the renamed volume and tracks are shown. Needs scripts/setup.sh and a
+# build (build/, or the folder named by TL_BUILD_DIR). Everything happens in
+# a temporary home and a private network namespace; nothing of the user's
+# is touched. Without DISPLAY the windows stay offscreen.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+
+build=${TL_BUILD_DIR:-$tl_root/build}
+cdfs=$build/tools/cdfs/cdfs
+demo=$build/tools/lookupdemo/lookupdemo
+
+if [ "${1:-}" = --inside ]; then
+	# In the namespace: the server on its own loopback, port 80.
+	python3 "$tl_root/tools/cddbd/cddbd.py" --db "$tl_root/tests/fixtures/cddb" \
+		--address 127.0.0.1 --port 80 --ready-fd 3 \
+		3>"$TL_DEMO_ROOT/ready" >"$TL_DEMO_ROOT/cddbd.log" 2>&1 &
+	server=$!
+	trap 'kill $server 2>/dev/null || true; wait $server 2>/dev/null || true' EXIT
+	for _ in $(seq 100); do
+		grep -q ready "$TL_DEMO_ROOT/ready" 2>/dev/null && break
+		kill -0 $server 2>/dev/null || { cat "$TL_DEMO_ROOT/cddbd.log" >&2; exit 1; }
+		sleep 0.1
+	done
+	grep -q ready "$TL_DEMO_ROOT/ready" || { echo "the CDDB server did not start" >&2; exit 1; }
+	echo "== CDDB server on 127.0.0.1:80 with the records of tests/fixtures/cddb"
+
+	# Three discs of the fixture records: a plain one, one whose titles are
+	# continued over several lines, one in ISO-8859-1.
+	echo "== mounting simulated CDs"
+	"$cdfs" mount --frames 150,18000,36000 --leadout 51000
+	"$cdfs" mount --frames 150,20000 --leadout 39975 --name "Audio CD 2"
+	"$cdfs" mount --frames 150,10000,20000 --leadout 30000 --name "Audio CD 3"
+
+	echo "== looking it up"
+	"$demo" --host 127.0.0.1 --format '%n - %t' --seconds 60
+	exit
+fi
+
+for tool in "$cdfs" "$demo"; do
+	[ -x "$tool" ] || { echo "$tool is missing: build first (cmake -S . -B build && cmake --build build)" >&2; exit 1; }
+done
+
+TL_DEMO_ROOT=$(mktemp -d /tmp/tracklore-demo-XXXXXX)
+export TL_DEMO_ROOT
+trap 'rm -rf "$TL_DEMO_ROOT"' EXIT
+export HOME=$TL_DEMO_ROOT/home
+export XDG_CONFIG_HOME=$HOME/.config
+export XDG_DATA_HOME=$HOME/.local/share
+export XDG_RUNTIME_DIR=$TL_DEMO_ROOT/run
+unset BE_VOLUMES_DIR
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
+mkdir -m 0700 -p "$XDG_RUNTIME_DIR"
+
+tl_in_netns bash "$tl_root/scripts/demo.sh" --inside

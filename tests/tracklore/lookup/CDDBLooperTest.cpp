@@ -1,0 +1,225 @@
+// The lookup looper: its console, the scan of the to-do folder and the
+// watch that follows, its commands, its end, and a whole lookup of a CD
+// that the CD audio file system stand-in mounts.
+
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <Messenger.h>
+
+#include "LookupFixture.h"
+
+
+namespace {
+
+class CDDBLooperTest : public LookupTest {
+protected:
+	void SetUp() override
+	{
+		LookupTest::SetUp();
+		AddRecord("rock", "1a2b3c03", xmcd_record("1a2b3c03",
+			"Artist / Album", {"One", "Two", "Three"}));
+	}
+
+	void Post(uint32 what)
+	{
+		ASSERT_EQ(Looper()->PostMessage(what), B_OK);
+	}
+
+	// Waits until the looper has handled everything posted before.
+	void Settle()
+	{
+		BMessenger messenger(Looper());
+		BMessage reply;
+		ASSERT_EQ(messenger.SendMessage('ping', &reply), B_OK);
+	}
+
+	bool ConsoleHidden()
+	{
+		ConsoleWindow* console = Looper()->Console();
+		EXPECT_TRUE(console->Lock());
+		bool hidden = console->IsHidden();
+		console->Unlock();
+		return hidden;
+	}
+
+	BRect ConsoleFrame()
+	{
+		ConsoleWindow* console = Looper()->Console();
+		EXPECT_TRUE(console->Lock());
+		BRect frame = console->Frame();
+		console->Unlock();
+		return frame;
+	}
+
+	void WaitUntilGone(const std::string& path)
+	{
+		while (Exists(path))
+			usleep(10000);
+	}
+};
+
+}	// namespace
+
+
+TEST_F(CDDBLooperTest, PlacesItsHiddenConsoleByTheStoredFrame)
+{
+	Watchdog watchdog(60);
+	struct {
+		bool stored;
+		BRect frame;
+		BRect expected;
+	} cases[] = {
+		{false, BRect(), BRect(300, 300, 600, 600)},
+		{true, BRect(10, 20, 10.5, 400), BRect(300, 300, 600, 600)},
+		{true, BRect(10, 20, 410, 320), BRect(10, 20, 410, 320)},
+	};
+	for (const auto& test : cases) {
+		if (test.stored)
+			fSettings->SetRect("console_window", test.frame);
+		EXPECT_EQ(ConsoleFrame(), test.expected);
+		EXPECT_TRUE(ConsoleHidden());
+		EndLooper();
+	}
+}
+
+
+TEST_F(CDDBLooperTest, RecordsTheConsoleFrameWhenItQuits)
+{
+	Watchdog watchdog(60);
+	fSettings->SetRect("console_window", BRect(40, 50, 440, 350));
+	ConsoleWindow* console = Looper()->Console();
+	ASSERT_TRUE(console->Lock());
+	console->MoveTo(60, 70);
+	console->Unlock();
+	fSettings->SetRect("console_window", BRect());
+
+	EndLooper();
+	EXPECT_EQ(fSettings->GetRect("console_window"), BRect(60, 70, 460, 370));
+}
+
+
+TEST_F(CDDBLooperTest, ShowsTheConsoleOnRequest)
+{
+	Watchdog watchdog(60);
+	Post('mCON');
+	Settle();
+	EXPECT_FALSE(ConsoleHidden());
+	Post('mCON');
+	Settle();
+	EXPECT_FALSE(ConsoleHidden());
+}
+
+
+TEST_F(CDDBLooperTest, GoesOnAtOnceAfterTheAboutAlert)
+{
+	Watchdog watchdog(60);
+	Post(B_ABOUT_REQUESTED);
+	Post('mCON');
+	Settle();
+	EXPECT_FALSE(ConsoleHidden());
+}
+
+
+TEST_F(CDDBLooperTest, ScansTheToDoFolderThenWatchesIt)
+{
+	Watchdog watchdog(90);
+	StartServer();
+	std::vector<std::string> names = {"first", "second", "third"};
+	for (const auto& name : names)
+		WriteTodo(name, example_toc());
+	// The folder's own order is the order of the lookups.
+	std::vector<std::string> order;
+	BDirectory folder(TodoFolder().c_str());
+	BEntry entry;
+	while (folder.GetNextEntry(&entry) == B_OK) {
+		char name[B_FILE_NAME_LENGTH];
+		entry.GetName(name);
+		order.push_back(name);
+	}
+	ASSERT_EQ(order.size(), 3u);
+
+	Post('cRNM');
+	Settle();
+	std::string expected;
+	for (const auto& name : order) {
+		expected += "Processing CDDA file '" + name + "'\n"
+			"Found CD in database.\nCreating CDDB file.\n"
+			"CD Title is 'Artist / Album'\nCreating CD Player file.\n";
+	}
+	EXPECT_EQ(ConsoleText(), expected);
+	EXPECT_TRUE(folder_is_empty(TodoFolder()));
+
+	// Watched from now on: a new to-do file is looked up by itself.
+	std::string path = WriteTodo("new", example_toc());
+	WaitUntilGone(path);
+	WaitForConsole("Processing CDDA file 'new'\n");
+}
+
+
+TEST_F(CDDBLooperTest, StopsWatchingUntilTheNextStart)
+{
+	Watchdog watchdog(90);
+	StartServer();
+	Post('cRNM');
+	Post('cSNM');
+	Settle();
+	std::string path = WriteTodo("late", example_toc());
+	// Time enough for a notice that should not come.
+	usleep(500000);
+	Settle();
+	EXPECT_TRUE(Exists(path));
+	EXPECT_EQ(ConsoleText(), "");
+
+	Post('cRNM');
+	Settle();
+	EXPECT_FALSE(Exists(path));
+	EXPECT_NE(ConsoleText().find("Processing CDDA file 'late'\n"), std::string::npos);
+}
+
+
+TEST_F(CDDBLooperTest, SaysSoWhenThereIsNoToDoFolder)
+{
+	Watchdog watchdog(60);
+	rmdir(TodoFolder().c_str());
+	Post('cRNM');
+	Settle();
+	EXPECT_EQ(ConsoleText(), "Couldn't init todoNode!\n");
+	EXPECT_FALSE(Exists(TodoFolder()));
+}
+
+
+TEST_F(CDDBLooperTest, NamesAMountedCdEndToEnd)
+{
+	Watchdog watchdog(120);
+	std::string cdfs = TL_BINARY_DIR "/tools/cdfs/cdfs";
+	if (!Exists(cdfs))
+		GTEST_SKIP() << "no " << cdfs;
+	fServer.reset(new CddbServer());
+	ASSERT_TRUE(fServer->Start()) << fServer->Error();
+	fSettings->SetString("cddb_host", fServer->Address().c_str());
+	fSettings->SetString("filename_format", "%n - %t");
+
+	// The fixture disc "The Lantern Keepers / Harbour Lights", 1402a603.
+	std::string command = cdfs + " mount --frames 150,18000,36000 --leadout 51000"
+		" >" + fEnvironment.Path("cdfs.out") + " 2>&1";
+	ASSERT_EQ(system(command.c_str()), 0) << read_file(fEnvironment.Path("cdfs.out"));
+	ASSERT_FALSE(folder_is_empty(TodoFolder()));
+
+	Post('cRNM');
+	Settle();
+	EXPECT_TRUE(folder_is_empty(TodoFolder())) << ConsoleText();
+	std::string volumes = fEnvironment.DataHome() + "/volumes";
+	std::string volume = volumes + "/The Lantern Keepers - Harbour Lights";
+	EXPECT_TRUE(Exists(volume + "/cdda/01 - Low Tide"));
+	EXPECT_TRUE(Exists(volume + "/cdda/02 - Lighthouse.Foghorn"));
+	EXPECT_TRUE(Exists(volume + "/cdda/03 - Homeward"));
+	std::string printed = ConsoleText();
+	EXPECT_NE(printed.find("Found CD in database.\nCreating CDDB file.\n"
+		"CD Title is 'The Lantern Keepers / Harbour Lights'\n"
+		"Creating CD Player file.\n"
+		"Relabeled disc to 'The Lantern Keepers - Harbour Lights'.\n"
+		"Renamed 'Track 01' to '01 - Low Tide'.\n"
+		"Renamed 'Track 02' to '02 - Lighthouse.Foghorn'.\n"
+		"Renamed 'Track 03' to '03 - Homeward'.\n"), std::string::npos) << printed;
+}

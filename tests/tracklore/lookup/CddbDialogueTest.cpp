@@ -1,0 +1,200 @@
+// One to-do file through the whole lookup against the project's CDDB
+// server: every outcome's console lines and whether the to-do file stays.
+
+#include "LookupFixture.h"
+
+
+namespace {
+
+std::string
+offsets_comment(const std::vector<int>& offsets)
+{
+	std::string text = "# xmcd\r\n#\r\n# Track frame offsets:\r\n";
+	for (int offset : offsets)
+		text += "#\t" + std::to_string(offset) + "\r\n";
+	return text + "#\r\n";
+}
+
+
+class CddbDialogueTest : public LookupTest {
+protected:
+	void SetUp() override
+	{
+		LookupTest::SetUp();
+		AddRecord("rock", "1a2b3c03", xmcd_record("1a2b3c03",
+			"Artist / Album", {"One", "Two", "Three"}));
+		// Found in two categories: a list of matches.
+		AddRecord("blues", "2b3c4d02", xmcd_record("2b3c4d02",
+			"Blue / Twice", {"A", "B"}));
+		AddRecord("rock", "2b3c4d02", xmcd_record("2b3c4d02",
+			"Rock / Twice", {"A", "B"}));
+		// Found only by its offsets, under another disc id.
+		AddRecord("folk", "0f0f0f0f", offsets_comment({150, 18000, 36000})
+			+ "DISCID=0f0f0f0f\r\nDTITLE=Some / Title\r\nTTITLE0=x\r\n"
+			"TTITLE1=y\r\nTTITLE2=z\r\n");
+	}
+
+	// Processes a to-do file and answers what the console showed for it.
+	std::string Process(const std::string& path)
+	{
+		std::string before = ConsoleText();
+		entry_ref ref = RefFor(path);
+		Looper()->ProcessCDDAFile(&ref);
+		return ConsoleText().substr(before.size());
+	}
+};
+
+}	// namespace
+
+
+TEST_F(CddbDialogueTest, ReportsEveryOutcomeAndKeepsTheToDoFileUnlessDone)
+{
+	Watchdog watchdog(90);
+	StartServer();
+	const std::string processing = "Processing CDDA file 'disc'\n";
+	const std::string failed = "Couldn't get CDDB data!\n";
+	const std::string found = "Found CD in database.\n";
+	const std::string multiple = "Found multiple matches - Getting first one.\n";
+	CDFS_TOC example = example_toc();
+	CDFS_TOC twice = make_toc(0x2b3c4d02, {150, 20000}, {19850, 20000});
+	CDFS_TOC unknown = make_toc(0x0badc0de, {150}, {75000});
+	CDFS_TOC inexact = make_toc(0x7a7a7a03, {160, 18010, 36100},
+		{17850, 18000, 15040});
+	CDFS_TOC tooMany = example;
+	tooMany.track_count = 101;
+
+	struct {
+		const char* name;
+		CDFS_TOC toc;
+		std::string mode;	// "" for no server name
+		std::string printed;
+		bool stays;
+	} cases[] = {
+		{"no server name", example, "", "CCDB hostname not set!\n" + failed, true},
+		{"no answer", example, "close", failed, true},
+		{"no match", unknown, "normal",
+			"CD '0badc0de' not found in database.\n" + failed, true},
+		{"not CDDB", example, "garbage",
+			"CD '1a2b3c03' not found in database.\n" + failed, true},
+		{"binary", example, "binary",
+			"CD '1a2b3c03' not found in database.\n" + failed, true},
+		{"server full", example, "full", "Server is full!\n" + failed, true},
+		{"read not answered", example, "read:close",
+			found + "CDDB server didn't answer!\n" + failed, true},
+		{"list, read not answered", twice, "read:close", multiple + failed, true},
+		{"list without matches", example, "empty211",
+			multiple + "CDDB server listed no match!\n" + failed, true},
+		{"read not a record", example, "read:garbage",
+			found + "Creating CDDB file.\n" + "Creating CD Player file.\n" + failed,
+			true},
+		{"too many tracks", tooMany, "normal",
+			"Table of contents holds 101 tracks, more than 100!\n" + failed, true},
+		{"exact match", example, "normal",
+			found + "Creating CDDB file.\n" + "CD Title is 'Artist / Album'\n"
+				+ "Creating CD Player file.\n", false},
+		{"first of a list", twice, "normal",
+			multiple + "Creating CDDB file!\n" + "CD Title is 'Blue / Twice'\n"
+				+ "Creating CD Player file.\n", false},
+		{"inexact match", inexact, "normal",
+			multiple + "Creating CDDB file!\n" + "CD Title is 'Some / Title'\n"
+				+ "Creating CD Player file.\n", false},
+	};
+	for (const auto& test : cases) {
+		if (test.mode.empty())
+			fSettings->SetString("cddb_host", "");
+		else {
+			fSettings->SetString("cddb_host", Server().Address().c_str());
+			Server().SetMode(test.mode);
+		}
+		std::string path = WriteTodo("disc", test.toc);
+		EXPECT_EQ(Process(path), processing + test.printed) << test.name;
+		EXPECT_EQ(Exists(path), test.stays) << test.name;
+		unlink(path.c_str());
+	}
+
+	// The inexact match is stored under the disc's own id.
+	EXPECT_EQ(read_file(fEnvironment.ConfigHome() + "/cdda/7a7a7a03"),
+		"Some / Title\nx\ny\nz\n");
+	EXPECT_FALSE(Exists(fEnvironment.ConfigHome() + "/cdda/0f0f0f0f"));
+}
+
+
+TEST_F(CddbDialogueTest, ReadsTheFirst1612BytesOfAToDoFile)
+{
+	Watchdog watchdog(60);
+	StartServer();
+	CDFS_TOC toc = example_toc();
+	std::string record((const char*)&toc, sizeof(toc));
+	struct {
+		size_t size;
+		bool accepted;
+	} cases[] = {{0, false}, {1611, false}, {1612, true}, {5000, true}};
+	for (const auto& test : cases) {
+		std::string bytes = record;
+		bytes.resize(test.size, '\x7f');
+		std::string path = TodoFolder() + "/disc";
+		write_file(path, bytes);
+		std::string printed = Process(path);
+		if (test.accepted) {
+			EXPECT_NE(printed.find("CD Title is 'Artist / Album'"), std::string::npos)
+				<< test.size << ": " << printed;
+			EXPECT_FALSE(Exists(path)) << test.size;
+		} else {
+			EXPECT_EQ(printed, "Processing CDDA file 'disc'\n"
+				"File 'disc' has wrong size!\n") << test.size;
+			EXPECT_TRUE(Exists(path)) << test.size;
+		}
+		unlink(path.c_str());
+	}
+
+	// A to-do file that cannot be opened: nothing but the first line.
+	std::string broken = TodoFolder() + "/broken";
+	ASSERT_EQ(symlink("nowhere", broken.c_str()), 0);
+	EXPECT_EQ(Process(broken), "Processing CDDA file 'broken'\n");
+}
+
+
+TEST_F(CddbDialogueTest, AsksWithTheOffsetsAndThePlayingTime)
+{
+	Watchdog watchdog(60);
+	StartServer("query:close");
+	struct {
+		CDFS_TOC toc;
+		const char* cmd;
+	} cases[] = {
+		{example_toc(), "cmd=cddb+query+1a2b3c03+3+150+18000+36000+678&"},
+		{make_toc(0xab, {}, {}), "cmd=cddb+query+000000ab+0+0&"},
+		{make_toc(0xab, {150}, {149}), "cmd=cddb+query+000000ab+1+150+1&"},
+		{make_toc(0xab, {150}, {74}), "cmd=cddb+query+000000ab+1+150+0&"},
+		{make_toc(0xab, {150, 300}, {-7500, 0}),
+			"cmd=cddb+query+000000ab+2+150+300+-100&"},
+	};
+	CDFS_TOC negative = example_toc();
+	negative.track_count = -3;
+	for (auto& test : cases) {
+		Server().ClearRequests();
+		EXPECT_EQ(Looper()->GetCddbData(&test.toc), -1);
+		EXPECT_NE(Server().Requests().find(test.cmd), std::string::npos)
+			<< Server().Requests();
+	}
+	Server().ClearRequests();
+	EXPECT_EQ(Looper()->GetCddbData(&negative), -1);
+	EXPECT_NE(Server().Requests().find("cmd=cddb+query+1a2b3c03+-3+0&"),
+		std::string::npos) << Server().Requests();
+}
+
+
+TEST_F(CddbDialogueTest, KeepsTheToDoFileWhenTheRenamingFails)
+{
+	Watchdog watchdog(60);
+	StartServer();
+	// The CD has fewer tracks than the record names.
+	mount_volume(fEnvironment, "Audio CD", 0x1a2b3c03, 2);
+	std::string path = WriteTodo("disc", example_toc());
+
+	std::string printed = Process(path);
+	EXPECT_NE(printed.find("'Track 03' doesn't exist, but was expected!\n"),
+		std::string::npos) << printed;
+	EXPECT_EQ(printed.find("Couldn't get CDDB data!"), std::string::npos);
+	EXPECT_TRUE(Exists(path));
+}

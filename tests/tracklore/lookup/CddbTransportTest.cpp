@@ -1,0 +1,359 @@
+// The CDDB transport: the request bytes, every failure, answers in pieces,
+// cut and withheld answers, and the HTTP proxy route, against the project's
+// CDDB server and a real tinyproxy.
+
+#include <ctype.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "HttpProxy.h"
+#include "LookupFixture.h"
+
+
+namespace {
+
+const char* const kExampleQuery = "cddb query 1a2b3c03 3 150 18000 36000 678";
+const char* const kUntouched = "untouched";
+
+
+std::string
+this_host()
+{
+	char name[64] = {};
+	gethostname(name, sizeof(name) - 1);
+	return name;
+}
+
+
+bool
+plain_name(const std::string& name)
+{
+	for (char c : name) {
+		if (!isalnum((unsigned char)c) && c != '-' && c != '.' && c != '_')
+			return false;
+	}
+	return !name.empty();
+}
+
+
+class CddbTransportTest : public LookupTest {
+protected:
+	void SetUp() override
+	{
+		LookupTest::SetUp();
+		const char* user = getenv("USER");
+		fUser = user != nullptr ? user : "";
+		fHadUser = user != nullptr;
+		setenv("USER", "joe", 1);
+		strcpy(fReply, kUntouched);
+		AddRecord("rock", "1a2b3c03", xmcd_record("1a2b3c03",
+			"Artist / Album", {"One", "Two", "Three"}));
+	}
+
+	void TearDown() override
+	{
+		if (fHadUser)
+			setenv("USER", fUser.c_str(), 1);
+		else
+			unsetenv("USER");
+		LookupTest::TearDown();
+	}
+
+	int32 Send(const char* command)
+	{
+		char buffer[CDDBLooper::kCommandSize];
+		snprintf(buffer, sizeof(buffer), "%s", command);
+		return Looper()->SendCddbCommand(buffer, fReply);
+	}
+
+	void UseProxy(const std::string& host, int port)
+	{
+		fSettings->SetBool("use_firewall", true);
+		fSettings->SetInt32("firewall_type", 2);
+		fSettings->SetString("firewall_host", host.c_str());
+		fSettings->SetInt16("firewall_port", (int16)port);
+	}
+
+	char fReply[CDDBLooper::kReplySize + 1];
+	std::string fUser;
+	bool fHadUser = false;
+};
+
+}	// namespace
+
+
+TEST(CddbReadLineTest, CopiesOneLineAndAnswersWhereTheNextBegins)
+{
+	struct {
+		const char* text;
+		const char* line;
+		int next;		// offset of the answer, -1 for "no line"
+	} cases[] = {
+		{"abc\r\ndef", "abc\r", 5},
+		{"abc", "abc", 3},
+		{"\nabc", "", -1},
+		{"", "", -1},
+		{"a\n\n", "a", 2},
+	};
+	for (const auto& test : cases) {
+		char line[CDDBLooper::kLineSize];
+		strcpy(line, "garbage");
+		const char* next = CDDBLooper::ReadLine(test.text, line);
+		EXPECT_STREQ(line, test.line) << test.text;
+		if (test.next < 0)
+			EXPECT_EQ(next, line) << test.text;
+		else
+			EXPECT_EQ(next, test.text + test.next) << test.text;
+	}
+}
+
+
+TEST(CddbReadLineTest, CutsALongLineButAnswersThePositionAfterIt)
+{
+	std::string text(5000, 'x');
+	text += "\nnext";
+	char line[CDDBLooper::kLineSize];
+	const char* next = CDDBLooper::ReadLine(text.c_str(), line);
+	EXPECT_EQ(strlen(line), (size_t)CDDBLooper::kLineSize - 1);
+	EXPECT_STREQ(next, "next");
+}
+
+
+TEST(CddbStripProxyOutputTest, KeepsWhatFollowsTheHeaderBlock)
+{
+	struct {
+		std::string answer;
+		std::string kept;
+	} cases[] = {
+		{"HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n"
+			"200 rock 1a2b3c03 Some / Title", "200 rock 1a2b3c03 Some / Title"},
+		// Header lines in bare LF end in a blank line without CR.
+		{"HTTP/1.0 200 OK\nContent-Type: text/plain\n\n200 rock", ""},
+		// No blank line at all.
+		{"HTTP/1.0 200 OK\r\nServer: x\r\n", ""},
+		{"", ""},
+		{"\r\n210 rock", "210 rock"},
+		// A header line longer than a line buffer is passed over whole.
+		{"HTTP/1.0 200 OK\r\nX-Long: " + std::string(5000, 'y')
+			+ "\r\n\r\nbody", "body"},
+	};
+	for (const auto& test : cases) {
+		std::vector<char> reply(test.answer.begin(), test.answer.end());
+		reply.push_back('\0');
+		CDDBLooper::StripProxyOutput(reply.data());
+		EXPECT_STREQ(reply.data(), test.kept.c_str()) << test.answer;
+	}
+}
+
+
+TEST_F(CddbTransportTest, SendsTheExampleRequestByteForByte)
+{
+	Watchdog watchdog(60);
+	std::string host = this_host();
+	if (!plain_name(host))
+		GTEST_SKIP() << "host name " << host << " would be encoded";
+	StartServer();
+
+	ASSERT_EQ(Send(kExampleQuery), 0);
+	EXPECT_EQ(Server().Requests(), "GET /~cddb/cddb.cgi?cmd=cddb+query+1a2b3c03+3"
+		"+150+18000+36000+678&hello=joe+" + host + "+Tracklore+2.0&proto=1\n\n");
+	EXPECT_EQ(std::string(fReply).rfind("200 rock 1a2b3c03 Artist / Album", 0), 0u)
+		<< fReply;
+}
+
+
+TEST_F(CddbTransportTest, EncodesWhatWouldChangeTheRequest)
+{
+	Watchdog watchdog(60);
+	StartServer();
+	struct {
+		const char* user;	// NULL: unset
+		const char* command;
+		const char* cmd;
+		const char* hello;
+	} cases[] = {
+		{"joe", "cddb read ro&ck%#+= 1a2b3c03",
+			"cmd=cddb+read+ro%26ck%25%23%2B%3D+1a2b3c03&", "&hello=joe+"},
+		{NULL, "cddb read rock 1a2b3c03", "cmd=cddb+read+rock+1a2b3c03&",
+			"&hello=unknown+"},
+		{"", "cddb read rock 1a2b3c03", "cmd=cddb+read+rock+1a2b3c03&",
+			"&hello=unknown+"},
+		{"joe smith&proto=6", "cddb read rock\t1a2b3c03",
+			"cmd=cddb+read+rock%091a2b3c03&", "&hello=joe+smith%26proto%3D6+"},
+	};
+	for (const auto& test : cases) {
+		if (test.user == NULL)
+			unsetenv("USER");
+		else
+			setenv("USER", test.user, 1);
+		Server().ClearRequests();
+		Send(test.command);
+		std::string request = Server().Requests();
+		EXPECT_NE(request.find(test.cmd), std::string::npos) << request;
+		EXPECT_NE(request.find(test.hello), std::string::npos) << request;
+		EXPECT_EQ(request.find("&proto=1\n\n"), request.size() - 10) << request;
+	}
+}
+
+
+TEST_F(CddbTransportTest, FailsWithoutAnswerLeavingTheReply)
+{
+	Watchdog watchdog(60);
+	StartServer();
+	struct {
+		const char* name;
+		std::string host;
+		bool useFirewall;
+		int32 firewallType;
+		const char* printed;
+	} cases[] = {
+		{"no server name", "", false, 0, "CCDB hostname not set!\n"},
+		{"nobody listening", "127.254.254.254", false, 0,
+			"Connection to CDDB server failed!\n"},
+		{"unknown host", "no-such-host.invalid", false, 0,
+			"Connection to CDDB server failed!\n"},
+		{"firewall of no type", Server().Address(), true, 0,
+			"Connection to CDDB server failed!\n"},
+		{"blank in the name", "cddb host", false, 0,
+			"Connection to CDDB server failed!\n"},
+		{"control character", Server().Address() + "\r", false, 0,
+			"Connection to CDDB server failed!\n"},
+		{"path", Server().Address() + "/x", false, 0,
+			"Connection to CDDB server failed!\n"},
+		{"query", Server().Address() + "?cmd=x", false, 0,
+			"Connection to CDDB server failed!\n"},
+		{"fragment", Server().Address() + "#x", false, 0,
+			"Connection to CDDB server failed!\n"},
+		{"user part", "user@" + Server().Address(), false, 0,
+			"Connection to CDDB server failed!\n"},
+	};
+	for (const auto& test : cases) {
+		std::string before = ConsoleText();
+		fSettings->SetString("cddb_host", test.host.c_str());
+		fSettings->SetBool("use_firewall", test.useFirewall);
+		fSettings->SetInt32("firewall_type", test.firewallType);
+		strcpy(fReply, kUntouched);
+
+		EXPECT_EQ(Send(kExampleQuery), -1) << test.name;
+		EXPECT_STREQ(fReply, kUntouched) << test.name;
+		EXPECT_EQ(ConsoleText().substr(before.size()), test.printed) << test.name;
+	}
+	EXPECT_EQ(Server().Requests(), "");
+}
+
+
+TEST_F(CddbTransportTest, AnswersNoAnswerWhenNothingCame)
+{
+	Watchdog watchdog(60);
+	StartServer();
+	set_cddb_timeout(300000);
+	for (const char* mode : {"close", "hang"}) {
+		Server().SetMode(mode);
+		strcpy(fReply, kUntouched);
+		EXPECT_EQ(Send(kExampleQuery), -1) << mode;
+		EXPECT_STREQ(fReply, "no answer") << mode;
+	}
+	EXPECT_EQ(ConsoleText(), "");
+}
+
+
+TEST_F(CddbTransportTest, ReceivesUntilTheServerCloses)
+{
+	Watchdog watchdog(60);
+	StartServer();
+	ASSERT_EQ(Send(kExampleQuery), 0);
+	std::string whole = fReply;
+
+	Server().SetMode("pieces=50");
+	strcpy(fReply, kUntouched);
+	ASSERT_EQ(Send(kExampleQuery), 0);
+	EXPECT_EQ(fReply, whole);
+	EXPECT_EQ(ConsoleText(), "");
+}
+
+
+TEST_F(CddbTransportTest, KeepsTheFirst4096BytesAndSaysWhenItCut)
+{
+	Watchdog watchdog(60);
+	StartServer();
+	struct {
+		int size;
+		bool cut;
+	} cases[] = {{4096, false}, {4097, true}, {10000, true}};
+	for (const auto& test : cases) {
+		std::string answer = "200 rock 1a2b3c03 x\r\n";
+		answer += std::string(test.size - answer.size(), 'z');
+		std::string file = fEnvironment.Path("answer" + std::to_string(test.size));
+		write_file(file, answer);
+		Server().SetMode("verbatim=" + file);
+
+		std::string before = ConsoleText();
+		ASSERT_EQ(Send(kExampleQuery), 0) << test.size;
+		EXPECT_EQ(std::string(fReply), answer.substr(0, 4096)) << test.size;
+		EXPECT_EQ(ConsoleText().substr(before.size()),
+			test.cut ? "CDDB answer cut after 4096 bytes!\n" : "") << test.size;
+	}
+}
+
+
+TEST_F(CddbTransportTest, FailsWhenTheAnswerStopsMidway)
+{
+	Watchdog watchdog(60);
+	// The first piece arrives, the second only after the time-out.
+	StartServer("pieces=300");
+	set_cddb_timeout(700000);
+	EXPECT_EQ(Send(kExampleQuery), -1);
+	EXPECT_STREQ(fReply, kUntouched);
+	EXPECT_EQ(ConsoleText(), "Connection to CDDB server failed!\n");
+}
+
+
+TEST_F(CddbTransportTest, SpeaksTheProxyFormAndDropsTheHeaderBlock)
+{
+	Watchdog watchdog(60);
+	std::string host = this_host();
+	if (!plain_name(host))
+		GTEST_SKIP() << "host name " << host << " would be encoded";
+	// The CDDB server takes the proxy form itself, so its log shows exactly
+	// what a proxy receives; a port above 32767 is stored negative.
+	fServer.reset(new CddbServer(Database()));
+	ASSERT_TRUE(fServer->Start("normal", 40000)) << fServer->Error();
+	fSettings->SetString("cddb_host", "cddb.example.org");
+	UseProxy(Server().Address(), 40000);
+
+	ASSERT_EQ(Send(kExampleQuery), 0);
+	EXPECT_EQ(Server().Requests(), "GET http://cddb.example.org:80/~cddb/cddb.cgi"
+		"?cmd=cddb+query+1a2b3c03+3+150+18000+36000+678&hello=joe+" + host
+		+ "+Tracklore+2.0&proto=1 HTTP/1.0\n\n");
+	EXPECT_EQ(std::string(fReply).rfind("200 rock 1a2b3c03 Artist / Album", 0), 0u)
+		<< fReply;
+}
+
+
+TEST_F(CddbTransportTest, LooksUpThroughTinyproxy)
+{
+	Watchdog watchdog(60);
+	StartServer();
+	HttpProxy proxy;
+	ASSERT_TRUE(proxy.Start()) << proxy.Error();
+	UseProxy(proxy.Address(), proxy.Port());
+
+	// Repeated: the proxy writes its header block and the text apart.
+	for (int i = 0; i < 20; i++) {
+		strcpy(fReply, kUntouched);
+		ASSERT_EQ(Send(kExampleQuery), 0) << proxy.Output();
+		ASSERT_EQ(std::string(fReply).rfind("200 rock 1a2b3c03 Artist / Album", 0),
+			0u) << fReply;
+	}
+	ASSERT_EQ(Send("cddb read rock 1a2b3c03"), 0);
+	EXPECT_EQ(std::string(fReply).rfind("210 rock 1a2b3c03", 0), 0u) << fReply;
+	EXPECT_NE(std::string(fReply).find("TTITLE2=Three\r\nEXTD=\r\nPLAYORDER=\r\n.\r\n"), std::string::npos);
+
+	// An unreachable CDDB server: the proxy's error page is the answer,
+	// which the dialogue judges.
+	Server().Stop();
+	ASSERT_EQ(Send(kExampleQuery), 0);
+	EXPECT_NE(strncmp(fReply, "HTTP/", 5), 0) << fReply;
+	EXPECT_EQ(std::string(fReply).find("200 rock"), std::string::npos) << fReply;
+}

@@ -1,0 +1,169 @@
+// Whole lookups through real SOCKS 5 servers (see SocksServers.h for how
+// each is configured): a to-do file goes in and the disc's titles come back
+// from the project's CDDB server by way of the firewall; refusals show why
+// on the console.
+
+#include <string.h>
+
+#include <memory>
+#include <string>
+
+#include "../lookup/LookupFixture.h"
+#include "SocksServers.h"
+
+namespace {
+
+const char* kPassword = "S3cret pass";
+const char* kFailed = "Connection to CDDB server failed!\n";
+
+
+struct Server {
+	const char* name;
+	SocksServer::Kind kind;
+	bool authentication;
+};
+
+
+void
+PrintTo(const Server& server, std::ostream* out)
+{
+	*out << server.name;
+}
+
+
+class SocksLookupTest : public LookupTest,
+	public ::testing::WithParamInterface<Server> {
+protected:
+	void SetUp() override
+	{
+		LookupTest::SetUp();
+		AddRecord("rock", "1a2b3c03", xmcd_record("1a2b3c03",
+			"Artist / Album", {"One", "Two", "Three"}));
+		StartServer();
+		fSocks.reset(new SocksServer(GetParam().kind,
+			GetParam().authentication ? kPassword : ""));
+		ASSERT_TRUE(fSocks->Running()) << fSocks->Problem();
+
+		fSettings->SetBool("use_firewall", true);
+		fSettings->SetInt32("firewall_type", 1);
+		fSettings->SetString("firewall_host", "127.0.0.1");
+		fSettings->SetInt16("firewall_port", (int16)fSocks->Port());
+		fSettings->SetBool("use_firewall_authentication",
+			GetParam().authentication);
+		fSettings->SetString("firewall_user", fSocks->User().c_str());
+		fSettings->SetString("firewall_pass", kPassword);
+	}
+
+	void TearDown() override
+	{
+		LookupTest::TearDown();
+		fSocks.reset();
+	}
+
+	// Sends one command and answers what the console showed for it.
+	std::string Send(const char* command, int32* result)
+	{
+		std::string before = ConsoleText();
+		char buffer[CDDBLooper::kCommandSize];
+		strcpy(buffer, command);
+		*result = Looper()->SendCddbCommand(buffer, fReply);
+		return ConsoleText().substr(before.size());
+	}
+
+	char fReply[CDDBLooper::kReplySize + 1];
+	std::unique_ptr<SocksServer> fSocks;
+};
+
+
+class SocksPasswordLookupTest : public SocksLookupTest {
+};
+
+}	// namespace
+
+
+TEST_P(SocksLookupTest, LooksADiscUp)
+{
+	Watchdog watchdog(60);
+	std::string path = WriteTodo("disc", example_toc());
+	entry_ref ref = RefFor(path);
+	std::string before = ConsoleText();
+	Looper()->ProcessCDDAFile(&ref);
+	std::string printed = ConsoleText().substr(before.size());
+
+	EXPECT_NE(std::string::npos, printed.find("Found CD in database.\n")) << printed;
+	EXPECT_NE(std::string::npos, printed.find("CD Title is 'Artist / Album'\n"))
+		<< printed;
+	EXPECT_FALSE(Exists(path));
+	std::string requests = Server().Requests();
+	EXPECT_NE(std::string::npos, requests.find("cmd=cddb+query+1a2b3c03+"))
+		<< requests;
+	EXPECT_NE(std::string::npos, requests.find("cmd=cddb+read+rock+1a2b3c03&"))
+		<< requests;
+}
+
+
+TEST_P(SocksLookupTest, RefusedConnectShowsWhy)
+{
+	Watchdog watchdog(60);
+	// The CDDB server's address on a port where nothing listens is not what
+	// the transport can ask for; another address of the test's own is.
+	std::string closed = Server().Address();
+	closed = closed.substr(0, closed.rfind('.')) + ".1";
+	fSettings->SetString("cddb_host", closed.c_str());
+	strcpy(fReply, "untouched");
+	int32 result;
+	std::string printed = Send("cddb query 1a2b3c03 3 150 18000 36000 678",
+		&result);
+	EXPECT_EQ(-1, result);
+	EXPECT_STREQ("untouched", fReply);
+	EXPECT_EQ(kFailed + std::string("SOCKS 5 firewall: refused the connection to ")
+		+ closed + ":80: Connection refused\n", printed);
+}
+
+
+TEST_P(SocksPasswordLookupTest, RefusedPasswordShowsWhyButNotThePassword)
+{
+	Watchdog watchdog(60);
+	fSettings->SetString("firewall_pass", "wrong horse");
+	int32 result;
+	std::string printed = Send("cddb query 1a2b3c03 3 150 18000 36000 678",
+		&result);
+	EXPECT_EQ(-1, result);
+	EXPECT_EQ(kFailed + std::string("SOCKS 5 firewall: refused the user name \"")
+		+ fSocks->User() + "\" or its password\n", printed);
+	EXPECT_EQ(std::string::npos, ConsoleText().find("wrong horse"));
+	EXPECT_EQ("", Server().Requests());
+
+	// Without authentication on, no user name is offered, and the server
+	// takes no other method.
+	fSettings->SetBool("use_firewall_authentication", false);
+	printed = Send("cddb query 1a2b3c03 3 150 18000 36000 678", &result);
+	EXPECT_EQ(-1, result);
+	EXPECT_EQ(kFailed + std::string("SOCKS 5 firewall: accepts none of the "
+		"offered authentication methods\n"), printed);
+}
+
+
+namespace {
+
+const Server kMicrosocks = {"microsocks", SocksServer::kMicrosocks, false};
+const Server kMicrosocksWithPassword = {"microsocksWithPassword",
+	SocksServer::kMicrosocks, true};
+const Server kDante = {"dante", SocksServer::kDante, false};
+const Server kDanteWithPassword = {"danteWithPassword", SocksServer::kDante, true};
+
+
+std::string
+server_name(const ::testing::TestParamInfo<Server>& info)
+{
+	return info.param.name;
+}
+
+}	// namespace
+
+
+INSTANTIATE_TEST_SUITE_P(Servers, SocksLookupTest, ::testing::Values(
+	kMicrosocks, kMicrosocksWithPassword, kDante, kDanteWithPassword),
+	server_name);
+INSTANTIATE_TEST_SUITE_P(Servers, SocksPasswordLookupTest, ::testing::Values(
+	kMicrosocksWithPassword, kDanteWithPassword), server_name);

@@ -1,0 +1,190 @@
+#include "CDDBLooper.h"
+
+#include <Alert.h>
+#include <Directory.h>
+#include <FindDirectory.h>
+#include <List.h>
+#include <Node.h>
+#include <NodeMonitor.h>
+#include <OS.h>
+#include <Path.h>
+
+#include "ConsoleWindow.h"
+#include "Settings.h"
+
+
+namespace {
+
+// A new to-do file is fully written within this time after its creation is
+// reported.
+const bigtime_t kNewFileDelay = 100000;
+
+const BRect kDefaultConsoleFrame(300, 300, 600, 600);
+
+const char* const kAboutText = "Tracklore V2.0beta\n"
+	"Written by the Tracklore developers.\n"
+	"Write to tracklore@example.org";
+
+
+BPath
+todo_folder()
+{
+	BPath path;
+	find_directory(B_USER_SETTINGS_DIRECTORY, &path, false, NULL);
+	path.Append("cdda/TODO");
+	return path;
+}
+
+}	// namespace
+
+
+CDDBLooper::CDDBLooper()
+	:
+	BLooper("Tracklore", B_NORMAL_PRIORITY, B_LOOPER_PORT_DEFAULT_CAPACITY),
+	fConsoleWindow(NULL)
+{
+	BRect frame;
+	Settings* settings = Settings::get_settings();
+	if (settings != NULL)
+		frame = settings->GetRect("console_window");
+	if (frame.Width() < 1)
+		frame = kDefaultConsoleFrame;
+
+	// Hide and Show nest: the pair starts the window's thread and leaves the
+	// window hidden until 'mCON'.
+	fConsoleWindow = new ConsoleWindow(frame);
+	fConsoleWindow->Hide();
+	fConsoleWindow->Show();
+
+	Run();
+}
+
+
+CDDBLooper::~CDDBLooper()
+{
+	if (fConsoleWindow->Lock())
+		fConsoleWindow->RealQuit();
+}
+
+
+void
+CDDBLooper::MessageReceived(BMessage* message)
+{
+	switch (message->what) {
+		case 'cRNM':
+			ScanToDoDirectory();
+			StartNodeMonitor();
+			break;
+
+		case 'cSNM':
+			stop_watching(this, NULL);
+			break;
+
+		case B_NODE_MONITOR:
+		{
+			int32 opcode;
+			if (message->FindInt32("opcode", &opcode) != B_OK
+				|| opcode != B_ENTRY_CREATED) {
+				break;
+			}
+			int32 device;
+			int64 directory;
+			const char* name;
+			if (message->FindInt32("device", &device) != B_OK
+				|| message->FindInt64("directory", &directory) != B_OK
+				|| message->FindString("name", &name) != B_OK) {
+				break;
+			}
+			entry_ref ref;
+			ref.device = device;
+			ref.directory = directory;
+			ref.set_name(name);
+			snooze(kNewFileDelay);
+			ProcessCDDAFile(&ref);
+			break;
+		}
+
+		case 'mCON':
+			if (fConsoleWindow->Lock()) {
+				if (fConsoleWindow->IsHidden())
+					fConsoleWindow->Show();
+				fConsoleWindow->Unlock();
+			}
+			break;
+
+		case B_ABOUT_REQUESTED:
+		{
+			// Runs and closes on its own; the looper goes on at once.
+			BAlert* alert = new BAlert("About Tracklore", kAboutText, "OK", NULL,
+				NULL, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+			alert->Go(NULL);
+			break;
+		}
+
+		default:
+			BLooper::MessageReceived(message);
+			break;
+	}
+}
+
+
+void
+CDDBLooper::Quit()
+{
+	stop_watching(this, NULL);
+
+	Settings* settings = Settings::get_settings();
+	if (settings != NULL && fConsoleWindow->Lock()) {
+		BRect frame = fConsoleWindow->Frame();
+		fConsoleWindow->Unlock();
+		settings->SetRect("console_window", frame);
+	}
+
+	BLooper::Quit();
+}
+
+
+void
+CDDBLooper::ScanToDoDirectory()
+{
+	BDirectory folder(todo_folder().Path());
+	if (folder.InitCheck() < B_OK)
+		return;
+
+	// The whole folder is listed before anything is processed: processing
+	// removes entries.
+	BList entries;
+	entry_ref ref;
+	folder.Rewind();
+	while (folder.GetNextRef(&ref) == B_OK)
+		entries.AddItem(new BEntry(&ref, false));
+
+	while (!entries.IsEmpty()) {
+		BEntry* entry = (BEntry*)entries.ItemAt(0);
+		if (entry->GetRef(&ref) == B_OK)
+			ProcessCDDAFile(&ref);
+		entries.RemoveItem((int32)0);
+		delete entry;
+	}
+}
+
+
+void
+CDDBLooper::StartNodeMonitor()
+{
+	BNode folder(todo_folder().Path());
+	if (folder.InitCheck() != B_OK) {
+		Console()->Print("Couldn't init todoNode!\n");
+		return;
+	}
+	node_ref ref;
+	folder.GetNodeRef(&ref);
+	watch_node(&ref, B_WATCH_DIRECTORY, this, NULL);
+}
+
+
+ConsoleWindow*
+CDDBLooper::Console() const
+{
+	return fConsoleWindow;
+}

@@ -1,0 +1,81 @@
+#include "TrackNames.h"
+
+#include <stdio.h>
+#include <string.h>
+
+
+namespace {
+
+bool
+is_white_space(char c)
+{
+	return c == ' ' || c == '\t';
+}
+
+}	// namespace
+
+
+void
+split_disc_title(const char* title, BString& artist, BString& album)
+{
+	const char* slash = strchr(title, '/');
+	if (slash == NULL) {
+		artist = title;
+		album = title;
+		return;
+	}
+
+	const char* end = slash;
+	while (end > title && is_white_space(end[-1]))
+		end--;
+	artist.SetTo(title, end - title);
+
+	const char* start = slash + 1;
+	while (is_white_space(*start))
+		start++;
+	album = start;
+	album.ReplaceAll('/', '.');
+}
+
+
+BString
+volume_name(const char* title)
+{
+	BString name(title);
+	name.ReplaceAll('/', '-');
+	cut_to_name_length(name);
+	return name;
+}
+
+
+BString
+track_file_name(const char* format, const char* title, const BString& artist,
+	const BString& album, int32 number)
+{
+	BString trackTitle(title);
+	trackTitle.ReplaceAll('/', '.');
+	char numberText[16];
+	snprintf(numberText, sizeof(numberText), "%02d", (int)number);
+
+	BString name(format != NULL && format[0] != '\0' ? format : "%t");
+	name.ReplaceAll("%t", trackTitle.String());
+	name.ReplaceAll("%a", artist.String());
+	name.ReplaceAll("%b", album.String());
+	name.ReplaceAll("%n", numberText);
+	cut_to_name_length(name);
+	return name;
+}
+
+
+void
+cut_to_name_length(BString& name)
+{
+	if (name.Length() <= kMaxNameLength)
+		return;
+	int32 length = kMaxNameLength;
+	// Back off over continuation bytes to the start of the character that
+	// the cut would split.
+	while (length > 0 && ((unsigned char)name.ByteAt(length) & 0xc0) == 0x80)
+		length--;
+	name.Truncate(length);
+}
