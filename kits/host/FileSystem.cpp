@@ -2,7 +2,10 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <pwd.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -22,6 +25,84 @@ std::mutex sFaultLock;
 Fault sFaults[kHostFileCallCount];
 
 }	// namespace
+
+
+status_t
+host_stat(const char* path, bool traverse, struct stat* st)
+{
+	int result = traverse ? stat(path, st) : lstat(path, st);
+	return result < 0 ? status_from_last_errno() : B_OK;
+}
+
+
+status_t
+host_make_folder(const char* path, mode_t mode)
+{
+	return mkdir(path, mode) < 0 ? status_from_last_errno() : B_OK;
+}
+
+
+status_t
+host_remove(const char* path)
+{
+	struct stat st;
+	if (lstat(path, &st) < 0)
+		return status_from_last_errno();
+	int result = S_ISDIR(st.st_mode) ? rmdir(path) : unlink(path);
+	return result < 0 ? status_from_last_errno() : B_OK;
+}
+
+
+status_t
+host_real_path(const char* path, std::string* result)
+{
+	char* resolved = realpath(path, NULL);
+	if (resolved == NULL)
+		return status_from_last_errno();
+	*result = resolved;
+	free(resolved);
+	return B_OK;
+}
+
+
+status_t
+host_read_link(const char* path, std::string* target)
+{
+	char buffer[PATH_MAX];
+	ssize_t length = readlink(path, buffer, sizeof(buffer) - 1);
+	if (length < 0)
+		return status_from_last_errno();
+	target->assign(buffer, length);
+	return B_OK;
+}
+
+
+status_t
+host_current_folder(std::string* path)
+{
+	char* cwd = getcwd(NULL, 0);
+	if (cwd == NULL)
+		return status_from_last_errno();
+	*path = cwd;
+	free(cwd);
+	return B_OK;
+}
+
+
+status_t
+host_home_folder(std::string* path)
+{
+	struct passwd entry;
+	struct passwd* result = NULL;
+	char buffer[4096];
+	if (getpwuid_r(getuid(), &entry, buffer, sizeof(buffer), &result) != 0
+		|| result == NULL || result->pw_dir == NULL
+		|| result->pw_dir[0] != '/') {
+		return B_ENTRY_NOT_FOUND;
+	}
+	*path = result->pw_dir;
+	return B_OK;
+}
 
 
 status_t

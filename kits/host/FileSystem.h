@@ -1,7 +1,34 @@
 #ifndef HOST_FILE_SYSTEM_H
 #define HOST_FILE_SYSTEM_H
 
+#include <string>
+
+#include <sys/stat.h>
+
 #include <SupportDefs.h>
+
+// Paths on the host: their stats, folders made and entries removed, links,
+// and the few folders the process starts from.
+
+// stat (traverse) or lstat of path.
+status_t host_stat(const char* path, bool traverse, struct stat* st);
+
+// Makes one folder; B_FILE_EXISTS when an entry of that name is there.
+status_t host_make_folder(const char* path, mode_t mode);
+// Removes the entry at path, a folder (which must be empty) included; a
+// link goes, not its target.
+status_t host_remove(const char* path);
+
+// The absolute path of path with every link, "." and ".." resolved; the
+// whole path must exist.
+status_t host_real_path(const char* path, std::string* result);
+// What the link at path points to, as written in it.
+status_t host_read_link(const char* path, std::string* target);
+
+// The process's current folder.
+status_t host_current_folder(std::string* path);
+// The user's home folder in the user database, when it names one.
+status_t host_home_folder(std::string* path);
 
 // Renames from to to in one step. Without replace an existing entry at to
 // is never touched and the answer is B_FILE_EXISTS.

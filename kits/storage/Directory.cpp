@@ -1,12 +1,8 @@
 #include <Directory.h>
 
-#include <dirent.h>
-#include <errno.h>
-#include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -15,13 +11,14 @@
 #include <Path.h>
 
 #include "host/EntryResolver.h"
-#include "host/HostStatus.h"
+#include "host/FileDescriptors.h"
+#include "host/FileSystem.h"
 #include "host/VolumeTable.h"
 #include "storage/StoragePrivate.h"
 
 namespace {
 
-const int kDirectoryFlags = O_RDONLY | O_DIRECTORY;
+const int kDirectoryFlags = kHostOpenRead | kHostOpenFolder;
 
 }	// namespace
 
@@ -142,7 +139,7 @@ void
 BDirectory::Unset()
 {
 	if (fListing != NULL)
-		closedir((DIR*)fListing);
+		host_folder_close((host_folder*)fListing);
 	fListing = NULL;
 	fDevice = -1;
 	fNode = -1;
@@ -227,7 +224,7 @@ BDirectory::Contains(const BEntry* entry, int32 nodeFlags) const
 		return false;
 
 	struct stat st;
-	if (lstat(entryPath.Path(), &st) < 0)
+	if (host_stat(entryPath.Path(), false, &st) != B_OK)
 		return false;
 	int32 flavor = S_ISDIR(st.st_mode) ? B_DIRECTORY_NODE
 		: S_ISLNK(st.st_mode) ? B_SYMLINK_NODE : B_FILE_NODE;
@@ -270,7 +267,7 @@ BDirectory::Rewind()
 {
 	if (InitCheck() != B_OK)
 		return B_FILE_ERROR;
-	rewinddir((DIR*)fListing);
+	host_folder_rewind((host_folder*)fListing);
 	return B_OK;
 }
 
@@ -302,8 +299,9 @@ BDirectory::CreateDirectory(const char* path, BDirectory* dir)
 	status = entry.GetPath(&newPath);
 	if (status != B_OK)
 		return status;
-	if (mkdir(newPath.Path(), 0777) < 0)
-		return status_from_last_errno();
+	status = host_make_folder(newPath.Path(), 0777);
+	if (status != B_OK)
+		return status;
 	return dir != NULL ? dir->SetTo(newPath.Path()) : B_OK;
 }
 
@@ -342,15 +340,9 @@ BDirectory::_Opened(status_t status)
 		if (status == B_OK) {
 			fDevice = st.st_dev;
 			fNode = st.st_ino;
-			// The listing gets a descriptor of its own, so that it keeps
-			// its position whatever the node's descriptor does.
-			int fd = fcntl(_Descriptor(), F_DUPFD_CLOEXEC, 0);
-			DIR* listing = fd >= 0 ? fdopendir(fd) : NULL;
-			if (listing == NULL) {
-				status = status_from_last_errno();
-				if (fd >= 0)
-					close(fd);
-			} else
+			host_folder* listing;
+			status = host_folder_open(_Descriptor(), &listing);
+			if (status == B_OK)
 				fListing = listing;
 		}
 	}
@@ -367,16 +359,7 @@ BDirectory::_NextName(const char** name)
 {
 	if (InitCheck() != B_OK)
 		return B_FILE_ERROR;
-	for (;;) {
-		errno = 0;
-		struct dirent* entry = readdir((DIR*)fListing);
-		if (entry == NULL)
-			return errno != 0 ? status_from_last_errno() : B_ENTRY_NOT_FOUND;
-		if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
-			continue;
-		*name = entry->d_name;
-		return B_OK;
-	}
+	return host_folder_next((host_folder*)fListing, name);
 }
 
 
@@ -386,7 +369,8 @@ status_t
 BDirectory::_CurrentPath(char** path) const
 {
 	struct stat st;
-	if (lstat(_Path(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_ino == fNode
+	if (host_stat(_Path(), false, &st) == B_OK && S_ISDIR(st.st_mode)
+		&& st.st_ino == fNode
 		&& host_device_for_path(_Path(), &st) == fDevice) {
 		*path = strdup(_Path());
 		return *path != NULL ? B_OK : B_NO_MEMORY;

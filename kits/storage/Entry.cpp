@@ -1,11 +1,8 @@
 #include <Entry.h>
 
-#include <errno.h>
-#include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -13,8 +10,8 @@
 #include <Path.h>
 
 #include "host/EntryResolver.h"
+#include "host/FileDescriptors.h"
 #include "host/FileSystem.h"
-#include "host/HostStatus.h"
 #include "storage/StoragePrivate.h"
 
 
@@ -189,7 +186,7 @@ bool
 BEntry::Exists() const
 {
 	struct stat st;
-	return fCStatus == B_OK && lstat(fPath, &st) == 0;
+	return fCStatus == B_OK && host_stat(fPath, false, &st) == B_OK;
 }
 
 
@@ -359,11 +356,7 @@ BEntry::Remove()
 {
 	if (fCStatus != B_OK)
 		return B_NO_INIT;
-	struct stat st;
-	if (lstat(fPath, &st) < 0)
-		return status_from_last_errno();
-	int result = S_ISDIR(st.st_mode) ? rmdir(fPath) : unlink(fPath);
-	return result < 0 ? status_from_last_errno() : B_OK;
+	return host_remove(fPath);
 }
 
 
@@ -403,30 +396,7 @@ BEntry::set_stat(struct stat& st, uint32 what)
 {
 	if (fCStatus != B_OK)
 		return B_NO_INIT;
-	if ((what & B_STAT_MODE) != 0
-		&& fchmodat(AT_FDCWD, fPath, st.st_mode & 07777,
-			AT_SYMLINK_NOFOLLOW) < 0) {
-		return status_from_last_errno();
-	}
-	if ((what & (B_STAT_UID | B_STAT_GID)) != 0) {
-		uid_t owner = (what & B_STAT_UID) != 0 ? st.st_uid : (uid_t)-1;
-		gid_t group = (what & B_STAT_GID) != 0 ? st.st_gid : (gid_t)-1;
-		if (lchown(fPath, owner, group) < 0)
-			return status_from_last_errno();
-	}
-	if ((what & B_STAT_SIZE) != 0 && truncate(fPath, st.st_size) < 0)
-		return status_from_last_errno();
-	if ((what & (B_STAT_ACCESS_TIME | B_STAT_MODIFICATION_TIME)) != 0) {
-		struct timespec times[2];
-		times[0].tv_sec = st.st_atime;
-		times[0].tv_nsec = (what & B_STAT_ACCESS_TIME) != 0 ? 0 : UTIME_OMIT;
-		times[1].tv_sec = st.st_mtime;
-		times[1].tv_nsec = (what & B_STAT_MODIFICATION_TIME) != 0
-			? 0 : UTIME_OMIT;
-		if (utimensat(AT_FDCWD, fPath, times, AT_SYMLINK_NOFOLLOW) < 0)
-			return status_from_last_errno();
-	}
-	return B_OK;
+	return host_set_stat(-1, fPath, st, what);
 }
 
 
@@ -449,11 +419,12 @@ status_t
 BEntry::_MoveTo(const char* target, bool clobber)
 {
 	struct stat st;
-	if (lstat(fPath, &st) < 0)
-		return status_from_last_errno();
+	status_t status = host_stat(fPath, false, &st);
+	if (status != B_OK)
+		return status;
 	if (strcmp(target, fPath) == 0)
 		return B_OK;
-	status_t status = host_file_fault(kHostFileRename);
+	status = host_file_fault(kHostFileRename);
 	if (status == B_OK)
 		status = host_rename(fPath, target, clobber);
 	if (status != B_OK)

@@ -1,12 +1,10 @@
 #include <File.h>
 
-#include <errno.h>
-#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include "host/FileDescriptors.h"
 #include "host/FileSystem.h"
-#include "host/HostStatus.h"
 
 namespace {
 
@@ -15,26 +13,26 @@ open_flags(uint32 openMode, int* flags)
 {
 	switch (openMode & 0x3) {
 		case B_READ_ONLY:
-			*flags = O_RDONLY;
+			*flags = kHostOpenRead;
 			break;
 		case B_WRITE_ONLY:
-			*flags = O_WRONLY;
+			*flags = kHostOpenWrite;
 			break;
 		case B_READ_WRITE:
-			*flags = O_RDWR;
+			*flags = kHostOpenReadWrite;
 			break;
 		default:
 			return B_BAD_VALUE;
 	}
 	if ((openMode & B_CREATE_FILE) != 0) {
-		*flags |= O_CREAT;
+		*flags |= kHostOpenCreate;
 		if ((openMode & B_FAIL_IF_EXISTS) != 0)
-			*flags |= O_EXCL;
+			*flags |= kHostOpenExclusive;
 	}
 	if ((openMode & B_ERASE_FILE) != 0)
-		*flags |= O_TRUNC;
+		*flags |= kHostOpenTruncate;
 	if ((openMode & B_OPEN_AT_END) != 0)
-		*flags |= O_APPEND;
+		*flags |= kHostOpenAppend;
 	return B_OK;
 }
 
@@ -169,11 +167,7 @@ BFile::Read(void* buffer, size_t size)
 {
 	if (InitCheck() != B_OK)
 		return B_FILE_ERROR;
-	ssize_t result;
-	do
-		result = read(_Descriptor(), buffer, size);
-	while (result < 0 && errno == EINTR);
-	return result < 0 ? status_from_last_errno() : result;
+	return host_fd_read(_Descriptor(), buffer, size);
 }
 
 
@@ -184,11 +178,7 @@ BFile::ReadAt(off_t position, void* buffer, size_t size)
 		return B_FILE_ERROR;
 	if (position < 0)
 		return B_BAD_VALUE;
-	ssize_t result;
-	do
-		result = pread(_Descriptor(), buffer, size, position);
-	while (result < 0 && errno == EINTR);
-	return result < 0 ? status_from_last_errno() : result;
+	return host_fd_read_at(_Descriptor(), position, buffer, size);
 }
 
 
@@ -200,11 +190,7 @@ BFile::Write(const void* buffer, size_t size)
 	status_t status = host_file_fault(kHostFileWrite);
 	if (status != B_OK)
 		return status;
-	ssize_t result;
-	do
-		result = write(_Descriptor(), buffer, size);
-	while (result < 0 && errno == EINTR);
-	return result < 0 ? status_from_last_errno() : result;
+	return host_fd_write(_Descriptor(), buffer, size);
 }
 
 
@@ -218,11 +204,8 @@ BFile::WriteAt(off_t position, const void* buffer, size_t size)
 	status_t status = host_file_fault(kHostFileWrite);
 	if (status != B_OK)
 		return status;
-	ssize_t result;
-	do
-		result = pwrite(_Descriptor(), buffer, size, position);
-	while (result < 0 && errno == EINTR);
-	return result < 0 ? status_from_last_errno() : result;
+	return host_fd_write_at(_Descriptor(), position, buffer,
+		size);
 }
 
 
@@ -241,8 +224,7 @@ BFile::Seek(off_t position, uint32 seekMode)
 		default:
 			return B_BAD_VALUE;
 	}
-	off_t result = lseek(_Descriptor(), position, whence);
-	return result < 0 ? (off_t)status_from_last_errno() : result;
+	return host_fd_seek(_Descriptor(), position, whence);
 }
 
 
@@ -251,8 +233,7 @@ BFile::Position() const
 {
 	if (InitCheck() != B_OK)
 		return B_FILE_ERROR;
-	off_t result = lseek(_Descriptor(), 0, SEEK_CUR);
-	return result < 0 ? (off_t)status_from_last_errno() : result;
+	return host_fd_seek(_Descriptor(), 0, SEEK_CUR);
 }
 
 
@@ -263,7 +244,7 @@ BFile::SetSize(off_t size)
 		return B_FILE_ERROR;
 	if (size < 0)
 		return B_BAD_VALUE;
-	return ftruncate(_Descriptor(), size) < 0 ? status_from_last_errno() : B_OK;
+	return host_fd_set_size(_Descriptor(), size);
 }
 
 
@@ -290,9 +271,8 @@ BFile::_Opened(status_t status, uint32 openMode)
 {
 	if (status == B_OK) {
 		struct stat st;
-		if (fstat(_Descriptor(), &st) < 0)
-			status = status_from_last_errno();
-		else if (S_ISDIR(st.st_mode))
+		status = host_fd_stat(_Descriptor(), &st);
+		if (status == B_OK && S_ISDIR(st.st_mode))
 			status = B_IS_A_DIRECTORY;
 	}
 	if (status != B_OK) {

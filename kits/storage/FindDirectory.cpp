@@ -1,17 +1,14 @@
 #include <FindDirectory.h>
 
-#include <errno.h>
-#include <pwd.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 
 #include <Path.h>
 
-#include "host/HostStatus.h"
+#include "host/FileSystem.h"
 
 namespace {
 
@@ -31,16 +28,7 @@ home_folder(std::string* path)
 	*path = absolute_environment("HOME");
 	if (!path->empty())
 		return B_OK;
-	struct passwd entry;
-	struct passwd* result = NULL;
-	char buffer[4096];
-	if (getpwuid_r(getuid(), &entry, buffer, sizeof(buffer), &result) != 0
-		|| result == NULL || result->pw_dir == NULL
-		|| result->pw_dir[0] != '/') {
-		return B_ENTRY_NOT_FOUND;
-	}
-	*path = result->pw_dir;
-	return B_OK;
+	return host_home_folder(path);
 }
 
 
@@ -128,16 +116,15 @@ create_directory(const char* path, mode_t mode)
 		size_t slash = full.find('/', start);
 		std::string prefix = full.substr(0, slash);
 		if (!prefix.empty() && prefix.back() != '/') {
-			if (mkdir(prefix.c_str(), mode) < 0) {
-				int error = errno;
+			status_t status = host_make_folder(prefix.c_str(), mode);
+			if (status == B_FILE_EXISTS) {
 				struct stat st;
-				if (error != EEXIST)
-					return status_from_errno(error);
-				if (stat(prefix.c_str(), &st) < 0)
-					return status_from_last_errno();
-				if (!S_ISDIR(st.st_mode))
-					return B_NOT_A_DIRECTORY;
+				status = host_stat(prefix.c_str(), true, &st);
+				if (status == B_OK && !S_ISDIR(st.st_mode))
+					status = B_NOT_A_DIRECTORY;
 			}
+			if (status != B_OK)
+				return status;
 		}
 		if (slash == std::string::npos)
 			return B_OK;

@@ -1,12 +1,8 @@
 #include <Node.h>
 
-#include <errno.h>
-#include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -17,8 +13,8 @@
 
 #include "host/Attributes.h"
 #include "host/EntryResolver.h"
+#include "host/FileDescriptors.h"
 #include "host/FileSystem.h"
-#include "host/HostStatus.h"
 #include "storage/StoragePrivate.h"
 
 
@@ -157,17 +153,16 @@ BNode::GetStat(struct stat* st) const
 		return B_NO_INIT;
 	if (st == NULL)
 		return B_BAD_VALUE;
-	if (fstat(fFd, st) < 0)
-		return status_from_last_errno();
-	storage_adjust_stat(fPath, st);
-	return B_OK;
+	status_t status = host_fd_stat(fFd, st);
+	if (status == B_OK)
+		storage_adjust_stat(fPath, st);
+	return status;
 }
 
 
 // A node names what it is opened on, a link included: only a BFile or a
-// BDirectory follows a link at the leaf. A node is opened without waiting,
-// so that a pipe does not block its opener.
-static const int kNodeFlags = O_RDONLY | O_NONBLOCK;
+// BDirectory follows a link at the leaf.
+static const int kNodeFlags = kHostOpenNode;
 
 status_t
 BNode::SetTo(const entry_ref* ref)
@@ -201,7 +196,7 @@ void
 BNode::Unset()
 {
 	if (fFd >= 0)
-		close(fFd);
+		host_fd_close(fFd);
 	fFd = -1;
 	free(fPath);
 	fPath = NULL;
@@ -218,10 +213,10 @@ BNode::Lock()
 		return fCStatus;
 	if (fLocked)
 		return B_BUSY;
-	if (flock(fFd, LOCK_EX | LOCK_NB) < 0)
-		return errno == EWOULDBLOCK ? B_BUSY : status_from_last_errno();
-	fLocked = true;
-	return B_OK;
+	status_t status = host_fd_lock(fFd);
+	if (status == B_OK)
+		fLocked = true;
+	return status;
 }
 
 
@@ -232,10 +227,10 @@ BNode::Unlock()
 		return fCStatus;
 	if (!fLocked)
 		return B_BAD_VALUE;
-	if (flock(fFd, LOCK_UN) < 0)
-		return status_from_last_errno();
-	fLocked = false;
-	return B_OK;
+	status_t status = host_fd_unlock(fFd);
+	if (status == B_OK)
+		fLocked = false;
+	return status;
 }
 
 
@@ -247,7 +242,7 @@ BNode::Sync()
 	status_t status = host_file_fault(kHostFileSync);
 	if (status != B_OK)
 		return status;
-	return fsync(fFd) < 0 ? status_from_last_errno() : B_OK;
+	return host_fd_sync(fFd);
 }
 
 
@@ -359,8 +354,9 @@ BNode::Dup()
 {
 	if (fCStatus != B_OK)
 		return B_FILE_ERROR;
-	int fd = fcntl(fFd, F_DUPFD_CLOEXEC, 0);
-	return fd < 0 ? status_from_last_errno() : fd;
+	int fd;
+	status_t status = host_fd_dup(fFd, &fd);
+	return status != B_OK ? status : fd;
 }
 
 
@@ -393,10 +389,13 @@ BNode::operator=(const BNode& node)
 		fCStatus = node.fCStatus;
 		return *this;
 	}
-	fFd = fcntl(node.fFd, F_DUPFD_CLOEXEC, 0);
-	fPath = strdup(node.fPath);
-	if (fFd < 0 || fPath == NULL) {
-		status_t status = fFd < 0 ? status_from_last_errno() : B_NO_MEMORY;
+	status_t status = host_fd_dup(node.fFd, &fFd);
+	if (status == B_OK) {
+		fPath = strdup(node.fPath);
+		if (fPath == NULL)
+			status = B_NO_MEMORY;
+	}
+	if (status != B_OK) {
 		Unset();
 		fCStatus = status;
 		return *this;
@@ -420,14 +419,10 @@ BNode::_SetTo(const char* path, bool traverse, int flags)
 
 	// The path is canonical: its links were followed where asked, so a
 	// link that is still at the leaf is the node itself.
-	int fd = open(canonical.c_str(), flags | O_CLOEXEC | O_NOFOLLOW, 0666);
-	if (fd < 0 && flags == kNodeFlags && (errno == ELOOP || errno == EACCES)) {
-		// A link, or a node we may not read: its stat and attributes can
-		// still be reached through a path descriptor.
-		fd = open(canonical.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-	}
-	if (fd < 0)
-		return fCStatus = status_from_last_errno();
+	int fd;
+	status = host_fd_open(canonical.c_str(), flags, &fd);
+	if (status != B_OK)
+		return fCStatus = status;
 
 	fFd = fd;
 	fPath = strdup(canonical.c_str());
@@ -437,7 +432,7 @@ BNode::_SetTo(const char* path, bool traverse, int flags)
 	}
 	// Remember the node, so that its node_ref can be watched or opened.
 	struct stat st;
-	if (fstat(fFd, &st) == 0) {
+	if (host_fd_stat(fFd, &st) == B_OK) {
 		storage_adjust_stat(canonical, &st);
 		host_entry_seen(st.st_dev, st.st_ino, canonical.c_str());
 	}
@@ -490,28 +485,5 @@ BNode::set_stat(struct stat& st, uint32 what)
 {
 	if (fCStatus != B_OK)
 		return B_FILE_ERROR;
-	if ((what & B_STAT_MODE) != 0 && fchmod(fFd, st.st_mode & 07777) < 0) {
-		// A path descriptor takes no fchmod; the path does the same.
-		if (errno != EBADF || chmod(fPath, st.st_mode & 07777) < 0)
-			return status_from_last_errno();
-	}
-	if ((what & (B_STAT_UID | B_STAT_GID)) != 0) {
-		uid_t owner = (what & B_STAT_UID) != 0 ? st.st_uid : (uid_t)-1;
-		gid_t group = (what & B_STAT_GID) != 0 ? st.st_gid : (gid_t)-1;
-		if (fchown(fFd, owner, group) < 0)
-			return status_from_last_errno();
-	}
-	if ((what & B_STAT_SIZE) != 0 && ftruncate(fFd, st.st_size) < 0)
-		return status_from_last_errno();
-	if ((what & (B_STAT_ACCESS_TIME | B_STAT_MODIFICATION_TIME)) != 0) {
-		struct timespec times[2];
-		times[0].tv_sec = st.st_atime;
-		times[0].tv_nsec = (what & B_STAT_ACCESS_TIME) != 0 ? 0 : UTIME_OMIT;
-		times[1].tv_sec = st.st_mtime;
-		times[1].tv_nsec = (what & B_STAT_MODIFICATION_TIME) != 0
-			? 0 : UTIME_OMIT;
-		if (futimens(fFd, times) < 0)
-			return status_from_last_errno();
-	}
-	return B_OK;
+	return host_set_stat(fFd, fPath, st, what);
 }

@@ -1,7 +1,6 @@
 #include <NodeMonitor.h>
 
 #include <string.h>
-#include <unistd.h>
 
 #include <map>
 #include <mutex>
@@ -14,6 +13,7 @@
 
 #include "host/Attributes.h"
 #include "host/EntryResolver.h"
+#include "host/FileDescriptors.h"
 #include "host/NodeWatcher.h"
 #include "host/VolumeTable.h"
 #include "storage/StoragePrivate.h"
@@ -171,7 +171,7 @@ forget(std::map<node_ref, Watched>::iterator found)
 		sByWatch.erase(watched.watch);
 	}
 	if (watched.fd >= 0)
-		close(watched.fd);
+		host_fd_close(watched.fd);
 	sNodes.erase(found);
 }
 
@@ -219,7 +219,7 @@ open_watched(const node_ref& node, const std::string& path, Watched* watched)
 		watched->parent = parent.st_ino;
 	}
 	if (status != B_OK) {
-		close(watched->fd);
+		host_fd_close(watched->fd);
 		watched->fd = -1;
 		return status;
 	}

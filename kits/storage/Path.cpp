@@ -1,16 +1,14 @@
 #include <Path.h>
 
-#include <errno.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <string>
 
 #include <Directory.h>
 #include <Entry.h>
 
-#include "host/HostStatus.h"
+#include "host/FileSystem.h"
 #include "storage/StoragePrivate.h"
 
 namespace {
@@ -162,13 +160,11 @@ BPath::SetTo(const char* path, const char* leaf, bool normalize)
 
 	std::string full;
 	if (path[0] != '/') {
-		char* cwd = getcwd(NULL, 0);
-		if (cwd == NULL) {
+		status_t status = host_current_folder(&full);
+		if (status != B_OK) {
 			Unset();
-			return fCStatus = status_from_last_errno();
+			return fCStatus = status;
 		}
-		full = cwd;
-		free(cwd);
 		full += '/';
 	}
 	full += path;

@@ -1,15 +1,11 @@
 #include "storage/StoragePrivate.h"
 
-#include <errno.h>
-#include <limits.h>
-#include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <StorageDefs.h>
 
 #include "host/EntryResolver.h"
-#include "host/HostStatus.h"
+#include "host/FileSystem.h"
 #include "host/VolumeTable.h"
 
 namespace {
@@ -23,11 +19,9 @@ absolute(const char* path, std::string* result)
 		*result = path;
 		return B_OK;
 	}
-	char* cwd = getcwd(NULL, 0);
-	if (cwd == NULL)
-		return status_from_last_errno();
-	*result = cwd;
-	free(cwd);
+	status_t status = host_current_folder(result);
+	if (status != B_OK)
+		return status;
 	*result += '/';
 	*result += path;
 	return B_OK;
@@ -37,12 +31,7 @@ absolute(const char* path, std::string* result)
 status_t
 real_path(const std::string& path, std::string* result)
 {
-	char* resolved = realpath(path.c_str(), NULL);
-	if (resolved == NULL)
-		return status_from_last_errno();
-	*result = resolved;
-	free(resolved);
-	return B_OK;
+	return host_real_path(path.c_str(), result);
 }
 
 
@@ -82,23 +71,24 @@ canonical_entry(const std::string& absolutePath, bool traverse,
 		if (status != B_OK)
 			return status;
 		struct stat st;
-		if (stat(canonicalFolder.c_str(), &st) < 0)
-			return status_from_last_errno();
+		status = host_stat(canonicalFolder.c_str(), true, &st);
+		if (status != B_OK)
+			return status;
 		if (!S_ISDIR(st.st_mode))
 			return B_NOT_A_DIRECTORY;
 		*result = join(canonicalFolder, leaf);
 
-		if (!traverse || lstat(result->c_str(), &st) < 0 || !S_ISLNK(st.st_mode))
+		if (!traverse || host_stat(result->c_str(), false, &st) != B_OK
+			|| !S_ISLNK(st.st_mode)) {
 			return B_OK;
+		}
 		if (links >= B_MAX_SYMLINKS)
 			return B_LINK_LIMIT;
-		char target[PATH_MAX];
-		ssize_t length = readlink(result->c_str(), target, sizeof(target) - 1);
-		if (length < 0)
-			return status_from_last_errno();
-		target[length] = '\0';
-		path = target[0] == '/' ? std::string(target)
-			: join(canonicalFolder, target);
+		std::string target;
+		status = host_read_link(result->c_str(), &target);
+		if (status != B_OK)
+			return status;
+		path = target[0] == '/' ? target : join(canonicalFolder, target);
 	}
 }
 
@@ -172,9 +162,9 @@ storage_adjust_stat(const std::string& path, struct stat* st)
 status_t
 storage_stat(const std::string& path, bool traverse, struct stat* st)
 {
-	int result = traverse ? stat(path.c_str(), st) : lstat(path.c_str(), st);
-	if (result < 0)
-		return status_from_last_errno();
+	status_t status = host_stat(path.c_str(), traverse, st);
+	if (status != B_OK)
+		return status;
 	if (traverse) {
 		std::string resolved;
 		if (real_path(path, &resolved) == B_OK) {
