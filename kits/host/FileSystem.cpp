@@ -89,15 +89,27 @@ host_current_folder(std::string* path)
 }
 
 
+std::string
+host_environment_path(const char* name)
+{
+	const char* value = getenv(name);
+	if (value == NULL || value[0] != '/')
+		return std::string();
+	return value;
+}
+
+
 status_t
 host_home_folder(std::string* path)
 {
+	*path = host_environment_path("HOME");
+	if (!path->empty())
+		return B_OK;
 	struct passwd entry;
 	struct passwd* result = NULL;
 	char buffer[4096];
 	if (getpwuid_r(getuid(), &entry, buffer, sizeof(buffer), &result) != 0
-		|| result == NULL || result->pw_dir == NULL
-		|| result->pw_dir[0] != '/') {
+		|| result == NULL || result->pw_dir == NULL) {
 		return B_ENTRY_NOT_FOUND;
 	}
 	*path = result->pw_dir;

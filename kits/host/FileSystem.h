@@ -27,7 +27,11 @@ status_t host_read_link(const char* path, std::string* target);
 
 // The process's current folder.
 status_t host_current_folder(std::string* path);
-// The user's home folder in the user database, when it names one.
+// The value of an environment variable that holds an absolute path, else
+// an empty string.
+std::string host_environment_path(const char* name);
+// $HOME when it is absolute, else the user database's entry as it is
+// written there; B_ENTRY_NOT_FOUND when there is neither.
 status_t host_home_folder(std::string* path);
 
 // Renames from to to in one step. Without replace an existing entry at to

@@ -3,14 +3,12 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <limits.h>
-#include <pwd.h>
-#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
 #include <algorithm>
 
+#include "host/FileSystem.h"
 #include "host/HostStatus.h"
 
 namespace {
@@ -20,41 +18,17 @@ const dev_t kDeviceMask = 0x3fffffff;
 
 
 std::string
-absolute_environment(const char* name)
-{
-	const char* value = getenv(name);
-	if (value == NULL || value[0] != '/')
-		return std::string();
-	return value;
-}
-
-
-std::string
 home_folder()
 {
-	std::string home = absolute_environment("HOME");
-	if (!home.empty())
-		return home;
-	struct passwd entry;
-	struct passwd* result = NULL;
-	char buffer[4096];
-	if (getpwuid_r(getuid(), &entry, buffer, sizeof(buffer), &result) == 0
-		&& result != NULL && result->pw_dir != NULL) {
-		return result->pw_dir;
-	}
-	return "/";
+	std::string home;
+	return host_home_folder(&home) == B_OK ? home : std::string("/");
 }
 
 
 bool
 canonical(const std::string& path, std::string* result)
 {
-	char* resolved = realpath(path.c_str(), NULL);
-	if (resolved == NULL)
-		return false;
-	*result = resolved;
-	free(resolved);
-	return true;
+	return host_real_path(path.c_str(), result) == B_OK;
 }
 
 
@@ -148,10 +122,10 @@ cd_volumes(std::vector<host_volume>* volumes)
 std::string
 host_volumes_folder()
 {
-	std::string folder = absolute_environment("BE_VOLUMES_DIR");
+	std::string folder = host_environment_path("BE_VOLUMES_DIR");
 	if (!folder.empty())
 		return folder;
-	folder = absolute_environment("XDG_DATA_HOME");
+	folder = host_environment_path("XDG_DATA_HOME");
 	if (!folder.empty())
 		return folder + "/volumes";
 	return home_folder() + "/.local/share/volumes";

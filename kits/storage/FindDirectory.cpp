@@ -12,23 +12,14 @@
 
 namespace {
 
-std::string
-absolute_environment(const char* name)
-{
-	const char* value = getenv(name);
-	if (value == NULL || value[0] != '/')
-		return std::string();
-	return value;
-}
-
-
+// Only an absolute home folder names a place.
 status_t
 home_folder(std::string* path)
 {
-	*path = absolute_environment("HOME");
-	if (!path->empty())
-		return B_OK;
-	return host_home_folder(path);
+	status_t status = host_home_folder(path);
+	if (status == B_OK && (*path)[0] != '/')
+		status = B_ENTRY_NOT_FOUND;
+	return status;
 }
 
 
@@ -41,7 +32,7 @@ folder_path(directory_which which, std::string* path)
 			return home_folder(path);
 
 		case B_USER_SETTINGS_DIRECTORY:
-			*path = absolute_environment("XDG_CONFIG_HOME");
+			*path = host_environment_path("XDG_CONFIG_HOME");
 			if (!path->empty())
 				return B_OK;
 			status = home_folder(path);
@@ -56,7 +47,7 @@ folder_path(directory_which which, std::string* path)
 			return status;
 
 		case B_COMMON_TEMP_DIRECTORY:
-			*path = absolute_environment("TMPDIR");
+			*path = host_environment_path("TMPDIR");
 			if (path->empty())
 				*path = "/tmp";
 			return B_OK;

@@ -3,6 +3,24 @@
 #include <Node.h>
 #include <Volume.h>
 
+namespace {
+
+// Reads one field of the stat into value.
+template<typename Value, typename Field>
+status_t
+get_field(const BStatable& statable, Value* value, Field field)
+{
+	if (value == NULL)
+		return B_BAD_VALUE;
+	struct stat st;
+	status_t status = statable.GetStat(&st);
+	if (status == B_OK)
+		*value = field(st);
+	return status;
+}
+
+}	// namespace
+
 
 BStatable::~BStatable()
 {
@@ -36,28 +54,16 @@ BStatable::IsSymLink() const
 status_t
 BStatable::GetNodeRef(node_ref* ref) const
 {
-	if (ref == NULL)
-		return B_BAD_VALUE;
-	struct stat st;
-	status_t status = GetStat(&st);
-	if (status != B_OK)
-		return status;
-	ref->device = st.st_dev;
-	ref->node = st.st_ino;
-	return B_OK;
+	return get_field(*this, ref,
+		[](const struct stat& st) { return node_ref(st.st_dev, st.st_ino); });
 }
 
 
 status_t
 BStatable::GetOwner(uid_t* owner) const
 {
-	if (owner == NULL)
-		return B_BAD_VALUE;
-	struct stat st;
-	status_t status = GetStat(&st);
-	if (status == B_OK)
-		*owner = st.st_uid;
-	return status;
+	return get_field(*this, owner,
+		[](const struct stat& st) { return st.st_uid; });
 }
 
 
@@ -73,13 +79,8 @@ BStatable::SetOwner(uid_t owner)
 status_t
 BStatable::GetGroup(gid_t* group) const
 {
-	if (group == NULL)
-		return B_BAD_VALUE;
-	struct stat st;
-	status_t status = GetStat(&st);
-	if (status == B_OK)
-		*group = st.st_gid;
-	return status;
+	return get_field(*this, group,
+		[](const struct stat& st) { return st.st_gid; });
 }
 
 
@@ -95,13 +96,8 @@ BStatable::SetGroup(gid_t group)
 status_t
 BStatable::GetPermissions(mode_t* permissions) const
 {
-	if (permissions == NULL)
-		return B_BAD_VALUE;
-	struct stat st;
-	status_t status = GetStat(&st);
-	if (status == B_OK)
-		*permissions = st.st_mode & 07777;
-	return status;
+	return get_field(*this, permissions,
+		[](const struct stat& st) { return (mode_t)(st.st_mode & 07777); });
 }
 
 
@@ -117,26 +113,16 @@ BStatable::SetPermissions(mode_t permissions)
 status_t
 BStatable::GetSize(off_t* size) const
 {
-	if (size == NULL)
-		return B_BAD_VALUE;
-	struct stat st;
-	status_t status = GetStat(&st);
-	if (status == B_OK)
-		*size = st.st_size;
-	return status;
+	return get_field(*this, size,
+		[](const struct stat& st) { return st.st_size; });
 }
 
 
 status_t
 BStatable::GetModificationTime(time_t* mtime) const
 {
-	if (mtime == NULL)
-		return B_BAD_VALUE;
-	struct stat st;
-	status_t status = GetStat(&st);
-	if (status == B_OK)
-		*mtime = st.st_mtime;
-	return status;
+	return get_field(*this, mtime,
+		[](const struct stat& st) { return st.st_mtime; });
 }
 
 
@@ -152,13 +138,8 @@ BStatable::SetModificationTime(time_t mtime)
 status_t
 BStatable::GetAccessTime(time_t* atime) const
 {
-	if (atime == NULL)
-		return B_BAD_VALUE;
-	struct stat st;
-	status_t status = GetStat(&st);
-	if (status == B_OK)
-		*atime = st.st_atime;
-	return status;
+	return get_field(*this, atime,
+		[](const struct stat& st) { return st.st_atime; });
 }
 
 
