@@ -38,6 +38,23 @@ knows_attr(const host_volume& volume)
 	return known;
 }
 
+
+// The size of the volume's file system, or what is free of it; B_BAD_VALUE
+// when it cannot be told.
+off_t
+volume_space(const BVolume& of, bool freeOnly)
+{
+	host_volume volume;
+	off_t capacity;
+	off_t freeBytes;
+	if (of.InitCheck() != B_OK || host_volume_find(of.Device(), &volume) != B_OK
+		|| host_file_system_space(volume.root.c_str(), &capacity, &freeBytes,
+			NULL) != B_OK) {
+		return B_BAD_VALUE;
+	}
+	return freeOnly ? freeBytes : capacity;
+}
+
 }	// namespace
 
 
@@ -125,28 +142,14 @@ BVolume::GetRootDirectory(BDirectory* directory) const
 off_t
 BVolume::Capacity() const
 {
-	host_volume volume;
-	off_t capacity;
-	if (fCStatus != B_OK || host_volume_find(fDevice, &volume) != B_OK
-		|| host_file_system_space(volume.root.c_str(), &capacity, NULL, NULL)
-			!= B_OK) {
-		return B_BAD_VALUE;
-	}
-	return capacity;
+	return volume_space(*this, false);
 }
 
 
 off_t
 BVolume::FreeBytes() const
 {
-	host_volume volume;
-	off_t freeBytes;
-	if (fCStatus != B_OK || host_volume_find(fDevice, &volume) != B_OK
-		|| host_file_system_space(volume.root.c_str(), NULL, &freeBytes, NULL)
-			!= B_OK) {
-		return B_BAD_VALUE;
-	}
-	return freeBytes;
+	return volume_space(*this, true);
 }
 
 
