@@ -420,11 +420,15 @@ X11Display::X11Display(::Display* display)
 	fActiveWindow = XInternAtom(fDisplay, "_NET_ACTIVE_WINDOW", False);
 
 	// Key text in UTF-8 whatever the locale, through an input method
-	// that composes nothing.
+	// that composes nothing. The input method keeps the locale it was
+	// opened in; the process gets its own back.
+	const char* current = setlocale(LC_CTYPE, NULL);
+	std::string saved(current != NULL ? current : "C");
 	if (setlocale(LC_CTYPE, "") == NULL || !XSupportsLocale())
 		setlocale(LC_CTYPE, "C.UTF-8");
 	XSetLocaleModifiers("@im=none");
 	fInputMethod = XOpenIM(fDisplay, NULL, NULL, NULL);
+	setlocale(LC_CTYPE, saved.c_str());
 
 	fThread = pthread_t();
 	std::thread([this] {
