@@ -25,8 +25,6 @@
 #include <thread>
 #include <vector>
 
-#include <cxxabi.h>
-
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -674,7 +672,9 @@ X11Display::_Loop()
 {
 	try {
 		_Run();
-	} catch (abi::__forced_unwind&) {
+	} catch (...) {
+		// The thread's end from _IOErrorExit (a forced unwind), which has
+		// to go on once the windows know.
 		LoseDisplay();
 		throw;
 	}
