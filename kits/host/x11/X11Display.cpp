@@ -25,7 +25,6 @@
 #include <thread>
 #include <vector>
 
-#include <cxxabi.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -670,7 +669,8 @@ X11Display::_Loop()
 {
 	try {
 		_Run();
-	} catch (abi::__forced_unwind&) {
+	} catch (...) {
+		// The thread's forced unwind from _IOErrorExit(); it must go on.
 		LoseDisplay();
 		throw;
 	}
