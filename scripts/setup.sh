@@ -17,8 +17,9 @@ packages=(
 	tinyproxy microsocks dante-server
 	# the CDDB server tool, private network namespaces
 	python3 iproute2 util-linux procps
-	# a secret store on a private session bus
-	dbus dbus-x11 gnome-keyring libsecret-tools
+	# the secret store: GIO's D-Bus client, and a Secret Service on a
+	# private session bus for the tests
+	libglib2.0-dev dbus dbus-x11 gnome-keyring libsecret-tools
 )
 
 missing=()

@@ -8,14 +8,10 @@ source "$(dirname "$0")/lib.sh"
 "$tl_root/scripts/setup.sh"
 
 fuzz_seconds=${TL_FUZZ_SECONDS:-30}
-trap tl_stop_display EXIT
-tl_start_display
 
 run_ctest() {
-	local dir=$1
-	shift
-	echo "== tests in $dir"
-	tl_in_netns ctest --test-dir "$tl_root/$dir" --output-on-failure -j"$tl_jobs" "$@"
+	echo "== tests in $1"
+	"$tl_root/scripts/run-tests.sh" "$@"
 }
 
 tl_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo

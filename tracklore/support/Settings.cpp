@@ -10,6 +10,8 @@
 #include <Locker.h>
 #include <Path.h>
 
+#include "SecretStore.h"
+
 Settings* Settings::ms_settings = NULL;
 BString* Settings::ms_base = NULL;
 BString* Settings::ms_leaf = NULL;
@@ -29,6 +31,96 @@ store_lock()
 // The settings file holds a password: it is for its owner's eyes only.
 const mode_t kFileMode = 0600;
 const mode_t kFolderMode = 0755;
+
+// The one credential: kept in the session's secret store when there is one,
+// so that the file holds no password.
+const char* kPasswordKey = "firewall_pass";
+const char* kPasswordLabel = "Tracklore firewall password";
+
+
+// Writes content to the file leaf in folder through a file of its own that
+// replaces the old one in one rename, only once it is complete and on disk:
+// a failure or a crash on the way leaves the old file as it was.
+status_t
+write_settings_file(const BPath& folder, const char* leaf, const BMessage& content)
+{
+	BPath target(folder);
+	status_t status = target.Append(leaf, false);
+	if (status != B_OK)
+		return status;
+	BString temporaryName(leaf);
+	temporaryName << ".new-" << (int32)getpid();
+	BPath temporary(folder);
+	status = temporary.Append(temporaryName.String(), false);
+	if (status != B_OK)
+		return status;
+
+	{
+		BFile file(temporary.Path(),
+			B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
+		status = file.InitCheck();
+		if (status == B_OK)
+			status = file.SetPermissions(kFileMode);
+		if (status == B_OK)
+			status = content.Flatten(&file);
+		if (status == B_OK)
+			status = file.Sync();
+		file.Unset();
+	}
+	if (status == B_OK) {
+		BEntry entry(temporary.Path());
+		status = entry.Rename(target.Path(), true);
+	}
+	if (status != B_OK)
+		BEntry(temporary.Path()).Remove();
+	return status;
+}
+
+
+// At load: a password that the file still holds (written before the secret
+// store was used, or while it was away) moves into the store, and the answer
+// is true so that the file is written again without it. Otherwise the
+// store's password, if it keeps one, comes into memory.
+bool
+password_from_secret_store(BMessage* settings, const char* file)
+{
+	SecretStore secrets(file);
+	if (!secrets.Available())
+		return false;
+	BString password;
+	if (settings->FindString(kPasswordKey, 0, &password) == B_OK) {
+		// An empty password is no secret; the file's empty value stays.
+		return password.Length() > 0
+			&& secrets.Store(kPasswordKey, kPasswordLabel, password.String()) == B_OK;
+	}
+	if (secrets.Lookup(kPasswordKey, &password) == B_OK)
+		settings->AddString(kPasswordKey, password);
+	return false;
+}
+
+
+// At save: once the secret store holds the password, the file content goes
+// without it; an emptied password clears the store's. Without a store, or
+// when it refuses, the password stays in the owner-only file. A password
+// never read nor set leaves the store as it is.
+void
+password_to_secret_store(BMessage* content, const char* file)
+{
+	BString password;
+	if (content->FindString(kPasswordKey, 0, &password) != B_OK)
+		return;
+	SecretStore secrets(file);
+	if (!secrets.Available())
+		return;
+	if (password.Length() == 0) {
+		// Should the clearing fail, the file's empty value still wins at
+		// the next load.
+		secrets.Clear(kPasswordKey);
+		return;
+	}
+	if (secrets.Store(kPasswordKey, kPasswordLabel, password.String()) == B_OK)
+		content->RemoveName(kPasswordKey);
+}
 
 }	// namespace
 
@@ -100,6 +192,14 @@ Settings::Load()
 			// A damaged file leaves the store empty: the message refuses
 			// the whole of it.
 			settings->Unflatten(&file);
+			file.Unset();
+			if (password_from_secret_store(settings, path.Path())) {
+				BMessage content(*settings);
+				content.RemoveName(kPasswordKey);
+				BPath folder;
+				if (path.GetParent(&folder) == B_OK)
+					write_settings_file(folder, ms_leaf->String(), content);
+			}
 		}
 	}
 	return settings;
@@ -123,39 +223,13 @@ Settings::Save()
 		return;
 	}
 
-	// The new content goes to a file of its own in the same folder and
-	// replaces the old file in one rename only once it is complete and on
-	// disk: a failure or a crash on the way leaves the old file as it was.
 	BPath target(path);
 	if (target.Append(ms_leaf->String(), false) != B_OK)
 		return;
-	BString temporaryName(ms_leaf->String());
-	temporaryName << ".new-" << (int32)getpid();
-	BPath temporary(path);
-	if (temporary.Append(temporaryName.String(), false) != B_OK)
+	BMessage content(*ms_settings);
+	password_to_secret_store(&content, target.Path());
+	if (write_settings_file(path, ms_leaf->String(), content) != B_OK)
 		return;
-
-	status_t status;
-	{
-		BFile file(temporary.Path(),
-			B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
-		status = file.InitCheck();
-		if (status == B_OK)
-			status = file.SetPermissions(kFileMode);
-		if (status == B_OK)
-			status = ms_settings->Flatten(&file);
-		if (status == B_OK)
-			status = file.Sync();
-		file.Unset();
-	}
-	if (status == B_OK) {
-		BEntry entry(temporary.Path());
-		status = entry.Rename(target.Path(), true);
-	}
-	if (status != B_OK) {
-		BEntry(temporary.Path()).Remove();
-		return;
-	}
 
 	delete ms_settings;
 	ms_settings = NULL;

@@ -25,8 +25,6 @@
 #include <thread>
 #include <vector>
 
-#include <cxxabi.h>
-
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -420,11 +418,15 @@ X11Display::X11Display(::Display* display)
 	fActiveWindow = XInternAtom(fDisplay, "_NET_ACTIVE_WINDOW", False);
 
 	// Key text in UTF-8 whatever the locale, through an input method
-	// that composes nothing.
+	// that composes nothing. The input method keeps the locale it was
+	// opened in; the process gets its own back.
+	const char* current = setlocale(LC_CTYPE, NULL);
+	std::string saved(current != NULL ? current : "C");
 	if (setlocale(LC_CTYPE, "") == NULL || !XSupportsLocale())
 		setlocale(LC_CTYPE, "C.UTF-8");
 	XSetLocaleModifiers("@im=none");
 	fInputMethod = XOpenIM(fDisplay, NULL, NULL, NULL);
+	setlocale(LC_CTYPE, saved.c_str());
 
 	fThread = pthread_t();
 	std::thread([this] {
@@ -670,7 +672,9 @@ X11Display::_Loop()
 {
 	try {
 		_Run();
-	} catch (abi::__forced_unwind&) {
+	} catch (...) {
+		// The thread's end from _IOErrorExit (a forced unwind), which has
+		// to go on once the windows know.
 		LoseDisplay();
 		throw;
 	}

@@ -149,15 +149,19 @@ TEST_F(X11DisplayTest, TypingAndClicksReachAnEditableTextView)
 	fWindow->Unlock();
 	settle(fWindow);
 
-	run("xdotool mousemove --sync 600 100 click 1 type --delay 20 'ab c'");
-	EXPECT_TRUE(Eventually([&] { return strcmp(text->Text(), "ab c") == 0; }));
+	// Whatever the locale, keys arrive as UTF-8.
+	run("LC_ALL=C.UTF-8 xdotool mousemove --sync 600 100 click 1 "
+		"type --delay 20 'ab \xc3\xa9'");
+	EXPECT_TRUE(Eventually([&] {
+		return strcmp(text->Text(), "ab \xc3\xa9") == 0;
+	})) << text->Text();
 	// A drag over the text selects it.
 	run("xdotool mousemove --sync 503 65 mousedown 1 mousemove --sync 660 66 "
 		"mouseup 1");
 	EXPECT_TRUE(Eventually([&] {
 		int32 from, to;
 		text->GetSelection(&from, &to);
-		return from == 0 && to == 4;
+		return from == 0 && to == 5;
 	}));
 }
 

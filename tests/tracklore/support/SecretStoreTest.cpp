@@ -4,6 +4,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "ChildProcess.h"
+#include "Settings.h"
 #include "TestEnvironment.h"
 
 // The secret store against a real GNOME Keyring on a private session bus,
@@ -287,4 +289,77 @@ TEST_F(SecretStoreTest, BusWithoutSecretService)
 	BString secret;
 	EXPECT_EQ(B_NAME_NOT_FOUND, store.Lookup(kKey, &secret));
 	EXPECT_EQ(B_NAME_NOT_FOUND, store.Store(kKey, "label", "hunter2"));
+}
+
+
+// The settings store keeps "firewall_pass" in the keyring, and the settings
+// file holds no password.
+TEST_F(SecretStoreKeyringTest, SettingsKeepThePasswordOutOfTheFile)
+{
+	std::string file = fEnvironment.ConfigHome() + "/vantrel/Tracklore2";
+	Settings::Initialize("vantrel", "Tracklore2");
+	Settings* settings = Settings::get_settings();
+	ASSERT_NE(nullptr, settings);
+	settings->SetString("cddb_host", "cddb.example.org");
+	settings->SetString("firewall_user", "joe");
+	settings->SetString(kKey, "hunter2");
+	EXPECT_STREQ("hunter2", settings->GetString(kKey).String());
+	Settings::Save();
+
+	std::string content = read_file(file);
+	EXPECT_NE(std::string::npos, content.find("cddb.example.org"));
+	EXPECT_EQ(std::string::npos, content.find("hunter2"));
+	SecretStore store(file.c_str());
+	BString secret;
+	EXPECT_EQ(B_OK, store.Lookup(kKey, &secret));
+	EXPECT_EQ("hunter2", secret);
+
+	Settings::Initialize("vantrel", "Tracklore2");
+	settings = Settings::get_settings();
+	ASSERT_NE(nullptr, settings);
+	EXPECT_STREQ("hunter2", settings->GetString(kKey).String());
+	EXPECT_STREQ("joe", settings->GetString("firewall_user").String());
+
+	// An emptied password leaves the keyring too.
+	settings->SetString(kKey, "");
+	Settings::Save();
+	EXPECT_EQ(B_ENTRY_NOT_FOUND, store.Lookup(kKey, &secret));
+	Settings::Initialize("vantrel", "Tracklore2");
+	settings = Settings::get_settings();
+	ASSERT_NE(nullptr, settings);
+	EXPECT_TRUE(settings->HasString(kKey));
+	EXPECT_STREQ("", settings->GetString(kKey).String());
+	Settings::Save();
+}
+
+
+TEST_F(SecretStoreKeyringTest, PasswordOfAnOlderFileMovesIntoTheKeyring)
+{
+	std::string file = fEnvironment.ConfigHome() + "/vantrel/Tracklore2";
+	std::string address = getenv("DBUS_SESSION_BUS_ADDRESS");
+	// Written where there was no secret store: the password is in the file,
+	// for its owner only.
+	unsetenv("DBUS_SESSION_BUS_ADDRESS");
+	Settings::Initialize("vantrel", "Tracklore2");
+	ASSERT_NE(nullptr, Settings::get_settings());
+	Settings::get_settings()->SetString(kKey, "hunter2");
+	Settings::Save();
+	EXPECT_NE(std::string::npos, read_file(file).find("hunter2"));
+	struct stat info;
+	ASSERT_EQ(0, stat(file.c_str(), &info));
+	EXPECT_EQ(0600u, info.st_mode & 0777);
+
+	setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+	Settings::Initialize("vantrel", "Tracklore2");
+	Settings* settings = Settings::get_settings();
+	ASSERT_NE(nullptr, settings);
+	EXPECT_STREQ("hunter2", settings->GetString(kKey).String());
+	EXPECT_EQ(std::string::npos, read_file(file).find("hunter2"))
+		<< "moved out of the file at load";
+	SecretStore store(file.c_str());
+	BString secret;
+	EXPECT_EQ(B_OK, store.Lookup(kKey, &secret));
+	EXPECT_EQ("hunter2", secret);
+	Settings::Save();
+	EXPECT_EQ(std::string::npos, read_file(file).find("hunter2"));
 }

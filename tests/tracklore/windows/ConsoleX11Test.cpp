@@ -171,6 +171,32 @@ TEST_F(ConsoleX11Test, TypingAndDraggingChangeNothing)
 }
 
 
+TEST_F(ConsoleX11Test, WrapsAnewWhenTheWindowManagerNarrowsIt)
+{
+	ASSERT_FALSE(fId.empty());
+	auto lines = [this] {
+		fConsole->Lock();
+		int32 count = static_cast<BTextView*>(fConsole->FindView("str"))
+			->CountLines();
+		fConsole->Unlock();
+		return count;
+	};
+	int32 wide = lines();
+	run("xdotool windowsize " + fId + " 160 301");
+	ASSERT_TRUE(eventually(fConsole, [&] {
+		fConsole->Lock();
+		bool resized = fConsole->Bounds().Width() == 159;
+		fConsole->Unlock();
+		return resized;
+	}));
+	EXPECT_GT(lines(), wide);
+	fConsole->Lock();
+	EXPECT_EQ(3 + 159 - 14 - 4, static_cast<BTextView*>(
+		fConsole->FindView("str"))->TextRect().right);
+	fConsole->Unlock();
+}
+
+
 TEST_F(ConsoleX11Test, ClosingWhileAnotherThreadPrintsLosesNoText)
 {
 	ASSERT_FALSE(fId.empty());
