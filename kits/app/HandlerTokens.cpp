@@ -10,9 +10,20 @@ struct Entry {
 	BLooper*	looper;
 };
 
-std::mutex sLock;
-std::map<int32, Entry> sHandlers;
-int32 sNextToken = 1;
+// Never destroyed: loopers still running while the process exits (an alert
+// closing on its own) go on using it.
+struct Registry {
+	std::mutex lock;
+	std::map<int32, Entry> handlers;
+	int32 nextToken = 1;
+};
+
+Registry&
+registry()
+{
+	static Registry* sRegistry = new Registry;
+	return *sRegistry;
+}
 
 }	// namespace
 
@@ -22,11 +33,11 @@ namespace BPrivate {
 int32
 register_handler(BHandler* handler)
 {
-	std::lock_guard<std::mutex> guard(sLock);
-	int32 token = sNextToken++;
-	if (sNextToken <= 0)
-		sNextToken = 1;
-	sHandlers[token] = Entry{handler, nullptr};
+	std::lock_guard<std::mutex> guard(registry().lock);
+	int32 token = registry().nextToken++;
+	if (registry().nextToken <= 0)
+		registry().nextToken = 1;
+	registry().handlers[token] = Entry{handler, nullptr};
 	return token;
 }
 
@@ -34,17 +45,17 @@ register_handler(BHandler* handler)
 void
 unregister_handler(int32 token)
 {
-	std::lock_guard<std::mutex> guard(sLock);
-	sHandlers.erase(token);
+	std::lock_guard<std::mutex> guard(registry().lock);
+	registry().handlers.erase(token);
 }
 
 
 void
 set_handler_looper(int32 token, BLooper* looper)
 {
-	std::lock_guard<std::mutex> guard(sLock);
-	auto found = sHandlers.find(token);
-	if (found != sHandlers.end())
+	std::lock_guard<std::mutex> guard(registry().lock);
+	auto found = registry().handlers.find(token);
+	if (found != registry().handlers.end())
 		found->second.looper = looper;
 }
 
@@ -52,9 +63,9 @@ set_handler_looper(int32 token, BLooper* looper)
 BHandler*
 handler_for_token(int32 token, const BLooper* looper)
 {
-	std::lock_guard<std::mutex> guard(sLock);
-	auto found = sHandlers.find(token);
-	if (found == sHandlers.end() || found->second.looper != looper
+	std::lock_guard<std::mutex> guard(registry().lock);
+	auto found = registry().handlers.find(token);
+	if (found == registry().handlers.end() || found->second.looper != looper
 		|| looper == nullptr)
 		return nullptr;
 	return found->second.handler;

@@ -8,9 +8,20 @@ namespace BPrivate {
 
 namespace {
 
-std::mutex sListLock;
-std::map<port_id, std::shared_ptr<LooperPort>> sPorts;
-port_id sNextPort = 1;
+// Never destroyed: loopers still running while the process exits go on
+// using it.
+struct PortList {
+	std::mutex lock;
+	std::map<port_id, std::shared_ptr<LooperPort>> ports;
+	port_id nextPort = 1;
+};
+
+PortList&
+port_list()
+{
+	static PortList* sList = new PortList;
+	return *sList;
+}
 
 }	// namespace
 
@@ -39,11 +50,11 @@ std::shared_ptr<LooperPort>
 LooperPort::Create(BLooper* looper, int32 capacity)
 {
 	auto port = std::make_shared<LooperPort>(looper, capacity);
-	std::lock_guard<std::mutex> guard(sListLock);
-	port->fId = sNextPort++;
-	if (sNextPort <= 0)
-		sNextPort = 1;
-	sPorts[port->fId] = port;
+	std::lock_guard<std::mutex> guard(port_list().lock);
+	port->fId = port_list().nextPort++;
+	if (port_list().nextPort <= 0)
+		port_list().nextPort = 1;
+	port_list().ports[port->fId] = port;
 	return port;
 }
 
@@ -51,9 +62,9 @@ LooperPort::Create(BLooper* looper, int32 capacity)
 std::shared_ptr<LooperPort>
 LooperPort::Find(port_id id)
 {
-	std::lock_guard<std::mutex> guard(sListLock);
-	auto found = sPorts.find(id);
-	return found == sPorts.end() ? nullptr : found->second;
+	std::lock_guard<std::mutex> guard(port_list().lock);
+	auto found = port_list().ports.find(id);
+	return found == port_list().ports.end() ? nullptr : found->second;
 }
 
 
@@ -62,10 +73,10 @@ LooperPort::ForLooper(const BLooper* looper)
 {
 	if (looper == nullptr)
 		return nullptr;
-	std::lock_guard<std::mutex> guard(sListLock);
-	for (const auto& entry : sPorts) {
+	std::lock_guard<std::mutex> guard(port_list().lock);
+	for (const auto& entry : port_list().ports) {
 		// Compared without touching the port's lock: fLooper only changes
-		// from the looper to NULL in Close(), with sListLock held.
+		// from the looper to NULL in Close(), with port_list().lock held.
 		if (entry.second->fLooper == looper)
 			return entry.second;
 	}
@@ -76,8 +87,8 @@ LooperPort::ForLooper(const BLooper* looper)
 BLooper*
 LooperPort::LooperForThread(thread_id thread)
 {
-	std::lock_guard<std::mutex> guard(sListLock);
-	for (const auto& entry : sPorts) {
+	std::lock_guard<std::mutex> guard(port_list().lock);
+	for (const auto& entry : port_list().ports) {
 		std::lock_guard<std::mutex> portGuard(entry.second->fLock);
 		if (entry.second->fReader == thread && !entry.second->fClosed)
 			return entry.second->fLooper;
@@ -153,12 +164,12 @@ LooperPort::Close()
 {
 	std::deque<BMessage*> pending;
 	{
-		std::lock_guard<std::mutex> listGuard(sListLock);
+		std::lock_guard<std::mutex> listGuard(port_list().lock);
 		std::lock_guard<std::mutex> guard(fLock);
 		fClosed = true;
 		fLooper = nullptr;
 		pending.swap(fQueue);
-		sPorts.erase(fId);
+		port_list().ports.erase(fId);
 	}
 	fReadable.notify_all();
 	fWritable.notify_all();

@@ -759,8 +759,15 @@ BView::ScrollTo(BPoint where)
 	where.y = roundf(where.y);
 	if (where == fOrigin)
 		return;
+	BPoint delta = where - fOrigin;
 	fOrigin = where;
-	Invalidate();
+	// A view without children scrolls by moving its pixels; only what
+	// comes into sight is drawn.
+	if (fWindow != NULL && fChildren.empty() && _IsVisible()
+		&& !fWindow->IsHidden())
+		fWindow->_Scroll(_WindowClip(), delta.x, delta.y);
+	else
+		Invalidate();
 	// The bars follow without scrolling the view again.
 	if (fHorizontalScrollBar != NULL)
 		fHorizontalScrollBar->_SetValue(where.x, false);

@@ -994,6 +994,50 @@ BWindow::_Invalidate(BRect windowRect)
 }
 
 
+// Moves the pixels of a view's visible rectangle for scrolling by (dx, dy)
+// and invalidates what comes into sight. What was waiting to be drawn in
+// it moves along.
+void
+BWindow::_Scroll(BRect windowClip, float dx, float dy)
+{
+	IntRect clip = to_pixels(windowClip) & fData->buffer.Bounds();
+	if (!clip.IsValid())
+		return;
+	int32 x = int32(roundf(dx));
+	int32 y = int32(roundf(dy));
+	if (abs(x) >= clip.Width() || abs(y) >= clip.Height()) {
+		_Invalidate(windowClip);
+		return;
+	}
+	fData->buffer.CopyRect(clip, -x, -y, clip);
+	fData->toPresent = fData->toPresent | clip;
+
+	IntRect pending = fData->invalid & clip;
+	IntRect exposed[2];
+	if (pending.IsValid()) {
+		exposed[0] = IntRect(pending.left - x, pending.top - y,
+			pending.right - x, pending.bottom - y) & clip;
+	}
+	if (y > 0)
+		exposed[1] = IntRect(clip.left, clip.bottom - y + 1, clip.right,
+			clip.bottom);
+	else if (y < 0)
+		exposed[1] = IntRect(clip.left, clip.top, clip.right, clip.top - y - 1);
+	if (x > 0) {
+		exposed[1] = exposed[1] | IntRect(clip.right - x + 1, clip.top,
+			clip.right, clip.bottom);
+	} else if (x < 0) {
+		exposed[1] = exposed[1] | IntRect(clip.left, clip.top,
+			clip.left - x - 1, clip.bottom);
+	}
+	for (const IntRect& area : exposed) {
+		if (area.IsValid()) {
+			_Invalidate(BRect(area.left, area.top, area.right, area.bottom));
+		}
+	}
+}
+
+
 void
 BWindow::_Painted(BRect windowRect)
 {

@@ -32,23 +32,36 @@ struct ExitRequest {
 	status_t value;
 };
 
-std::mutex sRegistryLock;
-std::map<thread_id, std::shared_ptr<ThreadRecord>> sThreads;
-// Threads that ended and were not waited for yet keep their exit value, for
-// a bounded number of them, so that a late wait_for_thread() still gets it.
-std::deque<std::shared_ptr<ThreadRecord>> sEnded;
+// Never destroyed: threads still running while the process exits go on
+// using it.
+struct Registry {
+	std::mutex lock;
+	std::map<thread_id, std::shared_ptr<ThreadRecord>> threads;
+	// Threads that ended and were not waited for yet keep their exit value,
+	// for a bounded number of them, so that a late wait_for_thread() still
+	// gets it.
+	std::deque<std::shared_ptr<ThreadRecord>> ended;
+	thread_id nextId = 1;
+};
+
+Registry&
+registry()
+{
+	static Registry* sRegistry = new Registry;
+	return *sRegistry;
+}
+
 const size_t kMaxEnded = 512;
-thread_id sNextId = 1;
 
 thread_local thread_id tCurrentId = -1;
 
 thread_id
 allocate_id()
 {
-	// Called with sRegistryLock held.
-	thread_id id = sNextId++;
-	if (sNextId <= 0)
-		sNextId = 1;
+	// Called with registry().lock held.
+	thread_id id = registry().nextId++;
+	if (registry().nextId <= 0)
+		registry().nextId = 1;
 	return id;
 }
 
@@ -57,11 +70,11 @@ finish(const std::shared_ptr<ThreadRecord>& record, status_t value)
 {
 	// The thread moves to the ended ones before a waiter can see it
 	// finished, so that the waiter's forgetting it is final.
-	std::lock_guard<std::mutex> registryGuard(sRegistryLock);
-	sThreads.erase(record->id);
-	sEnded.push_back(record);
-	if (sEnded.size() > kMaxEnded)
-		sEnded.pop_front();
+	std::lock_guard<std::mutex> registryGuard(registry().lock);
+	registry().threads.erase(record->id);
+	registry().ended.push_back(record);
+	if (registry().ended.size() > kMaxEnded)
+		registry().ended.pop_front();
 	std::lock_guard<std::mutex> guard(record->lock);
 	record->exitValue = value;
 	record->finished = true;
@@ -95,9 +108,9 @@ thread_entry(void* argument)
 std::shared_ptr<ThreadRecord>
 lookup(thread_id thread)
 {
-	std::lock_guard<std::mutex> guard(sRegistryLock);
-	auto found = sThreads.find(thread);
-	return found == sThreads.end() ? nullptr : found->second;
+	std::lock_guard<std::mutex> guard(registry().lock);
+	auto found = registry().threads.find(thread);
+	return found == registry().threads.end() ? nullptr : found->second;
 }
 
 
@@ -105,11 +118,11 @@ lookup(thread_id thread)
 std::shared_ptr<ThreadRecord>
 lookup_for_wait(thread_id thread)
 {
-	std::lock_guard<std::mutex> guard(sRegistryLock);
-	auto found = sThreads.find(thread);
-	if (found != sThreads.end())
+	std::lock_guard<std::mutex> guard(registry().lock);
+	auto found = registry().threads.find(thread);
+	if (found != registry().threads.end())
 		return found->second;
-	for (auto ended = sEnded.begin(); ended != sEnded.end(); ++ended) {
+	for (auto ended = registry().ended.begin(); ended != registry().ended.end(); ++ended) {
 		if ((*ended)->id == thread)
 			return *ended;
 	}
@@ -120,10 +133,10 @@ lookup_for_wait(thread_id thread)
 void
 forget_ended(const std::shared_ptr<ThreadRecord>& record)
 {
-	std::lock_guard<std::mutex> guard(sRegistryLock);
-	for (auto ended = sEnded.begin(); ended != sEnded.end(); ++ended) {
+	std::lock_guard<std::mutex> guard(registry().lock);
+	for (auto ended = registry().ended.begin(); ended != registry().ended.end(); ++ended) {
 		if (*ended == record) {
-			sEnded.erase(ended);
+			registry().ended.erase(ended);
 			break;
 		}
 	}
@@ -146,9 +159,9 @@ spawn_thread(thread_func function, const char* name, int32 priority, void* data)
 	record->function = function;
 	record->data = data;
 	{
-		std::lock_guard<std::mutex> guard(sRegistryLock);
+		std::lock_guard<std::mutex> guard(registry().lock);
 		record->id = allocate_id();
-		sThreads[record->id] = record;
+		registry().threads[record->id] = record;
 	}
 
 	pthread_attr_t attributes;
@@ -160,8 +173,8 @@ spawn_thread(thread_func function, const char* name, int32 priority, void* data)
 	pthread_attr_destroy(&attributes);
 	if (error != 0) {
 		delete argument;
-		std::lock_guard<std::mutex> guard(sRegistryLock);
-		sThreads.erase(record->id);
+		std::lock_guard<std::mutex> guard(registry().lock);
+		registry().threads.erase(record->id);
 		return error == EAGAIN ? B_NO_MORE_THREADS : status_from_errno(error);
 	}
 	return record->id;
@@ -214,14 +227,14 @@ find_thread(const char* name)
 		if (tCurrentId < 0) {
 			// A thread the kits did not start (the main thread, a host
 			// library's thread) gets an id on first use.
-			std::lock_guard<std::mutex> guard(sRegistryLock);
+			std::lock_guard<std::mutex> guard(registry().lock);
 			tCurrentId = allocate_id();
 		}
 		return tCurrentId;
 	}
 
-	std::lock_guard<std::mutex> guard(sRegistryLock);
-	for (const auto& entry : sThreads) {
+	std::lock_guard<std::mutex> guard(registry().lock);
+	for (const auto& entry : registry().threads) {
 		if (entry.second->name == name)
 			return entry.first;
 	}
@@ -237,7 +250,7 @@ rename_thread(thread_id thread, const char* newName)
 	std::shared_ptr<ThreadRecord> record = lookup(thread);
 	if (record == nullptr)
 		return B_BAD_THREAD_ID;
-	std::lock_guard<std::mutex> guard(sRegistryLock);
+	std::lock_guard<std::mutex> guard(registry().lock);
 	record->name = newName;
 	if (record->name.size() >= B_OS_NAME_LENGTH)
 		record->name.resize(B_OS_NAME_LENGTH - 1);
@@ -253,7 +266,7 @@ get_thread_info(thread_id thread, thread_info* info)
 	std::shared_ptr<ThreadRecord> record = lookup(thread);
 	if (record == nullptr)
 		return B_BAD_THREAD_ID;
-	std::lock_guard<std::mutex> guard(sRegistryLock);
+	std::lock_guard<std::mutex> guard(registry().lock);
 	info->thread = record->id;
 	info->team = current_team();
 	snprintf(info->name, sizeof(info->name), "%s", record->name.c_str());

@@ -160,6 +160,7 @@ private:
 								window_look look, window_feel feel,
 								uint32 flags, uint32 workspace);
 	void					_Invalidate(BRect windowRect);
+	void					_Scroll(BRect windowClip, float dx, float dy);
 	void					_Painted(BRect windowRect);
 	void					_Update();
 	void					_Present();

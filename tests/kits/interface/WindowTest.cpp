@@ -356,3 +356,63 @@ TEST_F(WindowTest, ScrollBarIsUsableWithTheMouse)
 }
 
 }	// namespace
+
+namespace {
+
+// Paints each row in a colour of its own and, when told, marks a band.
+class StripedView : public BView {
+public:
+	StripedView(BRect frame)
+		: BView(frame, "striped", B_FOLLOW_NONE, B_WILL_DRAW)
+	{
+	}
+
+	void Draw(BRect update) override
+	{
+		for (float y = update.top; y <= update.bottom; y++) {
+			int32 row = int32(y);
+			bool band = row >= fBandTop && row < fBandTop + 8;
+			SetHighColor(band ? 255 : row & 0xff, (row * 7) & 0xff, 40);
+			FillRect(BRect(update.left, y, update.right, y));
+		}
+	}
+
+	int32 fBandTop = -100;
+};
+
+
+TEST_F(WindowTest, ScrollingShowsWhatAFullRepaintShows)
+{
+	Open(BRect(100, 100, 199, 299));
+	fWindow->Lock();
+	StripedView* view = new StripedView(BRect(0, 0, 99, 199));
+	fWindow->AddChild(view);
+	fWindow->Unlock();
+	display_test::settle(fWindow);
+
+	struct Step {
+		int32 bandTop;	// changed and invalidated, not yet drawn
+		float dy;
+	};
+	const Step steps[] = {{40, 10}, {120, -25}, {5, 3}, {150, 60}, {60, -60}};
+	for (const Step& step : steps) {
+		fWindow->Lock();
+		int32 old = view->fBandTop;
+		view->fBandTop = step.bandTop;
+		view->Invalidate(BRect(0, old, 99, old + 7));
+		view->Invalidate(BRect(0, step.bandTop, 99, step.bandTop + 7));
+		view->ScrollBy(0, step.dy);
+		fWindow->Unlock();
+		display_test::settle(fWindow);
+
+		std::vector<uint32> scrolled;
+		for (int32 y = 0; y < 200; y++)
+			scrolled.push_back(Pixel(50, y));
+		ASSERT_EQ(B_OK, WindowPrivate::SavePNG(fWindow,
+			fEnvironment.Path("full.png").c_str()));
+		for (int32 y = 0; y < 200; y++)
+			ASSERT_EQ(Pixel(50, y), scrolled[y]) << "row " << y;
+	}
+}
+
+}	// namespace

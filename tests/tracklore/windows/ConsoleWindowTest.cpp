@@ -6,6 +6,7 @@
 
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -239,6 +240,44 @@ TEST_F(ConsoleWindowTest, DrawsTheTextDarkOnItsGrey)
 	EXPECT_GT(grey, 1000);
 	// Below the text only the grey.
 	EXPECT_EQ(0xd8d8d8u, BPrivate::WindowPrivate::PixelAt(fConsole, 100, 150));
+}
+
+}	// namespace
+
+namespace {
+
+TEST_F(ConsoleWindowTest, ScrolledPictureEqualsAFullRepaint)
+{
+	fConsole->Lock();
+	fConsole->Show();
+	fConsole->Unlock();
+	// Lines printed in two parts scroll the picture line by line, with
+	// some drawn between the scrolls and some not.
+	for (int i = 0; i < 120; i++) {
+		fConsole->Print("line %d of the log", i);
+		if (i % 7 == 0)
+			display_test::settle(fConsole);
+		fConsole->Print(", long enough to wrap at the console's width now "
+			"and then\n");
+		if (i % 5 == 0)
+			display_test::settle(fConsole);
+	}
+	display_test::settle(fConsole);
+	std::vector<uint32> scrolled;
+	for (int y = 0; y < 301; y++) {
+		for (int x = 0; x < 301; x++)
+			scrolled.push_back(BPrivate::WindowPrivate::PixelAt(fConsole, x, y));
+	}
+	ASSERT_EQ(B_OK, BPrivate::WindowPrivate::SavePNG(fConsole,
+		fEnvironment.Path("full.png").c_str()));
+	size_t differences = 0;
+	for (int y = 0, i = 0; y < 301; y++) {
+		for (int x = 0; x < 301; x++, i++) {
+			if (scrolled[i] != BPrivate::WindowPrivate::PixelAt(fConsole, x, y))
+				differences++;
+		}
+	}
+	EXPECT_EQ(0u, differences);
 }
 
 }	// namespace
