@@ -13,7 +13,7 @@ settings_message()
 {
 	BMessage message;
 	message.AddBool("enabled", true);
-	message.AddString("cddb_host", "freedb.example.org");
+	message.AddString("cddb_host", "cddb.example.org");
 	message.AddBool("use_firewall", true);
 	message.AddInt32("firewall_type", 1);
 	message.AddString("firewall_host", "proxy.example.org");
