@@ -110,7 +110,8 @@ send_all(BNetEndpoint& endpoint, const BString& request)
 enum receive_result {
 	kAnswerComplete,	// the server closed the connection
 	kAnswerFull,		// the buffer is full and more was sent
-	kAnswerFailed		// an error or the time-out before the server closed
+	kAnswerFailed		// an error or the time-out before the buffer was full
+						// or the server closed
 };
 
 
@@ -125,19 +126,24 @@ receive_answer(BNetEndpoint& endpoint, char* buffer, int32 size,
 	receive_result result = kAnswerComplete;
 	while (true) {
 		bigtime_t left = deadline - system_time();
+		if (received == size) {
+			// A full buffer is the answer. It was cut only if the server
+			// has more to say; one that keeps the connection open without
+			// saying more has not cut it.
+			result = kAnswerComplete;
+			if (left > 0) {
+				char more;
+				endpoint.SetTimeout(left);
+				if (endpoint.Receive(&more, 1, MSG_PEEK) > 0)
+					result = kAnswerFull;
+			}
+			break;
+		}
 		if (left <= 0) {
 			result = kAnswerFailed;
 			break;
 		}
 		endpoint.SetTimeout(left);
-		if (received == size) {
-			// A full buffer was cut only if the server has more to say.
-			char more;
-			int32 peeked = endpoint.Receive(&more, 1, MSG_PEEK);
-			result = peeked > 0 ? kAnswerFull
-				: peeked == 0 ? kAnswerComplete : kAnswerFailed;
-			break;
-		}
 		int32 count = endpoint.Receive(buffer + received, size - received, 0);
 		if (count == 0)
 			break;

@@ -2,10 +2,15 @@
 // cut and withheld answers, and the HTTP proxy route, against the project's
 // CDDB server and a real tinyproxy.
 
+#include <arpa/inet.h>
 #include <ctype.h>
+#include <netinet/in.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <thread>
 
 #include "HttpProxy.h"
 #include "LookupFixture.h"
@@ -35,6 +40,56 @@ plain_name(const std::string& name)
 	}
 	return !name.empty();
 }
+
+
+// A peer on loopback that answers one connection with the given bytes and
+// then keeps it open, unanswered, until the client closes it.
+class SilentPeer {
+public:
+	SilentPeer(const std::string& answer)
+	{
+		fListener = socket(AF_INET, SOCK_STREAM, 0);
+		sockaddr_in address = {};
+		address.sin_family = AF_INET;
+		address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+		socklen_t size = sizeof(address);
+		if (bind(fListener, (sockaddr*)&address, size) == 0
+			&& listen(fListener, 1) == 0
+			&& getsockname(fListener, (sockaddr*)&address, &size) == 0) {
+			fPort = ntohs(address.sin_port);
+		}
+		fThread = std::thread([this, answer]() {
+			int connection = accept(fListener, nullptr, nullptr);
+			if (connection < 0)
+				return;
+			std::string request;
+			char buffer[4096];
+			ssize_t count;
+			while (request.find("\n\n") == std::string::npos
+				&& (count = recv(connection, buffer, sizeof(buffer), 0)) > 0) {
+				request.append(buffer, count);
+			}
+			send(connection, answer.data(), answer.size(), MSG_NOSIGNAL);
+			while (recv(connection, buffer, sizeof(buffer), 0) > 0)
+				;
+			close(connection);
+		});
+	}
+
+	~SilentPeer()
+	{
+		shutdown(fListener, SHUT_RDWR);
+		fThread.join();
+		close(fListener);
+	}
+
+	int Port() const { return fPort; }
+
+private:
+	int fListener = -1;
+	int fPort = 0;
+	std::thread fThread;
+};
 
 
 class CddbTransportTest : public LookupTest {
@@ -294,6 +349,26 @@ TEST_F(CddbTransportTest, KeepsTheFirst4096BytesAndSaysWhenItCut)
 		EXPECT_EQ(ConsoleText().substr(before.size()),
 			test.cut ? "CDDB answer cut after 4096 bytes!\n" : "") << test.size;
 	}
+}
+
+
+TEST_F(CddbTransportTest, TakesAFullAnswerFromAPeerThatStaysConnected)
+{
+	Watchdog watchdog(60);
+	// The buffer is full: that is the answer, whether or not the peer goes
+	// on to close the connection.
+	const std::string head = "HTTP/1.0 200 OK\r\n\r\n";
+	std::string text = "200 rock 1a2b3c03 x\r\n";
+	text += std::string(4096 - head.size() - text.size(), 'z');
+	SilentPeer peer(head + text);
+	ASSERT_NE(peer.Port(), 0);
+	fSettings->SetString("cddb_host", "cddb.example.org");
+	UseProxy("127.0.0.1", peer.Port());
+	set_cddb_timeout(300000);
+
+	EXPECT_EQ(Send(kExampleQuery), 0);
+	EXPECT_EQ(std::string(fReply), text);
+	EXPECT_EQ(ConsoleText(), "");
 }
 
 
