@@ -198,3 +198,50 @@ TEST_F(CddbDialogueTest, KeepsTheToDoFileWhenTheRenamingFails)
 	EXPECT_EQ(printed.find("Couldn't get CDDB data!"), std::string::npos);
 	EXPECT_TRUE(Exists(path));
 }
+
+
+TEST_F(CddbDialogueTest, NamesWhatACutAnswerHoldsOfA99TrackDisc)
+{
+	Watchdog watchdog(60);
+	// 99 titles of 40 bytes: the record is longer than a reply buffer.
+	std::vector<int32> starts;
+	std::vector<int32> lengths;
+	std::vector<std::string> titles;
+	for (int i = 0; i < 99; i++) {
+		starts.push_back(150 + i * 1000);
+		lengths.push_back(1000);
+		char title[64];
+		snprintf(title, sizeof(title), "Song %02d %s", i + 1,
+			std::string(32, 'a' + i % 26).c_str());
+		titles.push_back(title);
+	}
+	CDFS_TOC toc = make_toc(0x63636363, starts, lengths);
+	AddRecord("rock", "63636363", xmcd_record("63636363", "Many / Songs", titles));
+	StartServer();
+	mount_volume(fEnvironment, "Audio CD", 0x63636363, 99);
+	fSettings->SetString("filename_format", "%t");
+	std::string path = WriteTodo("disc", toc);
+
+	std::string printed = Process(path);
+	EXPECT_NE(printed.find("CDDB answer cut after 4096 bytes!\n"), std::string::npos)
+		<< printed;
+	EXPECT_FALSE(Exists(path)) << printed;
+
+	// Only whole lines of the answer were taken, each title in its place.
+	std::string record = read_file(fEnvironment.ConfigHome() + "/cdda/63636363");
+	std::vector<std::string> lines;
+	for (size_t start = 0, end; (end = record.find('\n', start)) != std::string::npos;
+			start = end + 1) {
+		lines.push_back(record.substr(start, end - start));
+	}
+	ASSERT_GT(lines.size(), 1u);
+	ASSERT_LT(lines.size(), 100u);
+	EXPECT_EQ(lines[0], "Many / Songs");
+	size_t named = lines.size() - 1;
+	for (size_t i = 0; i < named; i++) {
+		EXPECT_EQ(lines[i + 1], titles[i]) << i;
+		EXPECT_TRUE(Exists(fEnvironment.DataHome() + "/volumes/Many - Songs/cdda/"
+			+ titles[i])) << i;
+	}
+	EXPECT_TRUE(Exists(fEnvironment.DataHome() + "/volumes/Many - Songs/cdda/Track 99"));
+}
