@@ -8,6 +8,7 @@
 #include <File.h>
 #include <FindDirectory.h>
 #include <Locker.h>
+#include <Node.h>
 #include <Path.h>
 
 #include "SecretStore.h"
@@ -31,6 +32,7 @@ store_lock()
 // The settings file holds a password: it is for its owner's eyes only.
 const mode_t kFileMode = 0600;
 const mode_t kFolderMode = 0755;
+const mode_t kStagingMode = 0700;
 
 // The one credential: kept in the session's secret store when there is one,
 // so that the file holds no password.
@@ -41,6 +43,10 @@ const char* kPasswordLabel = "Tracklore firewall password";
 // Writes content to the file leaf in folder through a file of its own that
 // replaces the old one in one rename, only once it is complete and on disk:
 // a failure or a crash on the way leaves the old file as it was.
+// A new file gets the process's default permissions and is narrowed to 0600
+// only afterwards, and whoever opened it in between would go on reading
+// what is written to it, the password included. So it is made, afresh, in
+// a folder of its own that nobody but its owner can enter.
 status_t
 write_settings_file(const BPath& folder, const char* leaf, const BMessage& content)
 {
@@ -48,16 +54,29 @@ write_settings_file(const BPath& folder, const char* leaf, const BMessage& conte
 	status_t status = target.Append(leaf, false);
 	if (status != B_OK)
 		return status;
-	BString temporaryName(leaf);
-	temporaryName << ".new-" << (int32)getpid();
-	BPath temporary(folder);
-	status = temporary.Append(temporaryName.String(), false);
+	BString stagingName(".");
+	stagingName << leaf << ".new-" << (int32)getpid();
+	BPath staging(folder);
+	status = staging.Append(stagingName.String(), false);
 	if (status != B_OK)
 		return status;
+	status = create_directory(staging.Path(), kStagingMode);
+	if (status != B_OK)
+		return status;
+	status = BNode(staging.Path()).SetPermissions(kStagingMode);
+	BPath temporary(staging);
+	if (status == B_OK)
+		status = temporary.Append(leaf, false);
+	if (status != B_OK) {
+		BEntry(staging.Path()).Remove();
+		return status;
+	}
 
 	{
+		// What an interrupted save left is not written into again.
+		BEntry(temporary.Path()).Remove();
 		BFile file(temporary.Path(),
-			B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
+			B_WRITE_ONLY | B_CREATE_FILE | B_FAIL_IF_EXISTS);
 		status = file.InitCheck();
 		if (status == B_OK)
 			status = file.SetPermissions(kFileMode);
@@ -73,6 +92,7 @@ write_settings_file(const BPath& folder, const char* leaf, const BMessage& conte
 	}
 	if (status != B_OK)
 		BEntry(temporary.Path()).Remove();
+	BEntry(staging.Path()).Remove();
 	return status;
 }
 

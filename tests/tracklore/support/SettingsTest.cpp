@@ -5,8 +5,10 @@
 #include <atomic>
 #include <filesystem>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -144,14 +146,23 @@ TEST_F(SettingsTest, FailingSaveKeepsStoreAndOldFile)
 	EXPECT_EQ(0, settings->CountNames(B_ANY_TYPE)) << "not a message: empty";
 	settings->SetString("cddb_host", "kept");
 
-	// The new content cannot be written: the place of the temporary file
-	// is taken by a folder.
-	make_folders(Folder() + "/Tracklore2.new-" + std::to_string(getpid()));
+	// The new content cannot be written: the place of the folder it is
+	// written in is taken by a file, which stays.
+	std::string staging = Folder() + "/.Tracklore2.new-"
+		+ std::to_string(getpid());
+	write_file(staging, "not ours");
 	Settings::Save();
 	EXPECT_EQ(settings, Settings::get_settings());
 	EXPECT_EQ("old content", read_file(File()));
-	std::filesystem::remove_all(Folder() + "/Tracklore2.new-"
-		+ std::to_string(getpid()));
+	EXPECT_EQ("not ours", read_file(staging));
+	std::filesystem::remove(staging);
+
+	// Nor when the place of the new file is taken by a folder.
+	make_folders(staging + "/Tracklore2/taken");
+	Settings::Save();
+	EXPECT_EQ(settings, Settings::get_settings());
+	EXPECT_EQ("old content", read_file(File()));
+	std::filesystem::remove_all(staging);
 
 	// The file cannot be replaced: its place is taken by a folder.
 	std::filesystem::remove(File());
@@ -173,6 +184,45 @@ TEST_F(SettingsTest, FailingSaveKeepsStoreAndOldFile)
 	Settings::Initialize("vantrel", "Tracklore2");
 	EXPECT_STREQ("kept",
 		Settings::get_settings()->GetString("cddb_host").String());
+}
+
+
+// A file is created with the process's default permissions and narrowed to
+// 0600 only afterwards; whoever opens it in between keeps reading what is
+// written to it later, the password included. So no file may come into
+// being where others can look, only folders that they cannot enter.
+TEST_F(SettingsTest, SavedContentNeverPassesThroughAFileOthersCanOpen)
+{
+	make_folders(Folder());
+	Settings::Initialize("vantrel", "Tracklore2");
+	Settings* settings = Settings::get_settings();
+	ASSERT_NE(nullptr, settings);
+	settings->SetString("firewall_pass", "secret");
+
+	int watcher = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+	ASSERT_LE(0, watcher);
+	ASSERT_LE(0, inotify_add_watch(watcher, Folder().c_str(), IN_CREATE));
+	mode_t oldMask = umask(0);
+	Settings::Save();
+	umask(oldMask);
+	ASSERT_EQ(NULL, Settings::get_settings());
+
+	std::vector<std::string> files;
+	alignas(struct inotify_event) char events[4096];
+	ssize_t length;
+	while ((length = read(watcher, events, sizeof(events))) > 0) {
+		for (char* at = events; at < events + length;) {
+			const struct inotify_event* event = (struct inotify_event*)at;
+			if ((event->mask & IN_ISDIR) == 0)
+				files.push_back(event->name);
+			at += sizeof(struct inotify_event) + event->len;
+		}
+	}
+	close(watcher);
+	EXPECT_EQ(std::vector<std::string>(), files);
+	EXPECT_EQ(0600u, Mode(File()));
+	EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(Folder()),
+		std::filesystem::directory_iterator())) << "nothing left behind";
 }
 
 
