@@ -151,8 +151,12 @@ host_socket_connect(int socket, int family, int type, const char* hostname,
 status_t
 host_socket_set_timeout(int socket, bigtime_t timeout)
 {
+	// A zero timeval means "wait for ever" to the socket: a time-out that
+	// has run out becomes the shortest one instead.
 	struct timeval value = {0, 0};
-	if (timeout != B_INFINITE_TIMEOUT && timeout > 0) {
+	if (timeout != B_INFINITE_TIMEOUT) {
+		if (timeout < 1)
+			timeout = 1;
 		value.tv_sec = timeout / 1000000;
 		value.tv_usec = timeout % 1000000;
 	}

@@ -27,8 +27,9 @@ public:
 	virtual int32			Send(const void* buffer, size_t size, int flags = 0);
 	virtual int32			Receive(void* buffer, size_t size, int flags = 0);
 
-	// Time-out for Connect, Send and Receive, in microseconds;
-	// B_INFINITE_TIMEOUT (the default) waits for ever.
+	// Time-out for Connect, Send and Receive, in microseconds; 0 does not
+	// wait, B_INFINITE_TIMEOUT (the default) or a negative value waits for
+	// ever.
 	void					SetTimeout(bigtime_t timeout);
 	bigtime_t				Timeout() const;
 

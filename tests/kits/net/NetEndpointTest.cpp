@@ -103,6 +103,10 @@ TEST(NetEndpointTest, ReportsRefusalAndTimeOut)
 	EXPECT_EQ(B_TIMED_OUT, endpoint.Receive(buffer, sizeof(buffer)));
 	EXPECT_GE(system_time() - start, 90000);
 	EXPECT_LT(recv(endpoint.Socket(), buffer, sizeof(buffer), 0), 0);
+
+	// A time-out of zero ends at once; it does not wait for ever.
+	endpoint.SetTimeout(0);
+	EXPECT_EQ(B_TIMED_OUT, endpoint.Receive(buffer, sizeof(buffer)));
 	close(connection);
 }
 
