@@ -6,7 +6,6 @@
 // manager and the user (xdotool), and screenshots read back as pixels.
 
 #include <ctype.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
@@ -176,37 +175,24 @@ window_id(const char* title)
 }
 
 
-// Asks a window to close as a window manager's close box does: the test
-// process links no Xlib of its own, so the calls are found in the one that
-// the kits loaded.
+// Asks a window to close as a window manager's close box does.
 inline bool
 send_delete_window(const std::string& id)
 {
-	auto open = (Display* (*)(const char*))dlsym(RTLD_DEFAULT, "XOpenDisplay");
-	auto intern = (Atom (*)(Display*, const char*, Bool))dlsym(RTLD_DEFAULT,
-		"XInternAtom");
-	auto send = (Status (*)(Display*, Window, Bool, long, XEvent*))dlsym(
-		RTLD_DEFAULT, "XSendEvent");
-	auto sync = (int (*)(Display*, Bool))dlsym(RTLD_DEFAULT, "XSync");
-	auto closeDisplay = (int (*)(Display*))dlsym(RTLD_DEFAULT,
-		"XCloseDisplay");
-	if (open == nullptr || intern == nullptr || send == nullptr
-		|| sync == nullptr || closeDisplay == nullptr)
-		return false;
-	Display* display = open(nullptr);
+	::Display* display = XOpenDisplay(nullptr);
 	if (display == nullptr)
 		return false;
 	XEvent event;
 	memset(&event, 0, sizeof(event));
 	event.xclient.type = ClientMessage;
 	event.xclient.window = strtoul(id.c_str(), nullptr, 10);
-	event.xclient.message_type = intern(display, "WM_PROTOCOLS", False);
+	event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
 	event.xclient.format = 32;
-	event.xclient.data.l[0] = intern(display, "WM_DELETE_WINDOW", False);
+	event.xclient.data.l[0] = XInternAtom(display, "WM_DELETE_WINDOW", False);
 	event.xclient.data.l[1] = CurrentTime;
-	send(display, event.xclient.window, False, NoEventMask, &event);
-	sync(display, False);
-	closeDisplay(display);
+	XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+	XSync(display, False);
+	XCloseDisplay(display);
 	return true;
 }
 
@@ -265,6 +251,57 @@ take_screenshot(const std::string& png, Screenshot* shot)
 	}
 	return true;
 }
+
+// Gives a keysym a keycode of its own for the life of the object. xdotool
+// types a character that the keyboard map lacks by mapping it to a spare
+// keycode only for the moment of the key press; a client that reads the
+// map a little later finds it undone and loses the character. With the
+// mapping in place beforehand, xdotool uses it as it stands.
+class KeysymMapping {
+public:
+	explicit KeysymMapping(KeySym keysym)
+	{
+		fDisplay = XOpenDisplay(nullptr);
+		if (fDisplay == nullptr)
+			return;
+		int first, last;
+		XDisplayKeycodes(fDisplay, &first, &last);
+		int perCode;
+		KeySym* map = XGetKeyboardMapping(fDisplay, first, last - first + 1,
+			&perCode);
+		for (int code = last; code >= first && fCode == 0; code--) {
+			bool spare = true;
+			for (int i = 0; i < perCode; i++)
+				spare = spare && map[(code - first) * perCode + i] == NoSymbol;
+			if (spare)
+				fCode = code;
+		}
+		XFree(map);
+		if (fCode == 0)
+			return;
+		KeySym syms[2] = {keysym, keysym};
+		XChangeKeyboardMapping(fDisplay, fCode, 2, syms, 1);
+		XSync(fDisplay, False);
+	}
+
+	~KeysymMapping()
+	{
+		if (fDisplay == nullptr)
+			return;
+		if (fCode != 0) {
+			KeySym none[2] = {NoSymbol, NoSymbol};
+			XChangeKeyboardMapping(fDisplay, fCode, 2, none, 1);
+			XSync(fDisplay, False);
+		}
+		XCloseDisplay(fDisplay);
+	}
+
+	bool IsMapped() const { return fCode != 0; }
+
+private:
+	::Display*	fDisplay = nullptr;
+	int			fCode = 0;
+};
 
 }	// namespace display_test
 

@@ -15,6 +15,8 @@
 #include "TestEnvironment.h"
 #include "DisplayTestSupport.h"
 
+#include <X11/keysym.h>
+
 namespace {
 
 using namespace display_test;
@@ -150,6 +152,8 @@ TEST_F(X11DisplayTest, TypingAndClicksReachAnEditableTextView)
 	settle(fWindow);
 
 	// Whatever the locale, keys arrive as UTF-8.
+	KeysymMapping eacute(XK_eacute);
+	ASSERT_TRUE(eacute.IsMapped());
 	run("LC_ALL=C.UTF-8 xdotool mousemove --sync 600 100 click 1 "
 		"type --delay 20 'ab \xc3\xa9'");
 	EXPECT_TRUE(Eventually([&] {
