@@ -234,3 +234,25 @@ SocksServer::_LogTail() const
 	std::string log = text.str();
 	return log.size() > 2000 ? log.substr(log.size() - 2000) : log;
 }
+
+
+const SocksServerCase kMicrosocks = {"microsocks", SocksServer::kMicrosocks, false};
+const SocksServerCase kMicrosocksWithPassword = {"microsocksWithPassword",
+	SocksServer::kMicrosocks, true};
+const SocksServerCase kDante = {"dante", SocksServer::kDante, false};
+const SocksServerCase kDanteWithPassword = {"danteWithPassword",
+	SocksServer::kDante, true};
+
+
+void
+PrintTo(const SocksServerCase& server, std::ostream* out)
+{
+	*out << server.name;
+}
+
+
+std::string
+socks_server_name(const ::testing::TestParamInfo<SocksServerCase>& info)
+{
+	return info.param.name;
+}

@@ -4,8 +4,11 @@
 #include <stdint.h>
 #include <sys/types.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "ChildProcess.h"
 
@@ -64,5 +67,24 @@ private:
 	std::string fProblem;
 	ChildProcess fProcess;
 };
+
+
+// The real servers the firewall tests run against, as test parameters:
+// each kind, with and without a user name and password.
+struct SocksServerCase {
+	const char* name;
+	SocksServer::Kind kind;
+	bool authentication;
+};
+
+extern const SocksServerCase kMicrosocks;
+extern const SocksServerCase kMicrosocksWithPassword;
+extern const SocksServerCase kDante;
+extern const SocksServerCase kDanteWithPassword;
+
+void PrintTo(const SocksServerCase& server, std::ostream* out);
+
+std::string socks_server_name(
+	const ::testing::TestParamInfo<SocksServerCase>& info);
 
 #endif

@@ -19,26 +19,12 @@
 
 namespace {
 
-struct Server {
-	const char* name;
-	SocksServer::Kind kind;
-	bool authentication;
-};
-
-
-void
-PrintTo(const Server& server, std::ostream* out)
-{
-	*out << server.name;
-}
-
-
 const char* kPassword = "S3cret pass";
 const char* kRequest = "GET /~cddb/cddb.cgi?cmd=cddb+query+1a2b3c03+3+150+18000"
 	"+36000+678&hello=joe+beast+Tracklore+2.0&proto=1\n\n";
 
 
-class FirewallServersTest : public ::testing::TestWithParam<Server> {
+class FirewallServersTest : public ::testing::TestWithParam<SocksServerCase> {
 protected:
 	FirewallServersTest()
 		:
@@ -134,26 +120,8 @@ TEST_P(FirewallServersTest, OfferWithoutUserName)
 }
 
 
-namespace {
-
-const Server kMicrosocks = {"microsocks", SocksServer::kMicrosocks, false};
-const Server kMicrosocksWithPassword = {"microsocksWithPassword",
-	SocksServer::kMicrosocks, true};
-const Server kDante = {"dante", SocksServer::kDante, false};
-const Server kDanteWithPassword = {"danteWithPassword", SocksServer::kDante, true};
-
-
-std::string
-server_name(const ::testing::TestParamInfo<Server>& info)
-{
-	return info.param.name;
-}
-
-}	// namespace
-
-
 INSTANTIATE_TEST_SUITE_P(Servers, FirewallServersTest, ::testing::Values(
 	kMicrosocks, kMicrosocksWithPassword, kDante, kDanteWithPassword),
-	server_name);
+	socks_server_name);
 INSTANTIATE_TEST_SUITE_P(Servers, FirewallPasswordServersTest, ::testing::Values(
-	kMicrosocksWithPassword, kDanteWithPassword), server_name);
+	kMicrosocksWithPassword, kDanteWithPassword), socks_server_name);

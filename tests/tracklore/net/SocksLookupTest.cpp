@@ -17,22 +17,8 @@ const char* kPassword = "S3cret pass";
 const char* kFailed = "Connection to CDDB server failed!\n";
 
 
-struct Server {
-	const char* name;
-	SocksServer::Kind kind;
-	bool authentication;
-};
-
-
-void
-PrintTo(const Server& server, std::ostream* out)
-{
-	*out << server.name;
-}
-
-
 class SocksLookupTest : public LookupTest,
-	public ::testing::WithParamInterface<Server> {
+	public ::testing::WithParamInterface<SocksServerCase> {
 protected:
 	void SetUp() override
 	{
@@ -144,26 +130,8 @@ TEST_P(SocksPasswordLookupTest, RefusedPasswordShowsWhyButNotThePassword)
 }
 
 
-namespace {
-
-const Server kMicrosocks = {"microsocks", SocksServer::kMicrosocks, false};
-const Server kMicrosocksWithPassword = {"microsocksWithPassword",
-	SocksServer::kMicrosocks, true};
-const Server kDante = {"dante", SocksServer::kDante, false};
-const Server kDanteWithPassword = {"danteWithPassword", SocksServer::kDante, true};
-
-
-std::string
-server_name(const ::testing::TestParamInfo<Server>& info)
-{
-	return info.param.name;
-}
-
-}	// namespace
-
-
 INSTANTIATE_TEST_SUITE_P(Servers, SocksLookupTest, ::testing::Values(
 	kMicrosocks, kMicrosocksWithPassword, kDante, kDanteWithPassword),
-	server_name);
+	socks_server_name);
 INSTANTIATE_TEST_SUITE_P(Servers, SocksPasswordLookupTest, ::testing::Values(
-	kMicrosocksWithPassword, kDanteWithPassword), server_name);
+	kMicrosocksWithPassword, kDanteWithPassword), socks_server_name);
