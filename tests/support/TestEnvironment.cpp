@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -144,4 +145,25 @@ make_folders(const std::string& path)
 {
 	std::error_code ignored;
 	std::filesystem::create_directories(path, ignored);
+}
+
+
+std::string
+run_command(const std::string& command, int* status)
+{
+	std::string output;
+	FILE* pipe = popen(command.c_str(), "r");
+	if (pipe == nullptr) {
+		if (status != nullptr)
+			*status = -1;
+		return output;
+	}
+	char buffer[4096];
+	size_t count;
+	while ((count = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+		output.append(buffer, count);
+	int result = pclose(pipe);
+	if (status != nullptr)
+		*status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+	return output;
 }

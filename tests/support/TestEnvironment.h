@@ -57,5 +57,8 @@ void write_file(const std::string& path, const std::string& bytes);
 std::string read_file(const std::string& path);
 // Creates a folder and its parents.
 void make_folders(const std::string& path);
+// Runs a shell command and answers its standard output; its exit status
+// (or -1 when it did not exit) goes to `status` when asked for.
+std::string run_command(const std::string& command, int* status = nullptr);
 
 #endif

@@ -1,6 +1,3 @@
-#include <stdio.h>
-#include <sys/wait.h>
-
 #include <string>
 
 #include <gtest/gtest.h>
@@ -12,27 +9,20 @@ namespace {
 const char* const kTool = TL_BINARY_DIR "/tools/settings/tlsettings";
 
 
-// Runs the tool with arguments (and standard input), answering its exit
-// status and what it printed on standard output.
+// Runs the tool with arguments (and a line of standard input), answering
+// its exit status; what it printed goes to `output`.
 int
 tool(const std::string& arguments, std::string* output = nullptr,
 	const std::string& input = "")
 {
-	std::string command = std::string(kTool) + " " + arguments;
+	std::string command = std::string(kTool) + " " + arguments + " 2>/dev/null";
 	if (!input.empty())
 		command = "printf '%s\\n' '" + input + "' | " + command;
-	FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-	if (pipe == nullptr)
-		return -1;
-	std::string text;
-	char buffer[256];
-	size_t count;
-	while ((count = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-		text.append(buffer, count);
-	int status = pclose(pipe);
+	int status;
+	std::string text = run_command(command, &status);
 	if (output != nullptr)
 		*output = text;
-	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	return status;
 }
 
 }	// namespace

@@ -27,28 +27,9 @@
 #include <Window.h>
 
 #include "../../../kits/interface/WindowPrivate.h"
+#include "TestEnvironment.h"
 
 namespace display_test {
-
-// Runs a shell command and answers its standard output; the exit status
-// goes to `status` when asked for.
-inline std::string
-run(const std::string& command, int* status = nullptr)
-{
-	std::string output;
-	FILE* pipe = popen(command.c_str(), "r");
-	if (pipe == nullptr)
-		return output;
-	char buffer[4096];
-	size_t count;
-	while ((count = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-		output.append(buffer, count);
-	int result = pclose(pipe);
-	if (status != nullptr)
-		*status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-	return output;
-}
-
 
 // An X server of the test's own, on a display number it picks itself.
 class PrivateXServer {
@@ -167,7 +148,7 @@ inline std::string
 window_id(const char* title)
 {
 	// This process's own window: other tests may show the same title.
-	std::string id = run("xdotool search --pid " + std::to_string(getpid())
+	std::string id = run_command("xdotool search --pid " + std::to_string(getpid())
 		+ " --name '^" + title + "$' 2>/dev/null | head -1");
 	while (!id.empty() && (id.back() == '\n' || id.back() == ' '))
 		id.pop_back();
@@ -229,10 +210,10 @@ inline bool
 take_screenshot(const std::string& png, Screenshot* shot)
 {
 	int status;
-	run("import -window root '" + png + "' 2>/dev/null", &status);
+	run_command("import -window root '" + png + "' 2>/dev/null", &status);
 	if (status != 0)
 		return false;
-	std::string ppm = run("/usr/bin/convert '" + png + "' ppm:- 2>/dev/null");
+	std::string ppm = run_command("/usr/bin/convert '" + png + "' ppm:- 2>/dev/null");
 	// P6, width, height, maximum, then the raw bytes.
 	int width, height, maximum, consumed = 0;
 	if (sscanf(ppm.c_str(), "P6 %d %d %d%n", &width, &height, &maximum,

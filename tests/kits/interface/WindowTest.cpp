@@ -295,7 +295,7 @@ TEST_F(WindowTest, SavesItsPixelsAsPng)
 	// Hidden windows are drawn for saving too.
 	std::string png = fEnvironment.Path("window.png");
 	ASSERT_EQ(B_OK, WindowPrivate::SavePNG(fWindow, png.c_str()));
-	std::string out = display_test::run("/usr/bin/convert '" + png
+	std::string out = run_command("/usr/bin/convert '" + png
 		+ "' -format '%w %h %[pixel:p{25,15}]' info:-");
 	EXPECT_EQ("50 30 srgb(10,20,30)", out);
 	EXPECT_NE(B_OK, WindowPrivate::SavePNG(fWindow, "/nonexistent/x.png"));

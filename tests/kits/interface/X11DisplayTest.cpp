@@ -130,7 +130,7 @@ TEST_F(X11DisplayTest, ResizingFromOutsideReachesFrameResized)
 	settle(fWindow);
 	std::string id = window_id("x11 resize");
 	ASSERT_FALSE(id.empty());
-	run("xdotool windowsize " + id + " 150 90");
+	run_command("xdotool windowsize " + id + " 150 90");
 	ASSERT_TRUE(Eventually([&] { return !fWindow->fResized.empty(); }));
 	fWindow->Lock();
 	EXPECT_EQ(BPoint(149, 89), fWindow->fResized.back());
@@ -154,13 +154,13 @@ TEST_F(X11DisplayTest, TypingAndClicksReachAnEditableTextView)
 	// Whatever the locale, keys arrive as UTF-8.
 	KeysymMapping eacute(XK_eacute);
 	ASSERT_TRUE(eacute.IsMapped());
-	run("LC_ALL=C.UTF-8 xdotool mousemove --sync 600 100 click 1 "
+	run_command("LC_ALL=C.UTF-8 xdotool mousemove --sync 600 100 click 1 "
 		"type --delay 20 'ab \xc3\xa9'");
 	EXPECT_TRUE(Eventually([&] {
 		return strcmp(text->Text(), "ab \xc3\xa9") == 0;
 	})) << text->Text();
 	// A drag over the text selects it.
-	run("xdotool mousemove --sync 503 65 mousedown 1 mousemove --sync 660 66 "
+	run_command("xdotool mousemove --sync 503 65 mousedown 1 mousemove --sync 660 66 "
 		"mouseup 1");
 	EXPECT_TRUE(Eventually([&] {
 		int32 from, to;

@@ -138,14 +138,14 @@ TEST_F(ConsoleX11Test, CloseBoxHidesWithTheTextIntact)
 	}));
 	const std::string visible = "xdotool search --onlyvisible --pid "
 		+ std::to_string(getpid()) + " --name '^Tracklore Console$'";
-	EXPECT_EQ("", run(visible));
+	EXPECT_EQ("", run_command(visible));
 	EXPECT_EQ(before, Text());
 
 	fConsole->Lock();
 	fConsole->Show();
 	fConsole->Unlock();
 	settle(fConsole);
-	EXPECT_NE("", run(visible));
+	EXPECT_NE("", run_command(visible));
 	EXPECT_EQ(before, Text());
 }
 
@@ -153,9 +153,9 @@ TEST_F(ConsoleX11Test, CloseBoxHidesWithTheTextIntact)
 TEST_F(ConsoleX11Test, TypingAndDraggingChangeNothing)
 {
 	std::string before = Text();
-	run("xdotool mousemove --sync 400 400 click 1 type --delay 10 'typed'");
-	run("xdotool key BackSpace Return Delete");
-	run("xdotool mousemove --sync 305 310 mousedown 1 mousemove --sync 500 450 "
+	run_command("xdotool mousemove --sync 400 400 click 1 type --delay 10 'typed'");
+	run_command("xdotool key BackSpace Return Delete");
+	run_command("xdotool mousemove --sync 305 310 mousedown 1 mousemove --sync 500 450 "
 		"mouseup 1");
 	// Typing into the focused window of another test shows the keys reach
 	// windows; here they must leave the log as it was.
@@ -182,7 +182,7 @@ TEST_F(ConsoleX11Test, WrapsAnewWhenTheWindowManagerNarrowsIt)
 		return count;
 	};
 	int32 wide = lines();
-	run("xdotool windowsize " + fId + " 160 301");
+	run_command("xdotool windowsize " + fId + " 160 301");
 	ASSERT_TRUE(eventually(fConsole, [&] {
 		fConsole->Lock();
 		bool resized = fConsole->Bounds().Width() == 159;
