@@ -8,6 +8,7 @@
 #include <errno.h>
 #include <locale.h>
 #include <poll.h>
+#include <signal.h>
 #include <pthread.h>
 #include <stdio.h>
 #include <string.h>
@@ -430,6 +431,14 @@ X11Display::X11Display(::Display* display)
 
 	fThread = pthread_t();
 	std::thread([this] {
+		// Writing to a connection that the server has closed raises
+		// SIGPIPE in the writing thread, which would end the process.
+		// Blocked here, the write fails and Xlib's I/O error handling
+		// ends this thread instead.
+		sigset_t pipe;
+		sigemptyset(&pipe);
+		sigaddset(&pipe, SIGPIPE);
+		pthread_sigmask(SIG_BLOCK, &pipe, NULL);
 		fThread = pthread_self();
 		_Loop();
 	}).detach();
