@@ -17,8 +17,10 @@ typedef std::pair<dev_t, ino_t> NodeKey;
 // of the table is forgotten rather than growing without end.
 const size_t kMaxFolders = 8192;
 
+// Never destroyed: threads still running while the process exits (the
+// node monitor's among them) go on resolving.
 std::mutex sLock;
-std::map<NodeKey, std::string> sFolders;
+std::map<NodeKey, std::string>& sFolders = *new std::map<NodeKey, std::string>;
 
 
 bool

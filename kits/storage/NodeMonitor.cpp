@@ -81,9 +81,11 @@ struct Delivery {
 	BMessage	message;
 };
 
+// The tables are never destroyed: the watching thread may still deliver
+// a notice while the process exits.
 std::mutex sLock;
-std::map<node_ref, Watched> sNodes;
-std::map<int, node_ref> sByWatch;
+std::map<node_ref, Watched>& sNodes = *new std::map<node_ref, Watched>;
+std::map<int, node_ref>& sByWatch = *new std::map<int, node_ref>;
 
 
 void handle_events(const std::vector<host_watch_event>& events);

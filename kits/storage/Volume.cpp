@@ -18,8 +18,10 @@ namespace {
 
 // Whether a volume takes attributes does not change while it is mounted:
 // ask its file system once per volume (by device and root node).
+// Never destroyed, for threads still running while the process exits.
 std::mutex sAttrLock;
-std::map<std::pair<dev_t, ino_t>, bool> sKnowsAttr;
+std::map<std::pair<dev_t, ino_t>, bool>& sKnowsAttr
+	= *new std::map<std::pair<dev_t, ino_t>, bool>;
 
 
 bool
