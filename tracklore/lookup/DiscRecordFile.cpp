@@ -32,10 +32,9 @@ CDDBLooper::CreateCddaFsFile(const char* reply, long disc_id)
 	if (status != B_OK)
 		return status;
 
+	BString text = record.Text();
+	file.Write(text.String(), text.Length());
 	for (int32 i = 0; i < record.CountTitles(); i++) {
-		BString line(record.TitleAt(i));
-		line << "\n";
-		file.Write(line.String(), line.Length());
 		if (record.IsDiscTitle(i))
 			Console()->Print("CD Title is '%s'\n", record.TitleAt(i).String());
 	}
