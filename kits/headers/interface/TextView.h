@@ -23,6 +23,8 @@ struct text_run_array {
 // it), not to the whole text. Text is shown in one font and one colour;
 // style runs given with the text are not kept. Bytes that are not valid
 // UTF-8 show as the replacement character.
+class BClipboard;
+
 class BTextView : public BView {
 public:
 							BTextView(BRect frame, const char* name,
@@ -35,6 +37,8 @@ public:
 	virtual					~BTextView();
 
 	virtual void			AttachedToWindow();
+	// B_CUT, B_COPY, B_PASTE and B_SELECT_ALL act on the selection.
+	virtual void			MessageReceived(BMessage* message);
 	virtual void			Draw(BRect updateRect);
 	virtual void			MouseDown(BPoint where);
 	virtual void			MouseUp(BPoint where);
@@ -106,6 +110,18 @@ public:
 	void					GetFontAndColor(int32 offset, BFont* font,
 								rgb_color* color = NULL) const;
 
+	// Through the clipboard's "text/plain" data. A view that hides its
+	// typing copies nothing out: Cut and Copy leave text and clipboard.
+	virtual void			Cut(BClipboard* clipboard);
+	virtual void			Copy(BClipboard* clipboard);
+	virtual void			Paste(BClipboard* clipboard);
+	virtual bool			AcceptsPaste(BClipboard* clipboard);
+
+	// Shows every character, stored or typed, as a placeholder (and the
+	// text on one line); Text() stays the real text.
+	void					HideTyping(bool enabled);
+	bool					IsTypingHidden() const;
+
 	void					ScrollToOffset(int32 offset);
 	void					ScrollToSelection();
 
@@ -142,6 +158,7 @@ private:
 	bool					fStylable;
 	bool					fTracking;
 	bool					fCaretVisible;
+	bool					fHideTyping = false;
 };
 
 #endif

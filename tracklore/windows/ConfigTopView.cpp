@@ -1,0 +1,73 @@
+#include "ConfigTopView.h"
+
+#include <Box.h>
+#include <Button.h>
+#include <Message.h>
+
+#include "ConfigConnectionView.h"
+#include "ConfigFileView.h"
+
+
+namespace {
+
+const uint32 kBoxFlags = B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE_JUMP;
+
+}	// namespace
+
+
+ConfigTopView::ConfigTopView(BRect frame)
+	:
+	BView(frame, "Top", B_FOLLOW_ALL_SIDES, B_WILL_DRAW),
+	fConnectionView(NULL),
+	fFileView(NULL)
+{
+	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+	BRect bounds = Bounds();
+
+	BRect connectionFrame = bounds.InsetByCopy(5, 5);
+	connectionFrame.bottom = 185;
+	BBox* connectionBox = new BBox(connectionFrame, NULL,
+		B_FOLLOW_LEFT | B_FOLLOW_TOP, kBoxFlags, B_FANCY_BORDER);
+	connectionBox->SetLabel("Connection");
+	AddChild(connectionBox);
+	fConnectionView = new ConfigConnectionView(
+		connectionBox->Bounds().InsetByCopy(5, 10));
+	connectionBox->AddChild(fConnectionView);
+
+	BRect fileFrame(connectionFrame.left, connectionBox->Bounds().bottom + 10,
+		connectionFrame.right, bounds.bottom - 26);
+	BBox* fileBox = new BBox(fileFrame, NULL, B_FOLLOW_LEFT | B_FOLLOW_TOP,
+		kBoxFlags, B_FANCY_BORDER);
+	fileBox->SetLabel("File Generation");
+	AddChild(fileBox);
+	fFileView = new ConfigFileView(fileBox->Bounds().InsetByCopy(5, 10));
+	fileBox->AddChild(fFileView);
+
+	BRect buttons = bounds.InsetByCopy(5, 5);
+	AddChild(new BButton(BRect(buttons.left, buttons.bottom - 20,
+			buttons.left + 80, buttons.bottom), "cancel", "Cancel",
+		new BMessage('cCAN'), B_FOLLOW_BOTTOM, B_WILL_DRAW | B_NAVIGABLE));
+	AddChild(new BButton(BRect(buttons.right - 80, buttons.bottom - 20,
+			buttons.right, buttons.bottom), "ok", "OK",
+		new BMessage('cbOK'), B_FOLLOW_BOTTOM | B_FOLLOW_RIGHT,
+		B_WILL_DRAW | B_NAVIGABLE));
+}
+
+
+ConfigTopView::~ConfigTopView()
+{
+}
+
+
+ConfigConnectionView*
+ConfigTopView::ConnectionView() const
+{
+	return fConnectionView;
+}
+
+
+ConfigFileView*
+ConfigTopView::FileView() const
+{
+	return fFileView;
+}
