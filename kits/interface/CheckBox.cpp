@@ -8,7 +8,7 @@
 namespace {
 
 const float kBoxSize = 12;
-const float kLabelLeft = kBoxSize + 6;
+const float kLabelLeft = kBoxSize + 4;
 
 }	// namespace
 

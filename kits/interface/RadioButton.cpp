@@ -8,7 +8,7 @@
 namespace {
 
 const float kMarkSize = 12;
-const float kLabelLeft = kMarkSize + 6;
+const float kLabelLeft = kMarkSize + 4;
 
 
 // Fills the disc inscribed in the rectangle, one row of pixels at a time

@@ -79,9 +79,7 @@ BTextControl::BTextControl(BRect frame, const char* name, const char* label,
 	fField(NULL),
 	fDivider(0)
 {
-	float needed = line_height(this) + 2 * kBorder;
-	if (Bounds().Height() + 1 < needed)
-		ResizeTo(Bounds().Width(), needed - 1);
+	_FitHeight();
 	if (label != NULL)
 		fDivider = ceilf(StringWidth(label) + 6);
 
@@ -97,6 +95,15 @@ BTextControl::BTextControl(BRect frame, const char* name, const char* label,
 
 BTextControl::~BTextControl()
 {
+}
+
+
+void
+BTextControl::_FitHeight()
+{
+	float needed = line_height(this) + 2 * kBorder;
+	if (Bounds().Height() + 1 < needed)
+		ResizeTo(Bounds().Width(), needed - 1);
 }
 
 
@@ -222,6 +229,19 @@ BTextControl::SetEnabled(bool enabled)
 	else
 		fField->SetFlags(fField->Flags() & ~B_NAVIGABLE);
 	fField->Invalidate();
+}
+
+
+void
+BTextControl::SetFont(const BFont* font, uint32 mask)
+{
+	BControl::SetFont(font, mask);
+	if (fField == NULL)
+		return;
+	fField->SetFontAndColor(font, mask);
+	_FitHeight();
+	_LayoutField();
+	Invalidate();
 }
 
 

@@ -12,6 +12,22 @@ namespace {
 
 const uint32 kBoxFlags = B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE_JUMP;
 
+// The window's frames are laid out for the platform's 10-point plain font;
+// the labels fit them in that size.
+const float kFontSize = 10;
+
+
+void
+set_font_size(BView* view, float size)
+{
+	BFont font;
+	view->GetFont(&font);
+	font.SetSize(size);
+	view->SetFont(&font, B_FONT_SIZE);
+	for (int32 i = 0; i < view->CountChildren(); i++)
+		set_font_size(view->ChildAt(i), size);
+}
+
 }	// namespace
 
 
@@ -51,6 +67,8 @@ ConfigTopView::ConfigTopView(BRect frame)
 			buttons.right, buttons.bottom), "ok", "OK",
 		new BMessage('cbOK'), B_FOLLOW_BOTTOM | B_FOLLOW_RIGHT,
 		B_WILL_DRAW | B_NAVIGABLE));
+
+	set_font_size(this, kFontSize);
 }
 
 

@@ -30,6 +30,9 @@ public:
 	virtual void			MakeFocus(bool focused = true);
 	virtual void			GetPreferredSize(float* width, float* height);
 	virtual void			SetEnabled(bool enabled);
+	// The field takes the font too.
+	virtual void			SetFont(const BFont* font,
+								uint32 mask = B_FONT_ALL);
 
 	virtual void			SetText(const char* text);
 	const char*				Text() const;
@@ -46,6 +49,7 @@ private:
 	BRect					_FieldFrame() const;
 	void					_LayoutField();
 	void					_FieldFocusChanged();
+	void					_FitHeight();
 
 	BPrivate::TextControlField* fField;
 	float					fDivider;
