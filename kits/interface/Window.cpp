@@ -178,6 +178,7 @@ BWindow::DispatchMessage(BMessage* message, BHandler* target)
 {
 	if (target != this) {
 		BLooper::DispatchMessage(message, target);
+		// Whatever a message changed is drawn and shown before the next.
 		_Update();
 		_Present();
 		return;
@@ -860,6 +861,16 @@ BWindow::ConvertFromScreen(BRect rect) const
 // #pragma mark - drawing
 
 
+// From a view's drawing to the screen:
+//   BView::Invalidate (ViewDrawing.cpp) hands the part in window
+//     coordinates to _Invalidate, which posts one kMsgUpdate;
+//   DispatchMessage ends every message with _Update and _Present;
+//   _Update has BView::_Paint run each view's Draw() over the invalid part,
+//     drawing into fData->buffer, the window's own picture;
+//   _Present hands what changed to the display (HostWindow::Present,
+//     kits/host/Display.h); on X11, X11Window::Present copies it into the
+//     window's mailbox and the display thread puts it on the screen in
+//     X11Display::PresentDirty (kits/host/x11/X11Presentation.cpp).
 void
 BWindow::_Invalidate(BRect windowRect)
 {
@@ -922,6 +933,8 @@ BWindow::_Scroll(BRect windowClip, float dx, float dy)
 }
 
 
+// Drawing outside an update (a view that draws on its own) is shown at the
+// next _Present.
 void
 BWindow::_Painted(BRect windowRect)
 {
@@ -932,6 +945,7 @@ BWindow::_Painted(BRect windowRect)
 }
 
 
+// Paints the invalid part into the picture, the views from the top down.
 void
 BWindow::_Update()
 {
@@ -946,6 +960,7 @@ BWindow::_Update()
 }
 
 
+// Hands what was painted to the display, which copies it and returns.
 void
 BWindow::_Present()
 {

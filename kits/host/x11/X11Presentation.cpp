@@ -114,6 +114,8 @@ X11Window::Activate()
 }
 
 
+// On the window's thread: copies the changed part into the mailbox and
+// queues PresentDirty; a picture of a new size is taken whole.
 void
 X11Window::Present(const PixelBuffer& buffer, const IntRect& rect)
 {
@@ -274,6 +276,8 @@ X11Display::DestroyXWindow(const std::shared_ptr<WindowRecord>& record)
 }
 
 
+// On the display thread: the last hop, the mailbox's dirty part to the
+// server. Presents queued before it ran find nothing left to put.
 void
 X11Display::PresentDirty(WindowRecord& record)
 {
