@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <string>
 
 #include <TextView.h>
 #include <Window.h>
@@ -63,6 +64,24 @@ TextControlField::MakeFocus(bool focused)
 	BTextView::MakeFocus(focused);
 	if (changed)
 		fOwner->_FieldFocusChanged();
+}
+
+void
+TextControlField::InsertText(const char* text, int32 length, int32 offset,
+	const text_run_array* runs)
+{
+	while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r'))
+		length--;
+	std::string line;
+	line.reserve(length);
+	for (int32 i = 0; i < length; i++) {
+		uint8 c = text[i];
+		if (c == '\n' || c == '\r' || c == '\t')
+			line += ' ';
+		else if (c >= 0x20 && c != 0x7f)
+			line += char(c);
+	}
+	BTextView::InsertText(line.data(), line.size(), offset, runs);
 }
 
 }	// namespace BPrivate

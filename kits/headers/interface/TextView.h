@@ -125,6 +125,13 @@ public:
 	void					ScrollToOffset(int32 offset);
 	void					ScrollToSelection();
 
+protected:
+	// Every insertion comes here, typed, pasted or programmed, with the
+	// length checked and the offset inside the text; a subclass may change
+	// the text and pass it on.
+	virtual void			InsertText(const char* text, int32 length,
+								int32 offset, const text_run_array* runs);
+
 private:
 	void					_Init(BRect textRect, const BFont* font,
 								const rgb_color* color);
@@ -138,6 +145,17 @@ private:
 	int32					_PreviousChar(int32 offset) const;
 	int32					_NextChar(int32 offset) const;
 	float					_LineTop(int32 line) const;
+	// The width of the text from start to end as drawn: placeholders when
+	// the typing is hidden.
+	float					_TextWidth(int32 start, int32 end) const;
+	// Each character's first byte from start to end and its advance; the
+	// offsets end with `end`.
+	void					_Advances(int32 start, int32 end,
+								std::vector<int32>* offsets,
+								std::vector<float>* advances) const;
+	// The end of the selection that moves with the keyboard.
+	int32					_Caret() const;
+	bool					_Shortcut(uint32 modifiers, int32 raw);
 
 	std::string				fText;
 	// Where each line starts; line i holds the bytes from fLines[i] up to
