@@ -11,6 +11,7 @@
 
 #include <Statable.h>
 
+#include "host/HostFaults.h"
 #include "host/HostStatus.h"
 
 struct host_folder {
@@ -79,6 +80,9 @@ change_times(int fd, const char* path, const struct timespec times[2])
 status_t
 host_fd_open(const char* path, uint32 how, int* fd)
 {
+	status_t status = host_fault(kHostFileOpen);
+	if (status != B_OK)
+		return status;
 	int flags;
 	switch (how & kHostOpenReadWrite) {
 		case kHostOpenWrite:
@@ -152,6 +156,9 @@ host_fd_read_at(int fd, off_t position, void* buffer, size_t size)
 ssize_t
 host_fd_write(int fd, const void* buffer, size_t size)
 {
+	status_t status = host_fault(kHostFileWrite);
+	if (status != B_OK)
+		return status;
 	return retried([&] { return write(fd, buffer, size); });
 }
 
@@ -159,6 +166,9 @@ host_fd_write(int fd, const void* buffer, size_t size)
 ssize_t
 host_fd_write_at(int fd, off_t position, const void* buffer, size_t size)
 {
+	status_t status = host_fault(kHostFileWrite);
+	if (status != B_OK)
+		return status;
 	return retried([&] { return pwrite(fd, buffer, size, position); });
 }
 
@@ -181,6 +191,9 @@ host_fd_set_size(int fd, off_t size)
 status_t
 host_fd_sync(int fd)
 {
+	status_t status = host_fault(kHostFileSync);
+	if (status != B_OK)
+		return status;
 	return fsync(fd) < 0 ? status_from_last_errno() : B_OK;
 }
 

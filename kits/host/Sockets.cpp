@@ -1,6 +1,5 @@
 #include "host/Sockets.h"
 
-#include <atomic>
 #include <errno.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -14,13 +13,10 @@
 
 #include <OS.h>
 
+#include "host/HostFaults.h"
 #include "host/HostStatus.h"
 
 namespace {
-
-std::atomic<int32> sFailConnectCountdown{0};
-std::atomic<status_t> sFailConnectStatus{B_ERROR};
-
 
 int
 timeout_milliseconds(bigtime_t timeout, bigtime_t deadline)
@@ -92,14 +88,9 @@ host_socket_connect(int socket, int family, int type, const char* hostname,
 	if (hostname == nullptr || port < 0 || port > 65535)
 		return B_BAD_VALUE;
 
-	int32 countdown = sFailConnectCountdown.load();
-	while (countdown > 0) {
-		if (sFailConnectCountdown.compare_exchange_weak(countdown, countdown - 1)) {
-			if (countdown == 1)
-				return sFailConnectStatus.load();
-			break;
-		}
-	}
+	status_t forced = host_fault(kHostSocketConnect);
+	if (forced != B_OK)
+		return forced;
 
 	struct addrinfo hints;
 	memset(&hints, 0, sizeof(hints));
@@ -213,12 +204,4 @@ host_socket_set_reuse_address(int socket, bool enable)
 	int value = enable ? 1 : 0;
 	return setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &value, sizeof(value)) == 0
 		? B_OK : status_from_last_errno();
-}
-
-
-void
-host_socket_fail_connect(int32 nth, status_t status)
-{
-	sFailConnectStatus.store(status);
-	sFailConnectCountdown.store(nth > 0 ? nth : 0);
 }

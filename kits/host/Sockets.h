@@ -15,8 +15,4 @@ int32 host_socket_receive(int socket, void* buffer, size_t size, int flags);
 status_t host_socket_set_nonblocking(int socket, bool enable);
 status_t host_socket_set_reuse_address(int socket, bool enable);
 
-// Test hook: the Nth following connect (1 is the next) fails with the given
-// status; 0 turns it off.
-void host_socket_fail_connect(int32 nth, status_t status);
-
 #endif

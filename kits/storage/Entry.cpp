@@ -424,9 +424,7 @@ BEntry::_MoveTo(const char* target, bool clobber)
 		return status;
 	if (strcmp(target, fPath) == 0)
 		return B_OK;
-	status = host_file_fault(kHostFileRename);
-	if (status == B_OK)
-		status = host_rename(fPath, target, clobber);
+	status = host_rename(fPath, target, clobber);
 	if (status != B_OK)
 		return status;
 	if (S_ISDIR(st.st_mode))

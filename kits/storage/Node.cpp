@@ -239,9 +239,6 @@ BNode::Sync()
 {
 	if (fCStatus != B_OK)
 		return B_FILE_ERROR;
-	status_t status = host_file_fault(kHostFileSync);
-	if (status != B_OK)
-		return status;
 	return host_fd_sync(fFd);
 }
 
@@ -413,10 +410,6 @@ BNode::_SetTo(const char* path, bool traverse, int flags)
 	status_t status = storage_entry_path(path, traverse, &canonical);
 	if (status != B_OK)
 		return fCStatus = status;
-	status = host_file_fault(kHostFileOpen);
-	if (status != B_OK)
-		return fCStatus = status;
-
 	// The path is canonical: its links were followed where asked, so a
 	// link that is still at the leaf is the node itself.
 	int fd;

@@ -8,7 +8,7 @@
 
 #include "TestEnvironment.h"
 
-#include "host/FileSystem.h"
+#include "host/HostFaults.h"
 
 
 class FileTest : public EnvironmentTest {
@@ -154,11 +154,11 @@ TEST_F(FileTest, WorksAsAPositionIO)
 TEST_F(FileTest, ForcedWriteAndSyncFailuresAreReported)
 {
 	BFile file(Path("data").c_str(), 0x601);
-	host_file_fail(kHostFileWrite, 2, B_DEVICE_FULL);
+	host_fail(kHostFileWrite, 2, B_DEVICE_FULL);
 	EXPECT_EQ(1, file.Write("a", 1));
 	EXPECT_EQ(B_DEVICE_FULL, file.Write("b", 1));
 	EXPECT_EQ(1, file.Write("c", 1));
-	host_file_fail(kHostFileSync, 1, B_IO_ERROR);
+	host_fail(kHostFileSync, 1, B_IO_ERROR);
 	EXPECT_EQ(B_IO_ERROR, file.Sync());
 	EXPECT_EQ(B_OK, file.Sync());
 	EXPECT_EQ("ac", read_file(Path("data")));
