@@ -11,8 +11,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include <OS.h>
-
+#include "host/Clock.h"
 #include "host/HostFaults.h"
 #include "host/HostStatus.h"
 
@@ -21,9 +20,9 @@ namespace {
 int
 timeout_milliseconds(bigtime_t timeout, bigtime_t deadline)
 {
-	if (timeout == B_INFINITE_TIMEOUT)
+	if (timeout == kHostForever)
 		return -1;
-	bigtime_t left = deadline - system_time();
+	bigtime_t left = deadline - host_clock_now();
 	return left <= 0 ? 0 : (int)((left + 999) / 1000);
 }
 
@@ -32,7 +31,7 @@ timeout_milliseconds(bigtime_t timeout, bigtime_t deadline)
 status_t
 finish_connect(int socket, bigtime_t timeout)
 {
-	bigtime_t deadline = timeout == B_INFINITE_TIMEOUT ? 0 : system_time() + timeout;
+	bigtime_t deadline = timeout == kHostForever ? 0 : host_clock_now() + timeout;
 	while (true) {
 		struct pollfd entry = {socket, POLLOUT, 0};
 		int ready = poll(&entry, 1, timeout_milliseconds(timeout, deadline));
@@ -145,7 +144,7 @@ host_socket_set_timeout(int socket, bigtime_t timeout)
 	// A zero timeval means "wait for ever" to the socket: a time-out that
 	// has run out becomes the shortest one instead.
 	struct timeval value = {0, 0};
-	if (timeout != B_INFINITE_TIMEOUT) {
+	if (timeout != kHostForever) {
 		if (timeout < 1)
 			timeout = 1;
 		value.tv_sec = timeout / 1000000;

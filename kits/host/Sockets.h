@@ -3,8 +3,10 @@
 
 #include <SupportDefs.h>
 
+#include "host/Clock.h"
+
 // Socket mechanics for the network kit: name resolution and connecting,
-// sending and receiving with a time-out (B_INFINITE_TIMEOUT waits for ever).
+// sending and receiving with a time-out (kHostForever waits for ever).
 status_t host_socket_open(int family, int type, int protocol, int* socket);
 void host_socket_close(int socket);
 status_t host_socket_connect(int socket, int family, int type,

@@ -1,7 +1,6 @@
 #include <File.h>
 
 #include <stdio.h>
-#include <sys/stat.h>
 
 #include "host/FileDescriptors.h"
 #include "host/FileSystem.h"

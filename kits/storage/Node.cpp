@@ -2,7 +2,6 @@
 
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -478,5 +477,5 @@ BNode::set_stat(struct stat& st, uint32 what)
 {
 	if (fCStatus != B_OK)
 		return B_FILE_ERROR;
-	return host_set_stat(fFd, fPath, st, what);
+	return host_set_stat(fFd, fPath, st, storage_host_stat_fields(what));
 }
