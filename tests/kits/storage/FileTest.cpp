@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string.h>
-#include <sys/stat.h>
 
+#include "HostInspect.h"
 #include "TestEnvironment.h"
 
 #include "host/HostFaults.h"
@@ -51,9 +51,8 @@ TEST_F(FileTest, OpenModes)
 			write_file(path, "old content");
 		BFile file(path.c_str(), test.mode);
 		EXPECT_EQ(test.status, file.InitCheck());
-		struct stat st;
 		if (test.contentAfter == NULL)
-			EXPECT_NE(0, stat(path.c_str(), &st));
+			EXPECT_FALSE(path_exists(path));
 		else
 			EXPECT_EQ(test.contentAfter, read_file(path));
 	}
@@ -122,18 +121,16 @@ TEST_F(FileTest, AccessFollowsTheMode)
 
 TEST_F(FileTest, NewFilesTakeTheUmaskAndPermissionsCanNarrow)
 {
-	mode_t oldMask = umask(022);
+	mode_t oldMask = set_creation_mask(022);
 	BFile file(Path("secret").c_str(), 0x601);
-	umask(oldMask);
+	set_creation_mask(oldMask);
 	ASSERT_EQ(B_OK, file.InitCheck());
 	mode_t permissions;
 	ASSERT_EQ(B_OK, file.GetPermissions(&permissions));
 	EXPECT_EQ(0644, (int)permissions);
 
 	ASSERT_EQ(B_OK, file.SetPermissions(0600));
-	struct stat st;
-	ASSERT_EQ(0, stat(Path("secret").c_str(), &st));
-	EXPECT_EQ(0600, (int)(st.st_mode & 0777));
+	EXPECT_EQ(0600, path_mode(Path("secret")));
 }
 
 
