@@ -12,7 +12,7 @@ typedef void (*host_thread_entry)(void* argument);
 status_t host_thread_start(host_thread_entry entry, void* argument);
 
 // Names the calling thread for the host's tools (ps, debuggers), which
-// show the first 15 bytes.
+// show the first 15 bytes; only they read it, so a refusal changes nothing.
 void host_thread_set_name(const char* name);
 
 int32 host_process_id();
