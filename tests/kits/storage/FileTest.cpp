@@ -1,4 +1,5 @@
 #include <Directory.h>
+#include <Entry.h>
 #include <File.h>
 
 #include <gtest/gtest.h>
@@ -159,6 +160,25 @@ TEST_F(FileTest, ForcedWriteAndSyncFailuresAreReported)
 	EXPECT_EQ(B_IO_ERROR, file.Sync());
 	EXPECT_EQ(B_OK, file.Sync());
 	EXPECT_EQ("ac", read_file(Path("data")));
+}
+
+
+TEST_F(FileTest, ForcedOpenAndRenameFailuresTouchNothing)
+{
+	host_fail(kHostFileOpen, 1, B_PERMISSION_DENIED);
+	BFile refused(Path("made").c_str(), B_READ_WRITE | B_CREATE_FILE);
+	EXPECT_EQ(B_PERMISSION_DENIED, refused.InitCheck());
+	EXPECT_FALSE(path_exists(Path("made")));
+	BFile made(Path("made").c_str(), B_READ_WRITE | B_CREATE_FILE);
+	ASSERT_EQ(B_OK, made.InitCheck());
+
+	BEntry entry(Path("made").c_str());
+	host_fail(kHostFileRename, 1, B_IO_ERROR);
+	EXPECT_EQ(B_IO_ERROR, entry.Rename("renamed"));
+	EXPECT_TRUE(path_exists(Path("made")));
+	EXPECT_FALSE(path_exists(Path("renamed")));
+	EXPECT_EQ(B_OK, entry.Rename("renamed"));
+	EXPECT_TRUE(path_exists(Path("renamed")));
 }
 
 
