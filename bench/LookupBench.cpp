@@ -25,7 +25,11 @@
 #include <Messenger.h>
 
 #include "CDDBLooper.h"
+#include "LookupFolders.h"
+#include "MessageCodes.h"
 #include "Settings.h"
+#include "SettingsFile.h"
+#include "SettingsKeys.h"
 
 
 namespace {
@@ -107,12 +111,12 @@ BM_LookUpThousandToDoFiles(benchmark::State& state)
 	setenv("HOME", root.c_str(), 1);
 	setenv("XDG_CONFIG_HOME", config.c_str(), 1);
 	setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-	std::string todo = config + "/cdda/TODO";
+	std::string todo = config + "/" + kToDoFolder;
 	create_directory(todo.c_str(), 0755);
 
 	pid_t server = start_server();
-	Settings::Initialize("vantrel", "Tracklore2");
-	Settings::get_settings()->SetString("cddb_host", kAddress);
+	Settings::Initialize(kSettingsFolder, kSettingsFile);
+	Settings::get_settings()->SetString(kCddbHostKey, kAddress);
 	CDDBLooper* looper = new CDDBLooper();
 	BMessenger messenger(looper);
 
@@ -141,7 +145,7 @@ BM_LookUpThousandToDoFiles(benchmark::State& state)
 		state.ResumeTiming();
 
 		BMessage reply;
-		messenger.SendMessage('cRNM', &reply);
+		messenger.SendMessage(kStartLookups, &reply);
 
 		state.PauseTiming();
 		getrusage(RUSAGE_SELF, &after);
@@ -154,7 +158,7 @@ BM_LookUpThousandToDoFiles(benchmark::State& state)
 		if (folder.CountEntries() != 0)
 			state.SkipWithError("to-do files were left");
 		// The next round starts from a looper that does not watch.
-		messenger.SendMessage('cSNM', &reply);
+		messenger.SendMessage(kStopLookups, &reply);
 		state.ResumeTiming();
 	}
 

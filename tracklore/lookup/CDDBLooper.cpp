@@ -2,7 +2,6 @@
 
 #include <Alert.h>
 #include <Directory.h>
-#include <FindDirectory.h>
 #include <List.h>
 #include <Node.h>
 #include <NodeMonitor.h>
@@ -10,7 +9,10 @@
 #include <Path.h>
 
 #include "ConsoleWindow.h"
+#include "LookupFolders.h"
+#include "MessageCodes.h"
 #include "Settings.h"
+#include "SettingsKeys.h"
 
 
 namespace {
@@ -25,16 +27,6 @@ const char* const kAboutText = "Tracklore V2.0beta\n"
 	"Written by the Tracklore developers.\n"
 	"Write to tracklore@example.org";
 
-
-BPath
-todo_folder()
-{
-	BPath path;
-	find_directory(B_USER_SETTINGS_DIRECTORY, &path, false, NULL);
-	path.Append("cdda/TODO");
-	return path;
-}
-
 }	// namespace
 
 
@@ -46,7 +38,7 @@ CDDBLooper::CDDBLooper()
 	BRect frame;
 	Settings* settings = Settings::get_settings();
 	if (settings != NULL)
-		frame = settings->GetRect("console_window");
+		frame = settings->GetRect(kConsoleFrameKey);
 	if (frame.Width() < 1)
 		frame = kDefaultConsoleFrame;
 
@@ -71,12 +63,12 @@ void
 CDDBLooper::MessageReceived(BMessage* message)
 {
 	switch (message->what) {
-		case 'cRNM':
+		case kStartLookups:
 			ScanToDoDirectory();
 			StartNodeMonitor();
 			break;
 
-		case 'cSNM':
+		case kStopLookups:
 			stop_watching(this, NULL);
 			break;
 
@@ -104,7 +96,7 @@ CDDBLooper::MessageReceived(BMessage* message)
 			break;
 		}
 
-		case 'mCON':
+		case kShowConsole:
 			if (fConsoleWindow->Lock()) {
 				if (fConsoleWindow->IsHidden())
 					fConsoleWindow->Show();
@@ -137,7 +129,7 @@ CDDBLooper::Quit()
 	if (settings != NULL && fConsoleWindow->Lock()) {
 		BRect frame = fConsoleWindow->Frame();
 		fConsoleWindow->Unlock();
-		settings->SetRect("console_window", frame);
+		settings->SetRect(kConsoleFrameKey, frame);
 	}
 
 	BLooper::Quit();

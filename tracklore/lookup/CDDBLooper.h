@@ -5,6 +5,7 @@
 #include <Looper.h>
 
 #include "CDFS_TOC.h"
+#include "CddbBuffers.h"
 
 class BVolume;
 class ConsoleWindow;
@@ -20,13 +21,6 @@ class ConsoleWindow;
 // Quit(), so the window frames that Quit() records reach the file.
 class CDDBLooper : public BLooper {
 public:
-	// Sizes of the dialogue's working buffers.
-	enum {
-		kCommandSize	= 4096,
-		kReplySize		= 4096,		// text bytes; the buffer has one more
-		kLineSize		= 1024
-	};
-
 							CDDBLooper();
 	virtual					~CDDBLooper();
 

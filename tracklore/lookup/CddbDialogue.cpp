@@ -16,8 +16,6 @@
 
 namespace {
 
-const char* const kNoAnswer = "no answer";
-
 
 void
 append(char* buffer, size_t size, const char* text)

@@ -12,6 +12,7 @@
 #include <Path.h>
 
 #include "SecretStore.h"
+#include "SettingsKeys.h"
 
 Settings* Settings::ms_settings = NULL;
 BString* Settings::ms_base = NULL;
@@ -36,7 +37,6 @@ const mode_t kStagingMode = 0700;
 
 // The one credential: kept in the session's secret store when there is one,
 // so that the file holds no password.
-const char* kPasswordKey = "firewall_pass";
 const char* kPasswordLabel = "Tracklore firewall password";
 
 
@@ -108,13 +108,13 @@ password_from_secret_store(BMessage* settings, const char* file)
 	if (!secrets.Available())
 		return false;
 	BString password;
-	if (settings->FindString(kPasswordKey, 0, &password) == B_OK) {
+	if (settings->FindString(kFirewallPasswordKey, 0, &password) == B_OK) {
 		// An empty password is no secret; the file's empty value stays.
 		return password.Length() > 0
-			&& secrets.Store(kPasswordKey, kPasswordLabel, password.String()) == B_OK;
+			&& secrets.Store(kFirewallPasswordKey, kPasswordLabel, password.String()) == B_OK;
 	}
-	if (secrets.Lookup(kPasswordKey, &password) == B_OK)
-		settings->AddString(kPasswordKey, password);
+	if (secrets.Lookup(kFirewallPasswordKey, &password) == B_OK)
+		settings->AddString(kFirewallPasswordKey, password);
 	return false;
 }
 
@@ -127,7 +127,7 @@ void
 password_to_secret_store(BMessage* content, const char* file)
 {
 	BString password;
-	if (content->FindString(kPasswordKey, 0, &password) != B_OK)
+	if (content->FindString(kFirewallPasswordKey, 0, &password) != B_OK)
 		return;
 	SecretStore secrets(file);
 	if (!secrets.Available())
@@ -135,11 +135,11 @@ password_to_secret_store(BMessage* content, const char* file)
 	if (password.Length() == 0) {
 		// Should the clearing fail, the file's empty value still wins at
 		// the next load.
-		secrets.Clear(kPasswordKey);
+		secrets.Clear(kFirewallPasswordKey);
 		return;
 	}
-	if (secrets.Store(kPasswordKey, kPasswordLabel, password.String()) == B_OK)
-		content->RemoveName(kPasswordKey);
+	if (secrets.Store(kFirewallPasswordKey, kPasswordLabel, password.String()) == B_OK)
+		content->RemoveName(kFirewallPasswordKey);
 }
 
 }	// namespace
@@ -215,7 +215,7 @@ Settings::Load()
 			file.Unset();
 			if (password_from_secret_store(settings, path.Path())) {
 				BMessage content(*settings);
-				content.RemoveName(kPasswordKey);
+				content.RemoveName(kFirewallPasswordKey);
 				BPath folder;
 				if (path.GetParent(&folder) == B_OK)
 					write_settings_file(folder, ms_leaf->String(), content);

@@ -13,6 +13,8 @@
 
 #include "ChildProcess.h"
 #include "Settings.h"
+#include "SettingsFile.h"
+#include "SettingsKeys.h"
 #include "TestEnvironment.h"
 
 // The secret store against a real GNOME Keyring on a private session bus,
@@ -158,7 +160,7 @@ protected:
 	SessionBus fBus;
 };
 
-const char* kKey = "firewall_pass";
+const char* const kKey = kFirewallPasswordKey;
 
 
 // What the keyring's own command-line tool finds under the attributes that
@@ -296,12 +298,12 @@ TEST_F(SecretStoreTest, BusWithoutSecretService)
 // file holds no password.
 TEST_F(SecretStoreKeyringTest, SettingsKeepThePasswordOutOfTheFile)
 {
-	std::string file = fEnvironment.ConfigHome() + "/vantrel/Tracklore2";
-	Settings::Initialize("vantrel", "Tracklore2");
+	std::string file = fEnvironment.ConfigHome() + "/" + kSettingsFolder + "/" + kSettingsFile;
+	Settings::Initialize(kSettingsFolder, kSettingsFile);
 	Settings* settings = Settings::get_settings();
 	ASSERT_NE(nullptr, settings);
-	settings->SetString("cddb_host", "cddb.example.org");
-	settings->SetString("firewall_user", "joe");
+	settings->SetString(kCddbHostKey, "cddb.example.org");
+	settings->SetString(kFirewallUserKey, "joe");
 	settings->SetString(kKey, "hunter2");
 	EXPECT_STREQ("hunter2", settings->GetString(kKey).String());
 	Settings::Save();
@@ -314,17 +316,17 @@ TEST_F(SecretStoreKeyringTest, SettingsKeepThePasswordOutOfTheFile)
 	EXPECT_EQ(B_OK, store.Lookup(kKey, &secret));
 	EXPECT_EQ("hunter2", secret);
 
-	Settings::Initialize("vantrel", "Tracklore2");
+	Settings::Initialize(kSettingsFolder, kSettingsFile);
 	settings = Settings::get_settings();
 	ASSERT_NE(nullptr, settings);
 	EXPECT_STREQ("hunter2", settings->GetString(kKey).String());
-	EXPECT_STREQ("joe", settings->GetString("firewall_user").String());
+	EXPECT_STREQ("joe", settings->GetString(kFirewallUserKey).String());
 
 	// An emptied password leaves the keyring too.
 	settings->SetString(kKey, "");
 	Settings::Save();
 	EXPECT_EQ(B_ENTRY_NOT_FOUND, store.Lookup(kKey, &secret));
-	Settings::Initialize("vantrel", "Tracklore2");
+	Settings::Initialize(kSettingsFolder, kSettingsFile);
 	settings = Settings::get_settings();
 	ASSERT_NE(nullptr, settings);
 	EXPECT_TRUE(settings->HasString(kKey));
@@ -335,12 +337,12 @@ TEST_F(SecretStoreKeyringTest, SettingsKeepThePasswordOutOfTheFile)
 
 TEST_F(SecretStoreKeyringTest, PasswordOfAnOlderFileMovesIntoTheKeyring)
 {
-	std::string file = fEnvironment.ConfigHome() + "/vantrel/Tracklore2";
+	std::string file = fEnvironment.ConfigHome() + "/" + kSettingsFolder + "/" + kSettingsFile;
 	std::string address = getenv("DBUS_SESSION_BUS_ADDRESS");
 	// Written where there was no secret store: the password is in the file,
 	// for its owner only.
 	unsetenv("DBUS_SESSION_BUS_ADDRESS");
-	Settings::Initialize("vantrel", "Tracklore2");
+	Settings::Initialize(kSettingsFolder, kSettingsFile);
 	ASSERT_NE(nullptr, Settings::get_settings());
 	Settings::get_settings()->SetString(kKey, "hunter2");
 	Settings::Save();
@@ -350,7 +352,7 @@ TEST_F(SecretStoreKeyringTest, PasswordOfAnOlderFileMovesIntoTheKeyring)
 	EXPECT_EQ(0600u, info.st_mode & 0777);
 
 	setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
-	Settings::Initialize("vantrel", "Tracklore2");
+	Settings::Initialize(kSettingsFolder, kSettingsFile);
 	Settings* settings = Settings::get_settings();
 	ASSERT_NE(nullptr, settings);
 	EXPECT_STREQ("hunter2", settings->GetString(kKey).String());

@@ -13,9 +13,10 @@
 #include <ScrollView.h>
 #include <TextView.h>
 
+#include "../../kits/interface/DisplayTestSupport.h"
 #include "ConsoleWindow.h"
 #include "TestEnvironment.h"
-#include "../../kits/interface/DisplayTestSupport.h"
+#include "ViewNames.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ protected:
 	{
 		fConsole->Lock();
 		std::string text = static_cast<BTextView*>(
-			fConsole->FindView("str"))->Text();
+			fConsole->FindView(kConsoleTextView))->Text();
 		fConsole->Unlock();
 		return text;
 	}
@@ -108,7 +109,7 @@ TEST_F(ConsoleX11Test, ScreenshotShowsTheEndOfTheLog)
 	EXPECT_EQ(0xd8d8d8u, shot.At(593, 570));
 	fConsole->Lock();
 	BScrollBar* bar = static_cast<BScrollView*>(
-		fConsole->FindView("ScrollView"))->ScrollBar(B_VERTICAL);
+		fConsole->FindView(kConsoleScrollView))->ScrollBar(B_VERTICAL);
 	float min, max;
 	bar->GetRange(&min, &max);
 	EXPECT_GT(max, 0);
@@ -164,7 +165,7 @@ TEST_F(ConsoleX11Test, TypingAndDraggingChangeNothing)
 	EXPECT_EQ(before, Text());
 	fConsole->Lock();
 	int32 from, to;
-	static_cast<BTextView*>(fConsole->FindView("str"))->GetSelection(&from,
+	static_cast<BTextView*>(fConsole->FindView(kConsoleTextView))->GetSelection(&from,
 		&to);
 	EXPECT_EQ(from, to);
 	fConsole->Unlock();
@@ -176,7 +177,7 @@ TEST_F(ConsoleX11Test, WrapsAnewWhenTheWindowManagerNarrowsIt)
 	ASSERT_FALSE(fId.empty());
 	auto lines = [this] {
 		fConsole->Lock();
-		int32 count = static_cast<BTextView*>(fConsole->FindView("str"))
+		int32 count = static_cast<BTextView*>(fConsole->FindView(kConsoleTextView))
 			->CountLines();
 		fConsole->Unlock();
 		return count;
@@ -192,7 +193,7 @@ TEST_F(ConsoleX11Test, WrapsAnewWhenTheWindowManagerNarrowsIt)
 	EXPECT_GT(lines(), wide);
 	fConsole->Lock();
 	EXPECT_EQ(3 + 159 - 14 - 4, static_cast<BTextView*>(
-		fConsole->FindView("str"))->TextRect().right);
+		fConsole->FindView(kConsoleTextView))->TextRect().right);
 	fConsole->Unlock();
 }
 
