@@ -9,6 +9,7 @@
 
 class BVolume;
 class ConsoleWindow;
+struct query_answer;
 
 // The program's working thread: it scans and watches the to-do folder, looks
 // every to-do file up on the CDDB server, stores the titles, renames the CD
@@ -49,6 +50,11 @@ public:
 			int32			RenameCdfsFiles(CDFS_TOC* toc);
 
 private:
+	// Reads the record that a match names and stores it in both files;
+	// answers the lookup status.
+			int32			_ReadAndStore(const query_answer& answer,
+								const CDFS_TOC* toc, char* command,
+								char* reply);
 	// Relabels one matching volume and renames its tracks; sets endWalk
 	// when the failure is one that ends the walk over the volumes.
 			status_t		_RenameVolume(BVolume& volume, uint32 discId,
