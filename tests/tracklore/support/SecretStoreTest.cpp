@@ -4,14 +4,13 @@
 
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "ChildProcess.h"
+#include "SessionBus.h"
 #include "Settings.h"
 #include "SettingsFile.h"
 #include "SettingsKeys.h"
@@ -33,103 +32,6 @@ __tsan_default_suppressions()
 #endif
 
 namespace {
-
-// A session bus of the test's own, without service activation, so that
-// nothing but what the test starts answers on it. Its address replaces
-// DBUS_SESSION_BUS_ADDRESS for the life of the object.
-class SessionBus {
-public:
-	explicit SessionBus(const TestEnvironment& environment)
-		:
-		fEnvironment(environment)
-	{
-		const char* old = getenv("DBUS_SESSION_BUS_ADDRESS");
-		fHadAddress = old != NULL;
-		if (old != NULL)
-			fOldAddress = old;
-
-		std::string folder = environment.Path("bus");
-		make_folders(folder);
-		std::string config = environment.Path("bus.conf");
-		write_file(config,
-			"<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-BUS Bus "
-			"Configuration 1.0//EN\"\n"
-			" \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-			"<busconfig>\n"
-			"  <type>session</type>\n"
-			"  <listen>unix:dir=" + folder + "</listen>\n"
-			"  <auth>EXTERNAL</auth>\n"
-			"  <policy context=\"default\">\n"
-			"    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-			"    <allow eavesdrop=\"true\"/>\n"
-			"    <allow own=\"*\"/>\n"
-			"  </policy>\n"
-			"</busconfig>\n");
-		if (!fBus.Start({"/usr/bin/dbus-daemon", "--config-file=" + config,
-				"--nofork", "--print-address=3"},
-				environment.Path("dbus.log"), true)) {
-			fProblem = fBus.Error();
-			return;
-		}
-		std::string address;
-		if (!fBus.ReadLine(address, 10)) {
-			fProblem = "dbus-daemon gave no address: "
-				+ read_file(environment.Path("dbus.log"));
-			return;
-		}
-		setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
-	}
-
-	~SessionBus()
-	{
-		fKeyring.Stop();
-		fBus.Stop();
-		if (fHadAddress)
-			setenv("DBUS_SESSION_BUS_ADDRESS", fOldAddress.c_str(), 1);
-		else
-			unsetenv("DBUS_SESSION_BUS_ADDRESS");
-	}
-
-	const std::string& Problem() const { return fProblem; }
-
-	// GNOME Keyring's secrets component, its login keyring created and
-	// unlocked with an empty password (a line feed alone on its input).
-	bool StartKeyring()
-	{
-		if (!fKeyring.Start({"/bin/sh", "-c",
-				"exec /usr/bin/gnome-keyring-daemon --foreground --unlock "
-				"--components=secrets <<EOF\n\nEOF\n"},
-				fEnvironment.Path("keyring.log"), false)) {
-			fProblem = fKeyring.Error();
-			return false;
-		}
-		SecretStore probe("probe");
-		BString nothing;
-		for (int attempt = 0; attempt < 200; attempt++) {
-			if (probe.Available()
-				&& probe.Lookup("probe", &nothing) == B_ENTRY_NOT_FOUND) {
-				return true;
-			}
-			if (!fKeyring.Running())
-				break;
-			usleep(50000);
-		}
-		fProblem = "gnome-keyring-daemon did not come up: "
-			+ read_file(fEnvironment.Path("keyring.log"));
-		return false;
-	}
-
-	void StopKeyring() { fKeyring.Stop(); }
-
-private:
-	const TestEnvironment& fEnvironment;
-	ChildProcess fBus;
-	ChildProcess fKeyring;
-	bool fHadAddress;
-	std::string fOldAddress;
-	std::string fProblem;
-};
-
 
 class SecretStoreTest : public EnvironmentTest {
 protected:
@@ -347,9 +249,8 @@ TEST_F(SecretStoreKeyringTest, PasswordOfAnOlderFileMovesIntoTheKeyring)
 	Settings::get_settings()->SetString(kKey, "hunter2");
 	Settings::Save();
 	EXPECT_NE(std::string::npos, read_file(file).find("hunter2"));
-	struct stat info;
-	ASSERT_EQ(0, stat(file.c_str(), &info));
-	EXPECT_EQ(0600u, info.st_mode & 0777);
+	EXPECT_EQ(std::filesystem::perms(0600),
+		std::filesystem::status(file).permissions());
 
 	setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
 	Settings::Initialize(kSettingsFolder, kSettingsFile);
