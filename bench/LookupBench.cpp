@@ -6,13 +6,11 @@
 // The server listens on port 80, so run it in a private network namespace:
 //   source scripts/lib.sh; tl_in_netns build/bench/LookupBench
 
-#include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <Directory.h>
+#include <File.h>
 #include <FindDirectory.h>
 #include <Messenger.h>
 
@@ -62,12 +61,11 @@ make_temp_folder()
 void
 write_file(const std::string& path, const void* data, size_t size)
 {
-	int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-	if (fd < 0 || write(fd, data, size) != (ssize_t)size) {
-		perror(path.c_str());
+	BFile file(path.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
+	if (file.InitCheck() != B_OK || file.Write(data, size) != (ssize_t)size) {
+		fprintf(stderr, "%s: cannot be written\n", path.c_str());
 		exit(1);
 	}
-	close(fd);
 }
 
 
@@ -81,8 +79,8 @@ start_server()
 	pid_t pid = fork();
 	if (pid == 0) {
 		dup2(ready[1], 3);
-		int null = open("/dev/null", O_WRONLY);
-		dup2(null, 1);
+		if (freopen("/dev/null", "w", stdout) == NULL)
+			_exit(127);
 		std::string tool = source_folder() + "/tools/cddbd/cddbd.py";
 		std::string records = source_folder() + "/tests/fixtures/cddb";
 		execl("/usr/bin/python3", "python3", tool.c_str(), "--db", records.c_str(),

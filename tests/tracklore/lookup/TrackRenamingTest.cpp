@@ -2,8 +2,7 @@
 // from the titles and the format, and the walk over real volumes with its
 // failures.
 
-#include <dirent.h>
-
+#include <filesystem>
 #include <set>
 
 #include "LookupFixture.h"
@@ -16,15 +15,9 @@ std::set<std::string>
 folder_names(const std::string& path)
 {
 	std::set<std::string> names;
-	DIR* folder = opendir(path.c_str());
-	if (folder == nullptr)
-		return names;
-	while (struct dirent* entry = readdir(folder)) {
-		std::string name = entry->d_name;
-		if (name != "." && name != "..")
-			names.insert(name);
-	}
-	closedir(folder);
+	std::error_code error;
+	for (const auto& entry : std::filesystem::directory_iterator(path, error))
+		names.insert(entry.path().filename().string());
 	return names;
 }
 

@@ -5,13 +5,12 @@
 #include <atomic>
 #include <filesystem>
 #include <string>
-#include <sys/inotify.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "FileCreation.h"
 #include "SettingsFile.h"
 #include "SettingsKeys.h"
 #include "TestEnvironment.h"
@@ -24,7 +23,9 @@ protected:
 	{
 		// Leave the store unnamed for the next test, whatever happened.
 		if (Settings::get_settings() != NULL) {
-			chmod(Folder().c_str(), 0755);
+			std::error_code ignored;
+			std::filesystem::permissions(Folder(),
+				std::filesystem::perms(0755), ignored);
 			std::filesystem::remove_all(Folder());
 			Settings::Save();
 		}
@@ -34,10 +35,12 @@ protected:
 	std::string Folder() const { return fEnvironment.ConfigHome() + "/" + kSettingsFolder; }
 	std::string File() const { return Folder() + "/" + kSettingsFile; }
 
-	static mode_t Mode(const std::string& path)
+	static unsigned Mode(const std::string& path)
 	{
-		struct stat info;
-		return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+		std::error_code error;
+		std::filesystem::perms permissions
+			= std::filesystem::status(path, error).permissions();
+		return error ? 0 : (unsigned)permissions & 07777;
 	}
 };
 
@@ -139,7 +142,7 @@ TEST_F(SettingsTest, FailingSaveKeepsStoreAndOldFile)
 {
 	make_folders(Folder());
 	write_file(File(), "old content");
-	chmod(File().c_str(), 0644);
+	std::filesystem::permissions(File(), std::filesystem::perms(0644));
 
 	Settings::Initialize(kSettingsFolder, kSettingsFile);
 	Settings* settings = Settings::get_settings();
@@ -201,26 +204,15 @@ TEST_F(SettingsTest, SavedContentNeverPassesThroughAFileOthersCanOpen)
 	ASSERT_NE(nullptr, settings);
 	settings->SetString(kFirewallPasswordKey, "secret");
 
-	int watcher = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-	ASSERT_LE(0, watcher);
-	ASSERT_LE(0, inotify_add_watch(watcher, Folder().c_str(), IN_CREATE));
-	mode_t oldMask = umask(0);
-	Settings::Save();
-	umask(oldMask);
+	CreatedFiles created(Folder());
+	ASSERT_TRUE(created.Watching());
+	{
+		CreationMask openToAll(0);
+		Settings::Save();
+	}
 	ASSERT_EQ(NULL, Settings::get_settings());
 
-	std::vector<std::string> files;
-	alignas(struct inotify_event) char events[4096];
-	ssize_t length;
-	while ((length = read(watcher, events, sizeof(events))) > 0) {
-		for (char* at = events; at < events + length;) {
-			const struct inotify_event* event = (struct inotify_event*)at;
-			if ((event->mask & IN_ISDIR) == 0)
-				files.push_back(event->name);
-			at += sizeof(struct inotify_event) + event->len;
-		}
-	}
-	close(watcher);
+	std::vector<std::string> files = created.Names();
 	EXPECT_EQ(std::vector<std::string>(), files);
 	EXPECT_EQ(0600u, Mode(File()));
 	EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(Folder()),

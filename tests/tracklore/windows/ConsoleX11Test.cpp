@@ -2,7 +2,6 @@
 // a window manager would.
 
 #include <stdlib.h>
-#include <sys/stat.h>
 
 #include <string>
 #include <thread>
@@ -90,7 +89,7 @@ is_console_grey(uint32 pixel)
 TEST_F(ConsoleX11Test, ScreenshotShowsTheEndOfTheLog)
 {
 	std::string folder = std::string(TL_BINARY_DIR) + "/screenshots";
-	mkdir(folder.c_str(), 0755);
+	make_folders(folder);
 	Screenshot shot;
 	ASSERT_TRUE(take_screenshot(folder + "/console.png", &shot));
 
