@@ -3,6 +3,7 @@
 #include <Alert.h>
 #include <Directory.h>
 #include <List.h>
+#include <Message.h>
 #include <Node.h>
 #include <NodeMonitor.h>
 #include <OS.h>
@@ -11,8 +12,9 @@
 #include "ConsoleWindow.h"
 #include "LookupFolders.h"
 #include "MessageCodes.h"
-#include "Settings.h"
+#include "SettingsDefaults.h"
 #include "SettingsKeys.h"
+#include "WindowFrames.h"
 
 
 namespace {
@@ -20,8 +22,6 @@ namespace {
 // A new to-do file is fully written within this time after its creation is
 // reported.
 const bigtime_t kNewFileDelay = 100000;
-
-const BRect kDefaultConsoleFrame(300, 300, 600, 600);
 
 const char* const kAboutText = "Tracklore V2.0beta\n"
 	"Written by the Tracklore developers.\n"
@@ -35,12 +35,7 @@ CDDBLooper::CDDBLooper()
 	BLooper("Tracklore", B_NORMAL_PRIORITY, B_LOOPER_PORT_DEFAULT_CAPACITY),
 	fConsoleWindow(NULL)
 {
-	BRect frame;
-	Settings* settings = Settings::get_settings();
-	if (settings != NULL)
-		frame = settings->GetRect(kConsoleFrameKey);
-	if (frame.Width() < 1)
-		frame = kDefaultConsoleFrame;
+	BRect frame = stored_frame(kConsoleFrameKey, kDefaultConsoleFrame);
 
 	// Hide and Show nest: the pair starts the window's thread and leaves the
 	// window hidden until 'mCON'.
@@ -125,11 +120,10 @@ CDDBLooper::Quit()
 {
 	stop_watching(this, NULL);
 
-	Settings* settings = Settings::get_settings();
-	if (settings != NULL && fConsoleWindow->Lock()) {
+	if (fConsoleWindow->Lock()) {
 		BRect frame = fConsoleWindow->Frame();
 		fConsoleWindow->Unlock();
-		settings->SetRect(kConsoleFrameKey, frame);
+		store_frame(kConsoleFrameKey, frame);
 	}
 
 	BLooper::Quit();
