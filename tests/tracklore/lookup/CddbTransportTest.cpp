@@ -125,7 +125,7 @@ protected:
 	void UseProxy(const std::string& host, int port)
 	{
 		fSettings->SetBool(kUseFirewallKey, true);
-		fSettings->SetInt32(kFirewallTypeKey, 2);
+		fSettings->SetInt32(kFirewallTypeKey, kHttpProxyFirewall);
 		fSettings->SetString(kFirewallHostKey, host.c_str());
 		fSettings->SetInt16(kFirewallPortKey, (int16)port);
 	}

@@ -33,7 +33,7 @@ protected:
 		ASSERT_TRUE(fSocks->Running()) << fSocks->Problem();
 
 		fSettings->SetBool(kUseFirewallKey, true);
-		fSettings->SetInt32(kFirewallTypeKey, 1);
+		fSettings->SetInt32(kFirewallTypeKey, kSocksFirewall);
 		fSettings->SetString(kFirewallHostKey, "127.0.0.1");
 		fSettings->SetInt16(kFirewallPortKey, (int16)fSocks->Port());
 		fSettings->SetBool(kUseFirewallAuthKey,
