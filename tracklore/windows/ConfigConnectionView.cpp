@@ -9,10 +9,11 @@
 #include <TextControl.h>
 #include <TextView.h>
 
+#include "ConfigMessages.h"
 #include "Settings.h"
-
-
-const char* const ConfigConnectionView::kDefaultHost = "gnudb.gnudb.org";
+#include "SettingsDefaults.h"
+#include "SettingsKeys.h"
+#include "ViewNames.h"
 
 
 namespace {
@@ -54,7 +55,7 @@ set_enabled(BView* view, bool enabled)
 
 ConfigConnectionView::ConfigConnectionView(BRect frame)
 	:
-	BView(frame, "Connection", B_FOLLOW_ALL_SIDES, 0)
+	BView(frame, kConnectionPage, B_FOLLOW_ALL_SIDES, 0)
 {
 	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
 	InitGUI();
@@ -74,53 +75,55 @@ ConfigConnectionView::InitGUI()
 	BRect r = Bounds().InsetByCopy(5, 10);
 
 	// A stored empty host stays empty: only a missing one gets the default.
-	BString host = kDefaultHost;
-	if (settings != NULL && settings->HasString("cddb_host", 0))
-		host = settings->GetString("cddb_host");
+	BString host = kDefaultCddbHost;
+	if (settings != NULL && settings->HasString(kCddbHostKey, 0))
+		host = settings->GetString(kCddbHostKey);
 	add_text_control(this, BRect(r.left, r.top, r.right, r.top + 16),
-		"CDDBHost", "CDDB Host", host.String());
+		kCddbHostControl, "CDDB Host", host.String());
 
 	BCheckBox* useFirewall = new BCheckBox(BRect(r.left, 36, 100, 52),
-		"UseFirewall", "Use Firewall", new BMessage('cUFW'),
+		kUseFirewallControl, "Use Firewall",
+		new BMessage(kUseFirewallChanged),
 		B_FOLLOW_LEFT | B_FOLLOW_TOP, kControlFlags);
-	useFirewall->SetValue(settings != NULL && settings->GetBool("use_firewall")
+	useFirewall->SetValue(settings != NULL && settings->GetBool(kUseFirewallKey)
 		? B_CONTROL_ON : B_CONTROL_OFF);
 	AddChild(useFirewall);
 
-	AddChild(new BRadioButton(BRect(110, 36, 170, 52), "HTTP", "HTTP",
-		new BMessage('cHTP'), B_FOLLOW_LEFT | B_FOLLOW_TOP, kControlFlags));
-	AddChild(new BRadioButton(BRect(180, 36, 240, 52), "SOCKS5", "SOCKS 5",
-		new BMessage('cSOC'), B_FOLLOW_LEFT | B_FOLLOW_TOP, kControlFlags));
-	bool socks = settings != NULL && settings->GetInt32("firewall_type") == 1;
-	BControl* chosen = dynamic_cast<BControl*>(FindView(socks ? "SOCKS5"
-		: "HTTP"));
+	AddChild(new BRadioButton(BRect(110, 36, 170, 52), kHttpProxyControl,
+		"HTTP", new BMessage(kHttpProxyChosen), B_FOLLOW_LEFT | B_FOLLOW_TOP, kControlFlags));
+	AddChild(new BRadioButton(BRect(180, 36, 240, 52), kSocksControl,
+		"SOCKS 5", new BMessage(kSocksChosen), B_FOLLOW_LEFT | B_FOLLOW_TOP, kControlFlags));
+	bool socks = settings != NULL && settings->GetInt32(kFirewallTypeKey) == kSocksFirewall;
+	BControl* chosen = dynamic_cast<BControl*>(FindView(socks ? kSocksControl
+		: kHttpProxyControl));
 	if (chosen != NULL)
 		chosen->SetValue(B_CONTROL_ON);
 
-	add_text_control(this, BRect(r.left, 56, r.right, 72), "FirewallHost",
+	add_text_control(this, BRect(r.left, 56, r.right, 72), kFirewallHostControl,
 		"Firewall Host", settings != NULL
-			? settings->GetString("firewall_host").String() : "");
+			? settings->GetString(kFirewallHostKey).String() : "");
 
 	char port[16];
 	snprintf(port, sizeof(port), "%d",
-		settings != NULL ? (int)settings->GetInt16("firewall_port") : 0);
-	add_text_control(this, BRect(r.left, 76, r.right, 92), "FirewallPort",
+		settings != NULL ? (int)settings->GetInt16(kFirewallPortKey) : 0);
+	add_text_control(this, BRect(r.left, 76, r.right, 92), kFirewallPortControl,
 		"Firewall Port", port);
 
-	BCheckBox* useAuth = new BCheckBox(BRect(r.left, 96, 160, 112), "UseAuth",
-		"Use Authentication", new BMessage('cUAU'),
+	BCheckBox* useAuth = new BCheckBox(BRect(r.left, 96, 160, 112), kUseAuthControl,
+		"Use Authentication", new BMessage(kUseAuthChanged),
 		B_FOLLOW_LEFT | B_FOLLOW_TOP, kControlFlags);
 	useAuth->SetValue(settings != NULL
-		&& settings->GetBool("use_firewall_authentication")
+		&& settings->GetBool(kUseFirewallAuthKey)
 			? B_CONTROL_ON : B_CONTROL_OFF);
 	AddChild(useAuth);
 
-	add_text_control(this, BRect(r.left, 116, r.right, 132), "FirewallUser",
+	add_text_control(this, BRect(r.left, 116, r.right, 132), kFirewallUserControl,
 		"Firewall User", settings != NULL
-			? settings->GetString("firewall_user").String() : "");
+			? settings->GetString(kFirewallUserKey).String() : "");
 	BTextControl* password = add_text_control(this,
-		BRect(r.left, 136, r.right, 152), "FirewallPass", "Firewall Pass",
-		settings != NULL ? settings->GetString("firewall_pass").String() : "");
+		BRect(r.left, 136, r.right, 152), kFirewallPasswordControl,
+		"Firewall Pass",
+		settings != NULL ? settings->GetString(kFirewallPasswordKey).String() : "");
 	password->TextView()->HideTyping(true);
 }
 
@@ -131,14 +134,14 @@ ConfigConnectionView::SetActivation()
 	// Values stay as they are; only what can be changed follows the mode.
 	// User and password are offered with SOCKS 5 alone: the HTTP proxy
 	// takes no authentication.
-	bool firewall = is_on(FindView("UseFirewall"));
-	bool socks = firewall && is_on(FindView("SOCKS5"));
-	bool auth = socks && is_on(FindView("UseAuth"));
-	const char* const firewallControls[] = {"HTTP", "SOCKS5", "FirewallHost",
-		"FirewallPort"};
+	bool firewall = is_on(FindView(kUseFirewallControl));
+	bool socks = firewall && is_on(FindView(kSocksControl));
+	bool auth = socks && is_on(FindView(kUseAuthControl));
+	const char* const firewallControls[] = {kHttpProxyControl, kSocksControl,
+		kFirewallHostControl, kFirewallPortControl};
 	for (const char* name : firewallControls)
 		set_enabled(FindView(name), firewall);
-	set_enabled(FindView("UseAuth"), socks);
-	set_enabled(FindView("FirewallUser"), auth);
-	set_enabled(FindView("FirewallPass"), auth);
+	set_enabled(FindView(kUseAuthControl), socks);
+	set_enabled(FindView(kFirewallUserControl), auth);
+	set_enabled(FindView(kFirewallPasswordControl), auth);
 }

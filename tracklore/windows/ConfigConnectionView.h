@@ -9,9 +9,6 @@
 // the window's OK reads its controls by their names.
 class ConfigConnectionView : public BView {
 public:
-	// What the host field proposes while no server has been stored.
-	static const char* const kDefaultHost;
-
 							ConfigConnectionView(BRect frame);
 	virtual					~ConfigConnectionView();
 

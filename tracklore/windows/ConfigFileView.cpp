@@ -5,11 +5,14 @@
 #include <TextControl.h>
 
 #include "Settings.h"
+#include "SettingsDefaults.h"
+#include "SettingsKeys.h"
+#include "ViewNames.h"
 
 
 ConfigFileView::ConfigFileView(BRect frame)
 	:
-	BView(frame, "File_Creation", B_FOLLOW_ALL_SIDES, B_WILL_DRAW)
+	BView(frame, kFileNamePage, B_FOLLOW_ALL_SIDES, B_WILL_DRAW)
 {
 	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
 	Settings* settings = Settings::get_settings();
@@ -34,11 +37,11 @@ ConfigFileView::ConfigFileView(BRect frame)
 	}
 
 	// A stored empty format stays empty (the renaming reads it as "%t").
-	BString format = "%t";
-	if (settings != NULL && settings->HasString("filename_format", 0))
-		format = settings->GetString("filename_format");
+	BString format = kDefaultFileNameFormat;
+	if (settings != NULL && settings->HasString(kFileNameFormatKey, 0))
+		format = settings->GetString(kFileNameFormatKey);
 	BTextControl* field = new BTextControl(
-		BRect(r.left, line.bottom + 5, r.right, r.bottom), "format",
+		BRect(r.left, line.bottom + 5, r.right, r.bottom), kFileNameFormatControl,
 		"Filename Format", format.String(), NULL, B_FOLLOW_LEFT_RIGHT,
 		B_WILL_DRAW | B_NAVIGABLE);
 	field->SetDivider(90);

@@ -6,6 +6,8 @@
 
 #include "ConfigConnectionView.h"
 #include "ConfigFileView.h"
+#include "ConfigMessages.h"
+#include "ViewNames.h"
 
 
 namespace {
@@ -61,11 +63,11 @@ ConfigTopView::ConfigTopView(BRect frame)
 
 	BRect buttons = bounds.InsetByCopy(5, 5);
 	AddChild(new BButton(BRect(buttons.left, buttons.bottom - 20,
-			buttons.left + 80, buttons.bottom), "cancel", "Cancel",
-		new BMessage('cCAN'), B_FOLLOW_BOTTOM, B_WILL_DRAW | B_NAVIGABLE));
+			buttons.left + 80, buttons.bottom), kCancelButton, "Cancel",
+		new BMessage(kSettingsCancel), B_FOLLOW_BOTTOM, B_WILL_DRAW | B_NAVIGABLE));
 	AddChild(new BButton(BRect(buttons.right - 80, buttons.bottom - 20,
-			buttons.right, buttons.bottom), "ok", "OK",
-		new BMessage('cbOK'), B_FOLLOW_BOTTOM | B_FOLLOW_RIGHT,
+			buttons.right, buttons.bottom), kOkButton, "OK",
+		new BMessage(kSettingsOk), B_FOLLOW_BOTTOM | B_FOLLOW_RIGHT,
 		B_WILL_DRAW | B_NAVIGABLE));
 
 	set_font_size(this, kFontSize);

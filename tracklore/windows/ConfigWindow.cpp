@@ -7,8 +7,12 @@
 #include <TextControl.h>
 
 #include "ConfigConnectionView.h"
+#include "ConfigMessages.h"
 #include "ConfigTopView.h"
+#include "MessageCodes.h"
 #include "Settings.h"
+#include "SettingsKeys.h"
+#include "ViewNames.h"
 
 
 namespace {
@@ -59,18 +63,18 @@ void
 ConfigWindow::MessageReceived(BMessage* message)
 {
 	switch (message->what) {
-		case 'cUFW':
-		case 'cHTP':
-		case 'cSOC':
-		case 'cUAU':
+		case kUseFirewallChanged:
+		case kHttpProxyChosen:
+		case kSocksChosen:
+		case kUseAuthChanged:
 			SetConnectionActivation();
 			break;
-		case 'cbOK':
+		case kSettingsOk:
 			_Store();
-			fLooper.SendMessage('cQCW');
+			fLooper.SendMessage(kCloseSettings);
 			break;
-		case 'cCAN':
-			fLooper.SendMessage('cQCW');
+		case kSettingsCancel:
+			fLooper.SendMessage(kCloseSettings);
 			break;
 		default:
 			BWindow::MessageReceived(message);
@@ -86,15 +90,17 @@ ConfigWindow::_Store()
 	if (settings == NULL)
 		return;
 	// Disabled controls are stored as they stand, in this order.
-	settings->SetString("cddb_host", GetString("CDDBHost"));
-	settings->SetString("firewall_host", GetString("FirewallHost"));
-	settings->SetInt16("firewall_port", port_from_text(GetString("FirewallPort")));
-	settings->SetString("firewall_user", GetString("FirewallUser"));
-	settings->SetString("firewall_pass", GetString("FirewallPass"));
-	settings->SetBool("use_firewall", GetBool("UseFirewall"));
-	settings->SetBool("use_firewall_authentication", GetBool("UseAuth"));
-	settings->SetInt32("firewall_type", GetFirewallType());
-	settings->SetString("filename_format", GetString("format"));
+	settings->SetString(kCddbHostKey, GetString(kCddbHostControl));
+	settings->SetString(kFirewallHostKey, GetString(kFirewallHostControl));
+	settings->SetInt16(kFirewallPortKey,
+		port_from_text(GetString(kFirewallPortControl)));
+	settings->SetString(kFirewallUserKey, GetString(kFirewallUserControl));
+	settings->SetString(kFirewallPasswordKey,
+		GetString(kFirewallPasswordControl));
+	settings->SetBool(kUseFirewallKey, GetBool(kUseFirewallControl));
+	settings->SetBool(kUseFirewallAuthKey, GetBool(kUseAuthControl));
+	settings->SetInt32(kFirewallTypeKey, GetFirewallType());
+	settings->SetString(kFileNameFormatKey, GetString(kFileNameFormatControl));
 }
 
 
@@ -118,7 +124,7 @@ void
 ConfigWindow::SetConnectionActivation()
 {
 	ConfigConnectionView* page
-		= dynamic_cast<ConfigConnectionView*>(FindView("Connection"));
+		= dynamic_cast<ConfigConnectionView*>(FindView(kConnectionPage));
 	if (page != NULL)
 		page->SetActivation();
 }
@@ -127,9 +133,9 @@ ConfigWindow::SetConnectionActivation()
 int32
 ConfigWindow::GetFirewallType()
 {
-	BRadioButton* http = dynamic_cast<BRadioButton*>(FindView("HTTP"));
-	BRadioButton* socks = dynamic_cast<BRadioButton*>(FindView("SOCKS5"));
+	BRadioButton* http = dynamic_cast<BRadioButton*>(FindView(kHttpProxyControl));
+	BRadioButton* socks = dynamic_cast<BRadioButton*>(FindView(kSocksControl));
 	if (http == NULL || socks == NULL)
 		return 0;
-	return http->Value() == B_CONTROL_ON ? 2 : 1;
+	return http->Value() == B_CONTROL_ON ? kHttpProxyFirewall : kSocksFirewall;
 }

@@ -1,0 +1,395 @@
+// The settings window on an X display of its own under a real window
+// manager (openbox), clicked and typed into with xdotool, its clipboard
+// reached with xclip, and looked at in screenshots.
+
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
+#include <string>
+
+// Before Xlib, whose None would clash with gtest's.
+#include "ConfigWindowFixture.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace {
+
+using namespace display_test;
+
+
+class ConfigWindowX11Test : public ConfigWindowTest {
+protected:
+	void SetUp() override
+	{
+		unsetenv("TL_DISPLAY");
+		if (!fServer.IsRunning())
+			GTEST_SKIP() << "no Xvfb";
+		setenv("DISPLAY", fServer.Name().c_str(), 1);
+		ASSERT_TRUE(StartWindowManager());
+		ConfigWindowTest::SetUp();
+		ASSERT_STREQ("x11", BPrivate::WindowPrivate::DisplayName());
+	}
+
+	void TearDown() override
+	{
+		ConfigWindowTest::TearDown();
+		if (fManager > 0) {
+			kill(fManager, SIGTERM);
+			waitpid(fManager, nullptr, 0);
+		}
+	}
+
+	// Starts openbox and waits until it manages the screen.
+	bool StartWindowManager()
+	{
+		fManager = fork();
+		if (fManager == 0) {
+			execlp("openbox", "openbox", "--sm-disable", (char*)NULL);
+			_exit(127);
+		}
+		::Display* display = XOpenDisplay(nullptr);
+		if (display == nullptr)
+			return false;
+		Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+		bool managed = false;
+		for (int i = 0; i < 200 && !managed; i++) {
+			Atom type;
+			int format;
+			unsigned long items, remaining;
+			unsigned char* data = nullptr;
+			if (XGetWindowProperty(display, DefaultRootWindow(display), check,
+					0, 1, False, XA_WINDOW, &type, &format, &items,
+					&remaining, &data) == Success && data != nullptr) {
+				managed = items == 1;
+			}
+			if (data != nullptr)
+				XFree(data);
+			if (!managed)
+				usleep(20000);
+		}
+		XCloseDisplay(display);
+		return managed;
+	}
+
+	// Opens the window and waits until the window manager has shown it.
+	ConfigWindow* OpenShown()
+	{
+		ConfigWindow* window = Open();
+		if (window == nullptr)
+			return nullptr;
+		for (int i = 0; i < 250 && fId.empty(); i++) {
+			fId = run_command("xdotool search --onlyvisible --pid "
+				+ std::to_string(getpid()) + " --name '^Tracklore Config$' "
+				"2>/dev/null | head -1");
+			while (!fId.empty() && isspace((unsigned char)fId.back()))
+				fId.pop_back();
+			if (fId.empty())
+				usleep(20000);
+		}
+		settle(window);
+		return fId.empty() ? nullptr : window;
+	}
+
+	// Where the window's own pixels begin on the screen, as X says.
+	BPoint ClientOrigin()
+	{
+		::Display* display = XOpenDisplay(nullptr);
+		BPoint origin(-1, -1);
+		if (display == nullptr)
+			return origin;
+		int x, y;
+		::Window child;
+		XTranslateCoordinates(display, strtoul(fId.c_str(), nullptr, 10),
+			DefaultRootWindow(display), 0, 0, &x, &y, &child);
+		XCloseDisplay(display);
+		return BPoint(x, y);
+	}
+
+	void ClickOnScreen(ConfigWindow* window, const char* name)
+	{
+		BPoint at = ClientOrigin() + Middle(window, name);
+		run_command("xdotool mousemove --sync " + std::to_string(int(at.x))
+			+ " " + std::to_string(int(at.y)) + " click 1");
+		settle(window);
+	}
+
+	std::set<std::string> AllowedActions()
+	{
+		std::set<std::string> actions;
+		::Display* display = XOpenDisplay(nullptr);
+		if (display == nullptr)
+			return actions;
+		Atom type;
+		int format;
+		unsigned long items, remaining;
+		unsigned char* data = nullptr;
+		if (XGetWindowProperty(display, strtoul(fId.c_str(), nullptr, 10),
+				XInternAtom(display, "_NET_WM_ALLOWED_ACTIONS", False), 0,
+				64, False, XA_ATOM, &type, &format, &items, &remaining,
+				&data) == Success && data != nullptr) {
+			Atom* atoms = (Atom*)data;
+			for (unsigned long i = 0; i < items; i++) {
+				char* name = XGetAtomName(display, atoms[i]);
+				actions.insert(name);
+				XFree(name);
+			}
+		}
+		if (data != nullptr)
+			XFree(data);
+		XCloseDisplay(display);
+		return actions;
+	}
+
+	PrivateXServer fServer;
+	pid_t fManager = -1;
+	std::string fId;
+	Watchdog fWatchdog{100, "settings window X11 test"};
+};
+
+
+bool
+is_white(uint32 pixel)
+{
+	return pixel == 0xffffff;
+}
+
+
+bool
+is_dark(uint32 pixel)
+{
+	return (pixel >> 16) < 90 && ((pixel >> 8) & 0xff) < 90
+		&& (pixel & 0xff) < 90;
+}
+
+}	// namespace
+
+
+TEST_F(ConfigWindowX11Test, TheWindowManagerOffersNoCloseResizeMaximizeOrMinimize)
+{
+	ConfigWindow* window = OpenShown();
+	ASSERT_NE(window, nullptr);
+	std::set<std::string> actions;
+	// openbox sets the property once it manages the window.
+	for (int i = 0; i < 100 && actions.empty(); i++) {
+		actions = AllowedActions();
+		if (actions.empty())
+			usleep(20000);
+	}
+	ASSERT_FALSE(actions.empty());
+	EXPECT_TRUE(actions.count("_NET_WM_ACTION_MOVE")) << "can be moved";
+	const char* const refused[] = {"_NET_WM_ACTION_CLOSE",
+		"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
+		"_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_MINIMIZE",
+		"_NET_WM_ACTION_FULLSCREEN"};
+	for (const char* action : refused)
+		EXPECT_EQ(actions.count(action), 0u) << action;
+
+	std::string type = run_command("xprop -id " + fId + " _NET_WM_WINDOW_TYPE");
+	EXPECT_NE(type.find("_NET_WM_WINDOW_TYPE_UTILITY"), std::string::npos)
+		<< type;
+
+	// The frame asked for is where the window's pixels are, and the kit
+	// agrees.
+	EXPECT_EQ(ClientOrigin(), BPoint(100, 100));
+	std::string geometry = run_command("xwininfo -id " + fId);
+	EXPECT_NE(geometry.find("Width: 501"), std::string::npos) << geometry;
+	EXPECT_NE(geometry.find("Height: 351"), std::string::npos) << geometry;
+	window->Lock();
+	EXPECT_EQ(window->Frame(), BRect(100, 100, 600, 450));
+	window->Unlock();
+
+	// A close request from outside is refused.
+	ASSERT_TRUE(send_delete_window(fId));
+	settle(window);
+	SettleLooper();
+	EXPECT_EQ(Looper()->SettingsWindow(), window);
+}
+
+
+TEST_F(ConfigWindowX11Test, ClicksFollowTheEnablingTable)
+{
+	ConfigWindow* window = OpenShown();
+	ASSERT_NE(window, nullptr);
+	const char* const typeAndAddress[] = {"HTTP", "SOCKS5", "FirewallHost",
+		"FirewallPort"};
+	const char* const credentials[] = {"FirewallUser", "FirewallPass"};
+	struct {
+		const char* click;		// what the user clicks to reach the row
+		bool useFirewall;
+		bool socks;
+		bool useAuth;
+		bool typeAndAddressEnabled;
+		bool authEnabled;
+		bool credentialsEnabled;
+	} rows[] = {
+		{NULL, false, false, false, false, false, false},
+		{"UseFirewall", true, false, false, true, false, false},
+		{"SOCKS5", true, true, false, true, true, false},
+		{"UseAuth", true, true, true, true, true, true},
+		{"HTTP", true, false, true, true, false, false},
+		{"SOCKS5", true, true, true, true, true, true},
+		{"UseFirewall", false, true, true, false, false, false},
+	};
+	for (const auto& row : rows) {
+		std::string name = row.click != NULL ? row.click : "(nothing)";
+		if (row.click != NULL)
+			ClickOnScreen(window, row.click);
+		EXPECT_EQ(Value(window, "UseFirewall"), row.useFirewall) << name;
+		EXPECT_EQ(Value(window, "SOCKS5"), row.socks) << name;
+		EXPECT_EQ(Value(window, "HTTP"), !row.socks) << name;
+		EXPECT_EQ(Value(window, "UseAuth"), row.useAuth) << name;
+		for (const char* control : typeAndAddress) {
+			EXPECT_EQ(Enabled(window, control), row.typeAndAddressEnabled)
+				<< name << ": " << control;
+		}
+		EXPECT_EQ(Enabled(window, "UseAuth"), row.authEnabled) << name;
+		for (const char* control : credentials) {
+			EXPECT_EQ(Enabled(window, control), row.credentialsEnabled)
+				<< name << ": " << control;
+		}
+	}
+	// A click on a disabled control changes nothing.
+	ClickOnScreen(window, "UseAuth");
+	EXPECT_EQ(Value(window, "UseAuth"), 1);
+
+	ClickOnScreen(window, "ok");
+	ASSERT_TRUE(WaitUntilClosed());
+	EXPECT_FALSE(fSettings->GetBool("use_firewall"));
+	EXPECT_EQ(fSettings->GetInt32("firewall_type"), 1);
+	EXPECT_TRUE(fSettings->GetBool("use_firewall_authentication"));
+}
+
+
+TEST_F(ConfigWindowX11Test, TypingTabbingAndPastingFromTheClipboard)
+{
+	ConfigWindow* window = OpenShown();
+	ASSERT_NE(window, nullptr);
+	ClickOnScreen(window, "CDDBHost");
+	run_command("xdotool key --delay 5 ctrl+a BackSpace");
+	run_command("xdotool type --delay 5 'cddb.example.org'");
+	ASSERT_TRUE(eventually(window, [&] {
+		return Text(window, "CDDBHost") == "cddb.example.org"; }));
+
+	// Another program's copy, pasted with Ctrl+V and with Alt+V.
+	run_command("printf 'server.example.net' | xclip -selection clipboard");
+	run_command("xdotool key --delay 5 ctrl+a ctrl+v");
+	EXPECT_TRUE(eventually(window, [&] {
+		return Text(window, "CDDBHost") == "server.example.net"; }))
+		<< Text(window, "CDDBHost");
+	run_command("xdotool key --delay 5 End alt+v");
+	EXPECT_TRUE(eventually(window, [&] {
+		return Text(window, "CDDBHost")
+			== "server.example.netserver.example.net"; }))
+		<< Text(window, "CDDBHost");
+
+	// And a copy here reaches other programs.
+	run_command("xdotool key --delay 5 ctrl+a ctrl+c");
+	std::string copied;
+	for (int i = 0; i < 100; i++) {
+		copied = run_command("timeout 5 xclip -o -selection clipboard");
+		if (copied == "server.example.netserver.example.net")
+			break;
+		usleep(20000);
+	}
+	EXPECT_EQ(copied, "server.example.netserver.example.net");
+
+	run_command("xdotool key --delay 5 Tab");
+	EXPECT_TRUE(eventually(window, [&] {
+		return FocusName(window) == "UseFirewall"; }));
+	run_command("xdotool key --delay 5 space");
+	EXPECT_TRUE(eventually(window, [&] {
+		return Value(window, "UseFirewall") == 1
+			&& Enabled(window, "FirewallHost"); }));
+	run_command("xdotool key --delay 5 shift+Tab");
+	EXPECT_TRUE(eventually(window, [&] {
+		return FocusName(window) == "CDDBHost"; }));
+}
+
+
+TEST_F(ConfigWindowX11Test, ThePasswordFieldShowsPlaceholdersAndGivesNothingToCopy)
+{
+	fSettings->SetBool("use_firewall", true);
+	fSettings->SetInt32("firewall_type", 1);
+	fSettings->SetBool("use_firewall_authentication", true);
+	ConfigWindow* window = OpenShown();
+	ASSERT_NE(window, nullptr);
+	ClickOnScreen(window, "FirewallPass");
+	run_command("xdotool type --delay 5 'WWWWWWWW'");
+	ASSERT_TRUE(eventually(window, [&] {
+		return Text(window, "FirewallPass") == "WWWWWWWW"; }));
+
+	run_command("printf 'before' | xclip -selection clipboard");
+	run_command("xdotool key --delay 5 ctrl+a ctrl+c ctrl+x alt+c");
+	settle(window);
+	EXPECT_EQ(run_command("timeout 5 xclip -o -selection clipboard"), "before");
+	EXPECT_EQ(Text(window, "FirewallPass"), "WWWWWWWW");
+
+	// Eight placeholders: small dots, far fewer dark pixels than eight
+	// W's would make, and all of them inside the field.
+	Screenshot shot;
+	ASSERT_TRUE(take_screenshot(fEnvironment.Path("password.png"), &shot));
+	BPoint origin = ClientOrigin();
+	window->Lock();
+	BView* field = dynamic_cast<BTextControl*>(window->FindView("FirewallPass"))
+		->TextView();
+	BRect frame = field->ConvertToScreen(field->Bounds());
+	window->ConvertFromScreen(&frame);
+	window->Unlock();
+	frame.OffsetBy(origin);
+	int dark = shot.Count(frame.left, frame.top, frame.right, frame.bottom,
+		is_dark);
+	EXPECT_GT(dark, 8);
+	EXPECT_LT(dark, 8 * 20);
+
+	ClickOnScreen(window, "ok");
+	ASSERT_TRUE(WaitUntilClosed());
+	EXPECT_EQ(fSettings->GetString("firewall_pass"), "WWWWWWWW");
+}
+
+
+TEST_F(ConfigWindowX11Test, ScreenshotOfTheDefaultWindow)
+{
+	ConfigWindow* window = OpenShown();
+	ASSERT_NE(window, nullptr);
+	std::string folder = std::string(TL_BINARY_DIR) + "/screenshots";
+	mkdir(folder.c_str(), 0755);
+	std::string full = fEnvironment.Path("screen.png");
+	Screenshot shot;
+	ASSERT_TRUE(take_screenshot(full, &shot));
+	// The window's own pixels, with the window manager's frame around.
+	BPoint origin = ClientOrigin();
+	int status;
+	run_command("/usr/bin/convert '" + full + "' -crop 521x381+"
+		+ std::to_string(int(origin.x) - 10) + "+"
+		+ std::to_string(int(origin.y) - 20) + " +repage '" + folder
+		+ "/settings.png'", &status);
+	EXPECT_EQ(status, 0);
+
+	// The host field: white with the default host's dark text.
+	window->Lock();
+	BView* host = dynamic_cast<BTextControl*>(window->FindView("CDDBHost"))
+		->TextView();
+	BRect frame = host->ConvertToScreen(host->Bounds());
+	window->ConvertFromScreen(&frame);
+	window->Unlock();
+	frame.OffsetBy(origin);
+	EXPECT_GT(shot.Count(frame.left, frame.top, frame.right, frame.bottom,
+		is_dark), 50);
+	EXPECT_GT(shot.Count(frame.left, frame.top, frame.right, frame.bottom,
+		is_white), 1000);
+	// A disabled field is panel grey, not white.
+	window->Lock();
+	BView* user = dynamic_cast<BTextControl*>(window->FindView("FirewallUser"))
+		->TextView();
+	frame = user->ConvertToScreen(user->Bounds());
+	window->ConvertFromScreen(&frame);
+	window->Unlock();
+	frame.OffsetBy(origin);
+	EXPECT_EQ(shot.Count(frame.left, frame.top, frame.right, frame.bottom,
+		is_white), 0);
+}
