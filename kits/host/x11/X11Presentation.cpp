@@ -224,7 +224,10 @@ X11Display::ApplyFlags(WindowRecord& record)
 	XSizeHints* hints = XAllocSizeHints();
 	if (hints == NULL)
 		return;
-	hints->flags = PPosition | USPosition | PSize;
+	// The frame is the window's content: a window manager puts its
+	// decorations around it instead of moving it over.
+	hints->flags = PPosition | USPosition | PSize | PWinGravity;
+	hints->win_gravity = StaticGravity;
 	hints->x = spec.x;
 	hints->y = spec.y;
 	hints->width = spec.width;

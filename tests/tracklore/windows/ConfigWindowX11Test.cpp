@@ -3,6 +3,8 @@
 // reached with xclip, and looked at in screenshots.
 
 #include <signal.h>
+#include <stdio.h>
+#include <string.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -169,7 +171,7 @@ is_dark(uint32 pixel)
 }	// namespace
 
 
-TEST_F(ConfigWindowX11Test, TheWindowManagerOffersNoCloseResizeMaximizeOrMinimize)
+TEST_F(ConfigWindowX11Test, TheWindowManagerOffersNoResizeOrMaximizeAndCloseDoesNothing)
 {
 	ConfigWindow* window = OpenShown();
 	ASSERT_NE(window, nullptr);
@@ -182,13 +184,18 @@ TEST_F(ConfigWindowX11Test, TheWindowManagerOffersNoCloseResizeMaximizeOrMinimiz
 	}
 	ASSERT_FALSE(actions.empty());
 	EXPECT_TRUE(actions.count("_NET_WM_ACTION_MOVE")) << "can be moved";
-	const char* const refused[] = {"_NET_WM_ACTION_CLOSE",
-		"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
-		"_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_MINIMIZE",
+	const char* const refused[] = {"_NET_WM_ACTION_RESIZE",
+		"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT",
 		"_NET_WM_ACTION_FULLSCREEN"};
 	for (const char* action : refused)
 		EXPECT_EQ(actions.count(action), 0u) << action;
 
+	// openbox keeps close and minimize whatever a window asks; the Motif
+	// hints ask for neither, which window managers that follow them honour:
+	// functions (flag 1) move (4) only.
+	std::string motif = run_command("xprop -id " + fId + " _MOTIF_WM_HINTS");
+	EXPECT_NE(motif.find("= 0x1, 0x4, 0x0, 0x0, 0x0"), std::string::npos)
+		<< motif;
 	std::string type = run_command("xprop -id " + fId + " _NET_WM_WINDOW_TYPE");
 	EXPECT_NE(type.find("_NET_WM_WINDOW_TYPE_UTILITY"), std::string::npos)
 		<< type;
@@ -203,11 +210,28 @@ TEST_F(ConfigWindowX11Test, TheWindowManagerOffersNoCloseResizeMaximizeOrMinimiz
 	EXPECT_EQ(window->Frame(), BRect(100, 100, 600, 450));
 	window->Unlock();
 
-	// A close request from outside is refused.
-	ASSERT_TRUE(send_delete_window(fId));
+	// Closing it from the window manager (its close button, or a pager
+	// asking it) leaves it open.
+	::Display* display = XOpenDisplay(nullptr);
+	ASSERT_NE(display, nullptr);
+	XEvent event;
+	memset(&event, 0, sizeof(event));
+	event.xclient.type = ClientMessage;
+	event.xclient.window = strtoul(fId.c_str(), nullptr, 10);
+	event.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW",
+		False);
+	event.xclient.format = 32;
+	event.xclient.data.l[1] = 2;
+	XSendEvent(display, DefaultRootWindow(display), False,
+		SubstructureRedirectMask | SubstructureNotifyMask, &event);
+	XSync(display, False);
+	XCloseDisplay(display);
+	usleep(300000);
 	settle(window);
 	SettleLooper();
 	EXPECT_EQ(Looper()->SettingsWindow(), window);
+	EXPECT_FALSE(run_command("xdotool search --onlyvisible --name "
+		"'^Tracklore Config$'").empty());
 }
 
 
@@ -276,7 +300,7 @@ TEST_F(ConfigWindowX11Test, TypingTabbingAndPastingFromTheClipboard)
 		return Text(window, "CDDBHost") == "cddb.example.org"; }));
 
 	// Another program's copy, pasted with Ctrl+V and with Alt+V.
-	run_command("printf 'server.example.net' | xclip -selection clipboard");
+	run_command("printf 'server.example.net' | xclip -selection clipboard >/dev/null 2>&1");
 	run_command("xdotool key --delay 5 ctrl+a ctrl+v");
 	EXPECT_TRUE(eventually(window, [&] {
 		return Text(window, "CDDBHost") == "server.example.net"; }))
@@ -323,7 +347,7 @@ TEST_F(ConfigWindowX11Test, ThePasswordFieldShowsPlaceholdersAndGivesNothingToCo
 	ASSERT_TRUE(eventually(window, [&] {
 		return Text(window, "FirewallPass") == "WWWWWWWW"; }));
 
-	run_command("printf 'before' | xclip -selection clipboard");
+	run_command("printf 'before' | xclip -selection clipboard >/dev/null 2>&1");
 	run_command("xdotool key --delay 5 ctrl+a ctrl+c ctrl+x alt+c");
 	settle(window);
 	EXPECT_EQ(run_command("timeout 5 xclip -o -selection clipboard"), "before");
@@ -361,12 +385,18 @@ TEST_F(ConfigWindowX11Test, ScreenshotOfTheDefaultWindow)
 	std::string full = fEnvironment.Path("screen.png");
 	Screenshot shot;
 	ASSERT_TRUE(take_screenshot(full, &shot));
-	// The window's own pixels, with the window manager's frame around.
+	// The window with the window manager's frame around it.
 	BPoint origin = ClientOrigin();
+	int left = 0, right = 0, top = 0, bottom = 0;
+	sscanf(run_command("xprop -id " + fId + " _NET_FRAME_EXTENTS").c_str(),
+		"_NET_FRAME_EXTENTS(CARDINAL) = %d, %d, %d, %d", &left, &right, &top,
+		&bottom);
 	int status;
-	run_command("/usr/bin/convert '" + full + "' -crop 521x381+"
-		+ std::to_string(int(origin.x) - 10) + "+"
-		+ std::to_string(int(origin.y) - 20) + " +repage '" + folder
+	run_command("/usr/bin/convert '" + full + "' -crop "
+		+ std::to_string(501 + left + right) + "x"
+		+ std::to_string(351 + top + bottom) + "+"
+		+ std::to_string(int(origin.x) - left) + "+"
+		+ std::to_string(int(origin.y) - top) + " +repage '" + folder
 		+ "/settings.png'", &status);
 	EXPECT_EQ(status, 0);
 
