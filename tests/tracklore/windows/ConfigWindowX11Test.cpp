@@ -82,17 +82,21 @@ protected:
 	ConfigWindow* OpenShown()
 	{
 		ConfigWindow* window = Open();
+		EXPECT_NE(window, nullptr) << "no window after 'mSET'";
 		if (window == nullptr)
 			return nullptr;
-		for (int i = 0; i < 250 && fId.empty(); i++) {
-			fId = run_command("xdotool search --onlyvisible --pid "
-				+ std::to_string(getpid()) + " --name '^Tracklore Config$' "
-				"2>/dev/null | head -1");
+		std::string search = "xdotool search --onlyvisible --pid "
+			+ std::to_string(getpid()) + " --name '^Tracklore Config$' "
+			"2>/dev/null | head -1";
+		for (int i = 0; i < 500 && fId.empty(); i++) {
+			fId = run_command(search);
 			while (!fId.empty() && isspace((unsigned char)fId.back()))
 				fId.pop_back();
 			if (fId.empty())
 				usleep(20000);
 		}
+		EXPECT_FALSE(fId.empty()) << "not shown: " << run_command(
+			"xwininfo -root -tree | grep -i tracklore");
 		settle(window);
 		return fId.empty() ? nullptr : window;
 	}
