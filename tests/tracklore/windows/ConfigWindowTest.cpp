@@ -299,6 +299,20 @@ TEST_F(ConfigWindowTest, TabMovesThroughTheEnabledControlsInTheOrderAdded)
 		Key(window, "\t", B_SHIFT_KEY);
 		display_test::settle(window);
 		EXPECT_EQ(FocusName(window), c.order.back()) << c.name;
+
+		// Control+Tab jumps from box to box, the buttons being a group
+		// of their own.
+		std::vector<std::string> jumps;
+		for (int i = 0; i < 4; i++) {
+			Key(window, "\t", B_CONTROL_KEY);
+			display_test::settle(window);
+			jumps.push_back(FocusName(window));
+		}
+		EXPECT_EQ(jumps, std::vector<std::string>({"CDDBHost", "format",
+			"cancel", "CDDBHost"})) << c.name;
+		Key(window, "\t", B_CONTROL_KEY | B_SHIFT_KEY);
+		display_test::settle(window);
+		EXPECT_EQ(FocusName(window), "cancel") << c.name;
 		Click(window, "cancel");
 		ASSERT_TRUE(WaitUntilClosed()) << c.name;
 	}
