@@ -1,8 +1,8 @@
 #ifndef CONFIG_WINDOW_FIXTURE_H
 #define CONFIG_WINDOW_FIXTURE_H
 
-// What the settings window tests share: a settings store of the test's
-// own, the lookup looper that opens and closes the window, and a user who
+// What the settings window tests share: the lookup tests' settings store,
+// CDDB server and looper, which opens and closes the window, and a user who
 // clicks and types through the window's own event path.
 
 #include <string>
@@ -18,37 +18,14 @@
 #include <TextControl.h>
 #include <TextView.h>
 
-#include "CDDBLooper.h"
 #include "ConfigWindow.h"
-#include "Settings.h"
-#include "TestEnvironment.h"
+#include "../lookup/LookupFixture.h"
 #include "../../kits/interface/DisplayTestSupport.h"
 
 
-class ConfigWindowTest : public EnvironmentTest {
+// The lookup tests' user, server and looper, with the settings window.
+class ConfigWindowTest : public LookupTest {
 protected:
-	void SetUp() override
-	{
-		Settings::Initialize("vantrel", "Tracklore2");
-		fSettings = Settings::get_settings();
-		ASSERT_NE(fSettings, nullptr);
-	}
-
-	void TearDown() override
-	{
-		if (fLooper != nullptr && fLooper->Lock())
-			fLooper->Quit();
-		fLooper = nullptr;
-		Settings::Save();
-	}
-
-	CDDBLooper* Looper()
-	{
-		if (fLooper == nullptr)
-			fLooper = new CDDBLooper();
-		return fLooper;
-	}
-
 	// Waits until the looper has handled everything posted before.
 	void SettleLooper()
 	{
@@ -202,9 +179,6 @@ protected:
 		window->Unlock();
 		return name;
 	}
-
-	Settings*	fSettings = nullptr;
-	CDDBLooper*	fLooper = nullptr;
 };
 
 #endif

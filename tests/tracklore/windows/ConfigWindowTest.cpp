@@ -4,6 +4,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <string>
 
 #include <Clipboard.h>
@@ -454,4 +455,61 @@ TEST_F(ConfigWindowTest, AMegabytePasteDoesNotHoldTheWindowAndIsStoredOnOneLine)
 	Click(window, "ok");
 	ASSERT_TRUE(WaitUntilClosed());
 	EXPECT_EQ(fSettings->GetString("cddb_host"), text.c_str());
+}
+
+
+TEST_F(ConfigWindowTest, TheNextLookupUsesWhatOkStored)
+{
+	Watchdog watchdog(90);
+	AddRecord("rock", "1a2b3c03", xmcd_record("1a2b3c03", "Artist / Album",
+		{"One", "Two", "Three"}));
+	StartServer();
+	std::string server = fSettings->GetString(kCddbHostKey).String();
+	std::string megabyte;
+	while (megabyte.size() < 1024 * 1024)
+		megabyte += "cddb.example.org\n";
+	struct {
+		const char* name;
+		std::string pasted;		// into the emptied host field
+		const char* typed;
+		const char* printed;
+	} cases[] = {
+		{"an empty host", "", "", "CCDB hostname not set!\n"},
+		{"a megabyte on one line", megabyte, "",
+			"Connection to CDDB server failed!\n"},
+		{"control characters typed", "", "cddb\x01\x1b.example\x7f.org",
+			"Connection to CDDB server failed!\n"},
+		{"the server", server, "", "CD Title is 'Artist / Album'\n"},
+	};
+	for (const auto& c : cases) {
+		ConfigWindow* window = Open();
+		ASSERT_NE(window, nullptr) << c.name;
+		set_clipboard_text(c.pasted);
+		Click(window, "CDDBHost");
+		Key(window, "a", B_CONTROL_KEY);
+		Key(window, "\x08");
+		if (!c.pasted.empty())
+			Key(window, "v", B_CONTROL_KEY);
+		Type(window, c.typed);
+		Click(window, "ok");
+		ASSERT_TRUE(WaitUntilClosed()) << c.name;
+		std::string stored = fSettings->GetString(kCddbHostKey).String();
+		EXPECT_EQ(std::count_if(stored.begin(), stored.end(),
+			[](char b) { return (uint8)b < 0x20 || b == 0x7f; }), 0) << c.name;
+
+		// Right away, without saving the store.
+		WriteTodo("disc", example_toc());
+		ASSERT_EQ(Looper()->PostMessage(kStartLookups), B_OK);
+		SettleLooper();
+		EXPECT_NE(ConsoleText().find(c.printed), std::string::npos)
+			<< c.name << ": " << ConsoleText().substr(0, 400);
+		ASSERT_EQ(Looper()->PostMessage(kStopLookups), B_OK);
+		SettleLooper();
+		unlink((TodoFolder() + "/disc").c_str());
+		Looper()->Console()->Lock();
+		dynamic_cast<BTextView*>(Looper()->Console()->FindView(
+			kConsoleTextView))->SetText("");
+		Looper()->Console()->Unlock();
+	}
+	EXPECT_EQ(fSettings->GetString(kCddbHostKey), server.c_str());
 }
