@@ -427,3 +427,40 @@ TEST_F(ConfigWindowX11Test, ScreenshotOfTheDefaultWindow)
 	EXPECT_EQ(shot.Count(frame.left, frame.top, frame.right, frame.bottom,
 		is_white), 0);
 }
+
+
+TEST_F(ConfigWindowX11Test, TheServerGoingAwayLeavesTheLooperAndItsLookupsRunning)
+{
+	AddRecord("rock", "1a2b3c03", xmcd_record("1a2b3c03", "Artist / Album",
+		{"One", "Two", "Three"}));
+	StartServer();
+	ConfigWindow* window = OpenShown();
+	ASSERT_NE(window, nullptr);
+	// The clipboard has its own connection; both go.
+	ClickOnScreen(window, "CDDBHost");
+	run_command("xdotool key --delay 5 ctrl+a ctrl+c");
+	settle(window);
+
+	kill(fManager, SIGTERM);
+	waitpid(fManager, nullptr, 0);
+	fManager = -1;
+	fServer.Stop();
+
+	// The window still answers: paste, OK, and the looper closes it.
+	Key(window, "v", B_CONTROL_KEY);
+	settle(window);
+	Click(window, "ok");
+	ASSERT_TRUE(WaitUntilClosed());
+	EXPECT_EQ(fSettings->GetString(kCddbHostKey), Server().Address().c_str());
+
+	// Lookups go on, and the window opens again, on no display.
+	WriteTodo("disc", example_toc());
+	ASSERT_EQ(Looper()->PostMessage(kStartLookups), B_OK);
+	SettleLooper();
+	EXPECT_NE(ConsoleText().find("CD Title is 'Artist / Album'\n"),
+		std::string::npos) << ConsoleText();
+	ConfigWindow* again = Open();
+	ASSERT_NE(again, nullptr);
+	Click(again, "cancel");
+	EXPECT_TRUE(WaitUntilClosed());
+}
