@@ -20,7 +20,7 @@
 
 #include "ConfigWindow.h"
 #include "../lookup/LookupFixture.h"
-#include "../../kits/interface/DisplayTestSupport.h"
+#include "DisplayTestSupport.h"
 
 
 // The lookup tests' user, server and looper, with the settings window.
