@@ -464,3 +464,19 @@ TEST_F(ConfigWindowX11Test, TheServerGoingAwayLeavesTheLooperAndItsLookupsRunnin
 	Click(again, "cancel");
 	EXPECT_TRUE(WaitUntilClosed());
 }
+
+
+TEST_F(ConfigWindowX11Test, ASecondOpeningRestoresTheMinimizedWindow)
+{
+	ConfigWindow* window = OpenShown();
+	ASSERT_NE(window, nullptr);
+	// openbox lets it be minimized; "Settings ..." brings it back.
+	run_command("xdotool windowminimize --sync " + fId);
+	std::string visible = "xdotool search --onlyvisible --pid "
+		+ std::to_string(getpid()) + " --name '^Tracklore Config$'";
+	ASSERT_TRUE(eventually(window, [&] { return run_command(visible).empty(); }));
+	EXPECT_EQ(Open(), window);
+	EXPECT_TRUE(eventually(window, [&] { return !run_command(visible).empty(); }));
+	SettleLooper();
+	EXPECT_EQ(Looper()->SettingsWindow(), window);
+}
