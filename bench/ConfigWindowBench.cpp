@@ -16,7 +16,9 @@
 
 #include "CDDBLooper.h"
 #include "ConfigWindow.h"
+#include "MessageCodes.h"
 #include "Settings.h"
+#include "SettingsFile.h"
 #include "TestEnvironment.h"
 #include "interface/WindowPrivate.h"
 
@@ -35,10 +37,10 @@ void
 BM_OpenSettingsWindow(benchmark::State& state)
 {
 	TestEnvironment environment;
-	Settings::Initialize("vantrel", "Tracklore2");
+	Settings::Initialize(kSettingsFolder, kSettingsFile);
 	CDDBLooper* looper = new CDDBLooper();
 	for (auto _ : state) {
-		looper->PostMessage('mSET');
+		looper->PostMessage(kShowSettings);
 		settle(looper);
 		ConfigWindow* window = looper->SettingsWindow();
 		if (window == NULL) {
@@ -48,7 +50,7 @@ BM_OpenSettingsWindow(benchmark::State& state)
 		BPrivate::WindowPrivate::Flush(window);
 
 		state.PauseTiming();
-		looper->PostMessage('cQCW');
+		looper->PostMessage(kCloseSettings);
 		settle(looper);
 		state.ResumeTiming();
 	}
@@ -62,9 +64,9 @@ void
 BM_KeystrokeInHostField(benchmark::State& state)
 {
 	TestEnvironment environment;
-	Settings::Initialize("vantrel", "Tracklore2");
+	Settings::Initialize(kSettingsFolder, kSettingsFile);
 	CDDBLooper* looper = new CDDBLooper();
-	looper->PostMessage('mSET');
+	looper->PostMessage(kShowSettings);
 	settle(looper);
 	ConfigWindow* window = looper->SettingsWindow();
 	if (window == NULL) {
@@ -92,7 +94,7 @@ BM_KeystrokeInHostField(benchmark::State& state)
 		typed++;
 	}
 	state.SetItemsProcessed(typed);
-	looper->PostMessage('cQCW');
+	looper->PostMessage(kCloseSettings);
 	settle(looper);
 	if (looper->Lock())
 		looper->Quit();

@@ -20,7 +20,9 @@
 #include <OS.h>
 
 #include "ConfigWindow.h"
+#include "MessageCodes.h"
 #include "Settings.h"
+#include "SettingsFile.h"
 #include "interface/WindowPrivate.h"
 
 
@@ -54,7 +56,7 @@ public:
 	void MessageReceived(BMessage* message) override
 	{
 		switch (message->what) {
-			case 'mSET':
+			case kShowSettings:
 			{
 				fWindow = new ConfigWindow(BRect(100, 100, 600, 450));
 				fWindow->Show();
@@ -62,7 +64,7 @@ public:
 				message->SendReply(&reply);
 				break;
 			}
-			case 'cQCW':
+			case kCloseSettings:
 				if (fWindow != NULL && fWindow->Lock()) {
 					fWindow->Quit();
 					fWindow = NULL;
@@ -108,12 +110,12 @@ main(int argc, char** argv)
 		}
 	}
 
-	Settings::Initialize("vantrel", "Tracklore2");
+	Settings::Initialize(kSettingsFolder, kSettingsFile);
 	DemoLooper* looper = new DemoLooper;
 	looper->Run();
 	BMessenger messenger(looper);
 	BMessage reply;
-	messenger.SendMessage('mSET', &reply);
+	messenger.SendMessage(kShowSettings, &reply);
 
 	ConfigWindow* window = looper->fWindow;
 	BPrivate::WindowPrivate::Flush(window);
@@ -132,7 +134,7 @@ main(int argc, char** argv)
 	if (stay >= 0)
 		looper->WaitUntilClosed(stay == 0 ? -1 : stay);
 
-	messenger.SendMessage('cQCW', &reply);
+	messenger.SendMessage(kCloseSettings, &reply);
 	if (looper->Lock())
 		looper->Quit();
 	if (save)

@@ -18,6 +18,7 @@
 #include <TextControl.h>
 #include <TextView.h>
 
+#include "ConfigMessages.h"
 #include "ConfigWindow.h"
 #include "../lookup/LookupFixture.h"
 #include "DisplayTestSupport.h"
@@ -36,7 +37,7 @@ protected:
 	// 'mSET' as the Deskbar menu sends it; answers the open window.
 	ConfigWindow* Open()
 	{
-		EXPECT_EQ(Looper()->PostMessage('mSET'), B_OK);
+		EXPECT_EQ(Looper()->PostMessage(kShowSettings), B_OK);
 		SettleLooper();
 		ConfigWindow* window = Looper()->SettingsWindow();
 		if (window != nullptr)

@@ -248,7 +248,7 @@ TEST_F(ConfigWindowTest, ASecondOpeningActivatesTheWindowAndOkTwiceStoresTwice)
 		window->Lock();
 		dynamic_cast<BTextControl*>(window->FindView("CDDBHost"))->SetText(host);
 		window->Unlock();
-		window->PostMessage('cbOK');
+		window->PostMessage(kSettingsOk);
 		display_test::settle(window);
 		EXPECT_EQ(fSettings->GetString("cddb_host"), host);
 	}
