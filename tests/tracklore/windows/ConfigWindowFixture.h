@@ -116,8 +116,9 @@ protected:
 		return middle;
 	}
 
-	// A click as the display reports one.
-	void Click(ConfigWindow* window, const char* name)
+	// A click as the display reports one. A click that closes the window
+	// (OK, Cancel) must not wait for the window afterwards: it is gone.
+	void Click(ConfigWindow* window, const char* name, bool closes = false)
 	{
 		BPoint where = Middle(window, name);
 		BMessage down(B_MOUSE_DOWN);
@@ -131,7 +132,15 @@ protected:
 		up.AddInt32("buttons", 0);
 		up.AddInt32("modifiers", 0);
 		window->PostMessage(&up);
-		display_test::settle(window);
+		if (!closes)
+			display_test::settle(window);
+	}
+
+	// OK or Cancel, and the looper's closing of the window.
+	bool ClickToClose(ConfigWindow* window, const char* button)
+	{
+		Click(window, button, true);
+		return WaitUntilClosed();
 	}
 
 	// A key as the display reports one: its text and the modifiers held.

@@ -112,8 +112,7 @@ TEST_F(ConfigWindowTest, ShowsWhatIsStored)
 		EXPECT_EQ(Value(window, "SOCKS5"), socks ? 1 : 0) << c.name;
 		EXPECT_EQ(Value(window, "HTTP"), socks ? 0 : 1) << c.name;
 		EXPECT_EQ(Value(window, "UseFirewall"), 1) << c.name;
-		Click(window, "cancel");
-		ASSERT_TRUE(WaitUntilClosed()) << c.name;
+		ASSERT_TRUE(ClickToClose(window, "cancel")) << c.name;
 	}
 }
 
@@ -133,8 +132,7 @@ TEST_F(ConfigWindowTest, KeysOfAnotherTypeShowTheirDefaultsAndLoseNothingElse)
 	EXPECT_EQ(Value(window, "UseFirewall"), 1);
 
 	// The setters cannot change a key of another type; the rest is stored.
-	Click(window, "ok");
-	ASSERT_TRUE(WaitUntilClosed());
+	ASSERT_TRUE(ClickToClose(window, "ok"));
 	int32 host = 0;
 	EXPECT_EQ(fSettings->FindInt32("cddb_host", &host), B_OK);
 	EXPECT_EQ(host, 42);
@@ -158,8 +156,7 @@ TEST_F(ConfigWindowTest, OkStoresEveryControlAlsoDisabledOnesAndTheFrame)
 	window->Lock();
 	window->MoveTo(120, 130);
 	window->Unlock();
-	Click(window, "ok");
-	ASSERT_TRUE(WaitUntilClosed());
+	ASSERT_TRUE(ClickToClose(window, "ok"));
 
 	EXPECT_EQ(fSettings->GetString("cddb_host"), "gnudb.gnudb.org");
 	EXPECT_EQ(fSettings->GetString("firewall_host"), "proxy.example.org");
@@ -199,8 +196,7 @@ TEST_F(ConfigWindowTest, OkConvertsThePortTextAsAtoiToSixteenBits)
 		dynamic_cast<BTextControl*>(window->FindView("FirewallPort"))
 			->SetText(c.text);
 		window->Unlock();
-		Click(window, "ok");
-		ASSERT_TRUE(WaitUntilClosed()) << c.text;
+		ASSERT_TRUE(ClickToClose(window, "ok")) << c.text;
 		EXPECT_EQ(fSettings->GetInt16("firewall_port"), c.stored)
 			<< "\"" << c.text << "\"";
 	}
@@ -217,8 +213,7 @@ TEST_F(ConfigWindowTest, CancelStoresNothingButTheFrame)
 	dynamic_cast<BTextControl*>(window->FindView("CDDBHost"))->SetText("other");
 	dynamic_cast<BControl*>(window->FindView("UseFirewall"))->SetValue(1);
 	window->Unlock();
-	Click(window, "cancel");
-	ASSERT_TRUE(WaitUntilClosed());
+	ASSERT_TRUE(ClickToClose(window, "cancel"));
 	EXPECT_EQ(fSettings->GetString("cddb_host"), "cddb.example.org");
 	EXPECT_FALSE(fSettings->HasData("use_firewall", B_ANY_TYPE));
 	EXPECT_FALSE(fSettings->HasData("filename_format", B_ANY_TYPE));
@@ -314,8 +309,7 @@ TEST_F(ConfigWindowTest, TabMovesThroughTheEnabledControlsInTheOrderAdded)
 		Key(window, "\t", B_CONTROL_KEY | B_SHIFT_KEY);
 		display_test::settle(window);
 		EXPECT_EQ(FocusName(window), "cancel") << c.name;
-		Click(window, "cancel");
-		ASSERT_TRUE(WaitUntilClosed()) << c.name;
+		ASSERT_TRUE(ClickToClose(window, "cancel")) << c.name;
 	}
 }
 
@@ -429,8 +423,7 @@ TEST_F(ConfigWindowTest, ThePasswordShowsOnlyPlaceholdersAndIsNeverCopied)
 	EXPECT_EQ(clipboard_text(), "before");
 	EXPECT_EQ(Text(window, "FirewallPass"), "M.m1");
 
-	Click(window, "ok");
-	ASSERT_TRUE(WaitUntilClosed());
+	ASSERT_TRUE(ClickToClose(window, "ok"));
 	EXPECT_EQ(fSettings->GetString("firewall_pass"), "M.m1");
 }
 
@@ -452,8 +445,7 @@ TEST_F(ConfigWindowTest, AMegabytePasteDoesNotHoldTheWindowAndIsStoredOnOneLine)
 	EXPECT_GT(text.size(), big.size() / 2);
 	EXPECT_EQ(text.find_first_of("\n\t\r"), std::string::npos);
 	EXPECT_EQ(text.back(), 'x');
-	Click(window, "ok");
-	ASSERT_TRUE(WaitUntilClosed());
+	ASSERT_TRUE(ClickToClose(window, "ok"));
 	EXPECT_EQ(fSettings->GetString("cddb_host"), text.c_str());
 }
 
@@ -491,8 +483,7 @@ TEST_F(ConfigWindowTest, TheNextLookupUsesWhatOkStored)
 		if (!c.pasted.empty())
 			Key(window, "v", B_CONTROL_KEY);
 		Type(window, c.typed);
-		Click(window, "ok");
-		ASSERT_TRUE(WaitUntilClosed()) << c.name;
+		ASSERT_TRUE(ClickToClose(window, "ok")) << c.name;
 		std::string stored = fSettings->GetString(kCddbHostKey).String();
 		EXPECT_EQ(std::count_if(stored.begin(), stored.end(),
 			[](char b) { return (uint8)b < 0x20 || b == 0x7f; }), 0) << c.name;

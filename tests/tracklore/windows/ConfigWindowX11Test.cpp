@@ -116,12 +116,15 @@ protected:
 		return BPoint(x, y);
 	}
 
-	void ClickOnScreen(ConfigWindow* window, const char* name)
+	// A click that closes the window must not wait for it afterwards.
+	void ClickOnScreen(ConfigWindow* window, const char* name,
+		bool closes = false)
 	{
 		BPoint at = ClientOrigin() + Middle(window, name);
 		run_command("xdotool mousemove --sync " + std::to_string(int(at.x))
 			+ " " + std::to_string(int(at.y)) + " click 1");
-		settle(window);
+		if (!closes)
+			settle(window);
 	}
 
 	std::set<std::string> AllowedActions()
@@ -285,7 +288,7 @@ TEST_F(ConfigWindowX11Test, ClicksFollowTheEnablingTable)
 	ClickOnScreen(window, "UseAuth");
 	EXPECT_EQ(Value(window, "UseAuth"), 1);
 
-	ClickOnScreen(window, "ok");
+	ClickOnScreen(window, "ok", true);
 	ASSERT_TRUE(WaitUntilClosed());
 	EXPECT_FALSE(fSettings->GetBool("use_firewall"));
 	EXPECT_EQ(fSettings->GetInt32("firewall_type"), 1);
@@ -374,7 +377,7 @@ TEST_F(ConfigWindowX11Test, ThePasswordFieldShowsPlaceholdersAndGivesNothingToCo
 	EXPECT_GT(dark, 8);
 	EXPECT_LT(dark, 8 * 20);
 
-	ClickOnScreen(window, "ok");
+	ClickOnScreen(window, "ok", true);
 	ASSERT_TRUE(WaitUntilClosed());
 	EXPECT_EQ(fSettings->GetString("firewall_pass"), "WWWWWWWW");
 }
@@ -449,8 +452,7 @@ TEST_F(ConfigWindowX11Test, TheServerGoingAwayLeavesTheLooperAndItsLookupsRunnin
 	// The window still answers: paste, OK, and the looper closes it.
 	Key(window, "v", B_CONTROL_KEY);
 	settle(window);
-	Click(window, "ok");
-	ASSERT_TRUE(WaitUntilClosed());
+	ASSERT_TRUE(ClickToClose(window, "ok"));
 	EXPECT_EQ(fSettings->GetString(kCddbHostKey), Server().Address().c_str());
 
 	// Lookups go on, and the window opens again, on no display.
@@ -461,8 +463,7 @@ TEST_F(ConfigWindowX11Test, TheServerGoingAwayLeavesTheLooperAndItsLookupsRunnin
 		std::string::npos) << ConsoleText();
 	ConfigWindow* again = Open();
 	ASSERT_NE(again, nullptr);
-	Click(again, "cancel");
-	EXPECT_TRUE(WaitUntilClosed());
+	EXPECT_TRUE(ClickToClose(again, "cancel"));
 }
 
 
