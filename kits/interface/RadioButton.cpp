@@ -2,6 +2,8 @@
 
 #include <math.h>
 
+#include <Window.h>
+
 #include "ControlLabel.h"
 
 
@@ -154,10 +156,16 @@ BRadioButton::SetValue(int32 value)
 {
 	if (value != B_CONTROL_OFF)
 		value = B_CONTROL_ON;
-	if (value == B_CONTROL_ON && Parent() != NULL) {
-		for (int32 i = 0; i < Parent()->CountChildren(); i++) {
-			BRadioButton* sibling
-				= dynamic_cast<BRadioButton*>(Parent()->ChildAt(i));
+	if (value == B_CONTROL_ON) {
+		// The siblings of a view added to the window itself are the
+		// window's other children.
+		BView* parent = Parent();
+		BWindow* window = Window();
+		int32 count = parent != NULL ? parent->CountChildren()
+			: window != NULL ? window->CountChildren() : 0;
+		for (int32 i = 0; i < count; i++) {
+			BRadioButton* sibling = dynamic_cast<BRadioButton*>(
+				parent != NULL ? parent->ChildAt(i) : window->ChildAt(i));
 			if (sibling != NULL && sibling != this)
 				sibling->BControl::SetValue(B_CONTROL_OFF);
 		}

@@ -96,7 +96,8 @@ BTextControl::BTextControl(BRect frame, const char* name, const char* label,
 		// navigation.
 		flags & ~B_NAVIGABLE),
 	fField(NULL),
-	fDivider(0)
+	fDivider(0),
+	fFieldNavigable((flags & B_NAVIGABLE) != 0)
 {
 	_FitHeight();
 	if (label != NULL)
@@ -104,7 +105,7 @@ BTextControl::BTextControl(BRect frame, const char* name, const char* label,
 
 	BRect field = _FieldFrame().InsetByCopy(kBorder, kBorder);
 	fField = new BPrivate::TextControlField(field, this);
-	if ((flags & B_NAVIGABLE) == 0)
+	if (!fFieldNavigable)
 		fField->SetFlags(fField->Flags() & ~B_NAVIGABLE);
 	fField->SetText(initialText);
 	_LayoutField();
@@ -243,7 +244,7 @@ BTextControl::SetEnabled(bool enabled)
 	rgb_color text = enabled ? make_color(0, 0, 0)
 		: tint_color(panel, B_DISABLED_LABEL_TINT);
 	fField->SetFontAndColor(NULL, 0, &text);
-	if (enabled)
+	if (enabled && fFieldNavigable)
 		fField->SetFlags(fField->Flags() | B_NAVIGABLE);
 	else
 		fField->SetFlags(fField->Flags() & ~B_NAVIGABLE);

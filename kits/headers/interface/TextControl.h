@@ -53,6 +53,8 @@ private:
 
 	BPrivate::TextControlField* fField;
 	float					fDivider;
+	// Whether the field is a stop of the keyboard navigation when enabled.
+	bool					fFieldNavigable;
 };
 
 #endif
