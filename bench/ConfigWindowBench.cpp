@@ -33,6 +33,17 @@ settle(BLooper* looper)
 }
 
 
+ConfigWindow*
+settings_window(CDDBLooper* looper)
+{
+	if (!looper->Lock())
+		return NULL;
+	ConfigWindow* window = settings_window(looper);
+	looper->Unlock();
+	return window;
+}
+
+
 void
 BM_OpenSettingsWindow(benchmark::State& state)
 {
@@ -42,7 +53,7 @@ BM_OpenSettingsWindow(benchmark::State& state)
 	for (auto _ : state) {
 		looper->PostMessage(kShowSettings);
 		settle(looper);
-		ConfigWindow* window = looper->SettingsWindow();
+		ConfigWindow* window = settings_window(looper);
 		if (window == NULL) {
 			state.SkipWithError("no settings window");
 			break;
@@ -68,7 +79,7 @@ BM_KeystrokeInHostField(benchmark::State& state)
 	CDDBLooper* looper = new CDDBLooper();
 	looper->PostMessage(kShowSettings);
 	settle(looper);
-	ConfigWindow* window = looper->SettingsWindow();
+	ConfigWindow* window = settings_window(looper);
 	if (window == NULL) {
 		state.SkipWithError("no settings window");
 		return;

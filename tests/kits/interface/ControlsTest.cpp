@@ -100,6 +100,13 @@ protected:
 			message.AddInt32("modifiers", 0);
 			fWindow->PostMessage(&message);
 		}
+		Settle();
+	}
+
+	// What reached the window so far, and what it sent itself on the way.
+	void Settle()
+	{
+		display_test::settle(fWindow);
 		display_test::settle(fWindow);
 	}
 
@@ -109,7 +116,7 @@ protected:
 		message.AddInt32("modifiers", 0);
 		message.AddString("bytes", bytes);
 		fWindow->PostMessage(&message);
-		display_test::settle(fWindow);
+		Settle();
 	}
 
 	// What was invoked since the last call, and the radio buttons' values.

@@ -34,14 +34,32 @@ protected:
 		ASSERT_EQ(BMessenger(Looper()).SendMessage('ping', &reply), B_OK);
 	}
 
+	// The looper's open settings window, read under the looper's lock.
+	ConfigWindow* SettingsWindow()
+	{
+		if (!Looper()->Lock())
+			return nullptr;
+		ConfigWindow* window = Looper()->SettingsWindow();
+		Looper()->Unlock();
+		return window;
+	}
+
+	// Waits until the window has handled what reached it so far and what
+	// that made it send to itself (a control's message).
+	void Settle(ConfigWindow* window)
+	{
+		display_test::settle(window);
+		display_test::settle(window);
+	}
+
 	// 'mSET' as the Deskbar menu sends it; answers the open window.
 	ConfigWindow* Open()
 	{
 		EXPECT_EQ(Looper()->PostMessage(kShowSettings), B_OK);
 		SettleLooper();
-		ConfigWindow* window = Looper()->SettingsWindow();
+		ConfigWindow* window = SettingsWindow();
 		if (window != nullptr)
-			display_test::settle(window);
+			Settle(window);
 		return window;
 	}
 
@@ -50,7 +68,7 @@ protected:
 	{
 		for (int i = 0; i < 500; i++) {
 			SettleLooper();
-			if (Looper()->SettingsWindow() == nullptr)
+			if (SettingsWindow() == nullptr)
 				return true;
 			usleep(10000);
 		}
@@ -133,7 +151,7 @@ protected:
 		up.AddInt32("modifiers", 0);
 		window->PostMessage(&up);
 		if (!closes)
-			display_test::settle(window);
+			Settle(window);
 	}
 
 	// OK or Cancel, and the looper's closing of the window.
@@ -173,7 +191,7 @@ protected:
 			Key(window, text.substr(i, length));
 			i += length;
 		}
-		display_test::settle(window);
+		Settle(window);
 	}
 
 	std::string FocusName(ConfigWindow* window)

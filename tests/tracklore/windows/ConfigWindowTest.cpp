@@ -244,14 +244,14 @@ TEST_F(ConfigWindowTest, ASecondOpeningActivatesTheWindowAndOkTwiceStoresTwice)
 		dynamic_cast<BTextControl*>(window->FindView("CDDBHost"))->SetText(host);
 		window->Unlock();
 		window->PostMessage(kSettingsOk);
-		display_test::settle(window);
+		Settle(window);
 		EXPECT_EQ(fSettings->GetString("cddb_host"), host);
 	}
 	Looper()->Unlock();
 	ASSERT_TRUE(WaitUntilClosed());
 	// The second 'cQCW' found no window and did nothing.
 	SettleLooper();
-	EXPECT_EQ(Looper()->SettingsWindow(), nullptr);
+	EXPECT_EQ(SettingsWindow(), nullptr);
 	EXPECT_EQ(fSettings->GetRect("config_window"), BRect(50, 60, 550, 410));
 }
 
@@ -284,16 +284,16 @@ TEST_F(ConfigWindowTest, TabMovesThroughTheEnabledControlsInTheOrderAdded)
 		std::vector<std::string> forward;
 		for (size_t i = 0; i < c.order.size(); i++) {
 			Key(window, "\t");
-			display_test::settle(window);
+			Settle(window);
 			forward.push_back(FocusName(window));
 		}
 		EXPECT_EQ(forward, c.order) << c.name;
 		// Once round, and back.
 		Key(window, "\t");
-		display_test::settle(window);
+		Settle(window);
 		EXPECT_EQ(FocusName(window), c.order.front()) << c.name;
 		Key(window, "\t", B_SHIFT_KEY);
-		display_test::settle(window);
+		Settle(window);
 		EXPECT_EQ(FocusName(window), c.order.back()) << c.name;
 
 		// Control+Tab jumps from box to box, the buttons being a group
@@ -301,13 +301,13 @@ TEST_F(ConfigWindowTest, TabMovesThroughTheEnabledControlsInTheOrderAdded)
 		std::vector<std::string> jumps;
 		for (int i = 0; i < 4; i++) {
 			Key(window, "\t", B_CONTROL_KEY);
-			display_test::settle(window);
+			Settle(window);
 			jumps.push_back(FocusName(window));
 		}
 		EXPECT_EQ(jumps, std::vector<std::string>({"CDDBHost", "format",
 			"cancel", "CDDBHost"})) << c.name;
 		Key(window, "\t", B_CONTROL_KEY | B_SHIFT_KEY);
-		display_test::settle(window);
+		Settle(window);
 		EXPECT_EQ(FocusName(window), "cancel") << c.name;
 		ASSERT_TRUE(ClickToClose(window, "cancel")) << c.name;
 	}
@@ -354,7 +354,7 @@ TEST_F(ConfigWindowTest, EditingKeysAndShortcutsInTheHostField)
 	for (const auto& c : cases) {
 		for (const auto& key : c.keys)
 			Key(window, key.first, key.second);
-		display_test::settle(window);
+		Settle(window);
 		EXPECT_EQ(Text(window, "CDDBHost"), c.text) << c.name;
 		if (c.clipboard != NULL)
 			EXPECT_EQ(clipboard_text(), c.clipboard) << c.name;
@@ -375,7 +375,7 @@ TEST_F(ConfigWindowTest, ThePasswordShowsOnlyPlaceholdersAndIsNeverCopied)
 	ASSERT_NE(field, nullptr);
 
 	auto pixels = [&] {
-		display_test::settle(window);
+		Settle(window);
 		window->Lock();
 		BRect frame = field->TextView()->Bounds();
 		frame = field->TextView()->ConvertToScreen(frame);
@@ -419,7 +419,7 @@ TEST_F(ConfigWindowTest, ThePasswordShowsOnlyPlaceholdersAndIsNeverCopied)
 	Key(window, "c", B_CONTROL_KEY);
 	Key(window, "x", B_CONTROL_KEY);
 	Key(window, "c", B_COMMAND_KEY);
-	display_test::settle(window);
+	Settle(window);
 	EXPECT_EQ(clipboard_text(), "before");
 	EXPECT_EQ(Text(window, "FirewallPass"), "M.m1");
 

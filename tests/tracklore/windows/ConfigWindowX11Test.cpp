@@ -97,7 +97,7 @@ protected:
 		}
 		EXPECT_FALSE(fId.empty()) << "not shown: " << run_command(
 			"xwininfo -root -tree | grep -i tracklore");
-		settle(window);
+		Settle(window);
 		return fId.empty() ? nullptr : window;
 	}
 
@@ -124,7 +124,7 @@ protected:
 		run_command("xdotool mousemove --sync " + std::to_string(int(at.x))
 			+ " " + std::to_string(int(at.y)) + " click 1");
 		if (!closes)
-			settle(window);
+			Settle(window);
 	}
 
 	std::set<std::string> AllowedActions()
@@ -234,9 +234,9 @@ TEST_F(ConfigWindowX11Test, TheWindowManagerOffersNoResizeOrMaximizeAndCloseDoes
 	XSync(display, False);
 	XCloseDisplay(display);
 	usleep(300000);
-	settle(window);
+	Settle(window);
 	SettleLooper();
-	EXPECT_EQ(Looper()->SettingsWindow(), window);
+	EXPECT_EQ(SettingsWindow(), window);
 	EXPECT_FALSE(run_command("xdotool search --onlyvisible --name "
 		"'^Tracklore Config$'").empty());
 }
@@ -356,7 +356,7 @@ TEST_F(ConfigWindowX11Test, ThePasswordFieldShowsPlaceholdersAndGivesNothingToCo
 
 	run_command("printf 'before' | xclip -selection clipboard >/dev/null 2>&1");
 	run_command("xdotool key --delay 5 ctrl+a ctrl+c ctrl+x alt+c");
-	settle(window);
+	Settle(window);
 	EXPECT_EQ(run_command("timeout 5 xclip -o -selection clipboard"), "before");
 	EXPECT_EQ(Text(window, "FirewallPass"), "WWWWWWWW");
 
@@ -442,7 +442,7 @@ TEST_F(ConfigWindowX11Test, TheServerGoingAwayLeavesTheLooperAndItsLookupsRunnin
 	// The clipboard has its own connection; both go.
 	ClickOnScreen(window, "CDDBHost");
 	run_command("xdotool key --delay 5 ctrl+a ctrl+c");
-	settle(window);
+	Settle(window);
 
 	kill(fManager, SIGTERM);
 	waitpid(fManager, nullptr, 0);
@@ -451,7 +451,7 @@ TEST_F(ConfigWindowX11Test, TheServerGoingAwayLeavesTheLooperAndItsLookupsRunnin
 
 	// The window still answers: paste, OK, and the looper closes it.
 	Key(window, "v", B_CONTROL_KEY);
-	settle(window);
+	Settle(window);
 	ASSERT_TRUE(ClickToClose(window, "ok"));
 	EXPECT_EQ(fSettings->GetString(kCddbHostKey), Server().Address().c_str());
 
@@ -479,5 +479,5 @@ TEST_F(ConfigWindowX11Test, ASecondOpeningRestoresTheMinimizedWindow)
 	EXPECT_EQ(Open(), window);
 	EXPECT_TRUE(eventually(window, [&] { return !run_command(visible).empty(); }));
 	SettleLooper();
-	EXPECT_EQ(Looper()->SettingsWindow(), window);
+	EXPECT_EQ(SettingsWindow(), window);
 }
