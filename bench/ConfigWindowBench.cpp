@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <string>
 
 #include <benchmark/benchmark.h>
 
@@ -38,7 +39,7 @@ settings_window(CDDBLooper* looper)
 {
 	if (!looper->Lock())
 		return NULL;
-	ConfigWindow* window = settings_window(looper);
+	ConfigWindow* window = looper->SettingsWindow();
 	looper->Unlock();
 	return window;
 }
@@ -71,8 +72,9 @@ BM_OpenSettingsWindow(benchmark::State& state)
 }
 
 
+// Types into the host field holding `length` bytes, the caret at the end.
 void
-BM_KeystrokeInHostField(benchmark::State& state)
+type_into_host_field(benchmark::State& state, size_t length)
 {
 	TestEnvironment environment;
 	Settings::Initialize(kSettingsFolder, kSettingsFile);
@@ -84,13 +86,17 @@ BM_KeystrokeInHostField(benchmark::State& state)
 		state.SkipWithError("no settings window");
 		return;
 	}
+	std::string text;
+	while (text.size() < length)
+		text += "cddb.server.of.a.rather.long.domain.example.org";
+	text.resize(length);
 	window->Lock();
 	BTextView* field = dynamic_cast<BTextControl*>(window->FindView("CDDBHost"))
 		->TextView();
 	field->MakeFocus(true);
-	// A long host name: the caret sits at its end.
-	field->SetText("cddb.server.of.a.rather.long.domain.example.org");
+	field->SetText(text.c_str());
 	field->Select(field->TextLength(), field->TextLength());
+	field->ScrollToSelection();
 	window->Unlock();
 	BPrivate::WindowPrivate::Flush(window);
 
@@ -112,10 +118,27 @@ BM_KeystrokeInHostField(benchmark::State& state)
 	Settings::Save();
 }
 
+
+void
+BM_KeystrokeInHostField(benchmark::State& state)
+{
+	type_into_host_field(state, 48);
+}
+
+
+// What a megabyte pasted into the field costs each key after it.
+void
+BM_KeystrokeAfterAMegabyte(benchmark::State& state)
+{
+	type_into_host_field(state, 1024 * 1024);
+}
+
 }	// namespace
 
 BENCHMARK(BM_OpenSettingsWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeInHostField)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeystrokeAfterAMegabyte)->Unit(benchmark::kMillisecond)
+	->Iterations(20);
 
 int
 main(int argc, char** argv)
