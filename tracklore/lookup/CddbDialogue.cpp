@@ -12,6 +12,7 @@
 
 #include "CddbAnswer.h"
 #include "CddbCommands.h"
+#include "DiscRecord.h"
 #include "ConsoleWindow.h"
 
 
@@ -54,12 +55,16 @@ CDDBLooper::ProcessCDDAFile(entry_ref* ref)
 	const char* name = ref->name != NULL ? ref->name : "";
 	Console()->Print("Processing CDDA file '%s'\n", name);
 
+	// Opening does not wait for a pipe's writer; only a file holds a table
+	// of contents, and a pipe, a device or a folder reads as one of the
+	// wrong size.
 	BFile file(ref, B_READ_ONLY);
 	if (file.InitCheck() != B_OK)
 		return;
 
 	CDFS_TOC toc;
-	if (file.Read(&toc, sizeof(toc)) != (ssize_t)sizeof(toc)) {
+	if (!file.IsFile()
+		|| file.Read(&toc, sizeof(toc)) != (ssize_t)sizeof(toc)) {
 		Console()->Print("File '%s' has wrong size!\n", name);
 		return;
 	}
@@ -142,6 +147,13 @@ CDDBLooper::_ReadAndStore(const query_answer& answer, const CDFS_TOC* toc,
 			Console()->Print("CDDB server didn't answer!\n");
 		return answer.code;
 	}
+
+	// A record that names nothing must not replace the files of an earlier
+	// lookup with empty ones. One that is no record at all goes on to the
+	// file steps, which refuse it.
+	DiscRecord record(reply);
+	if (record.InitCheck() == B_OK && !record.HasTitles())
+		return kLookupFailed;
 
 	// Both files are kept under the disc's own id, whichever match was
 	// read; only the CD Player file's result decides the lookup.
