@@ -12,6 +12,7 @@ enum host_operation {
 	kHostFileSync,		// host_fd_sync
 	kHostFileRename,	// host_rename: BEntry::Rename, MoveTo, BVolume::SetName
 	kHostSocketConnect,	// host_socket_connect
+	kHostSocketSend,	// host_socket_send: BNetEndpoint::Send
 	kHostOperationCount
 };
 
