@@ -55,15 +55,16 @@ CDDBLooper::ProcessCDDAFile(entry_ref* ref)
 	const char* name = ref->name != NULL ? ref->name : "";
 	Console()->Print("Processing CDDA file '%s'\n", name);
 
-	// Opening does not wait for a pipe's writer; only a file holds a table
-	// of contents, and a pipe, a device or a folder reads as one of the
-	// wrong size.
+	// Only a file holds a table of contents: a folder, a pipe or a device
+	// reads as one of the wrong size (opening does not wait for a pipe's
+	// writer).
 	BFile file(ref, B_READ_ONLY);
-	if (file.InitCheck() != B_OK)
+	status_t status = file.InitCheck();
+	if (status != B_OK && status != B_IS_A_DIRECTORY)
 		return;
 
 	CDFS_TOC toc;
-	if (!file.IsFile()
+	if (status != B_OK || !file.IsFile()
 		|| file.Read(&toc, sizeof(toc)) != (ssize_t)sizeof(toc)) {
 		Console()->Print("File '%s' has wrong size!\n", name);
 		return;
