@@ -336,6 +336,37 @@ TEST_F(TrackRenamingTest, AnswersWhatTheToDoFileNeeds)
 }
 
 
+TEST_F(TrackRenamingTest, NamesFromTitlesWithoutAnArtistOrLongerThanALine)
+{
+	Watchdog watchdog(30);
+	// A title without '/' is both artist and album; nothing after the '/'
+	// is an empty album. A title longer than a line buffer is kept whole
+	// until the name is cut to a name's length.
+	const std::string longTitle(2000, 'x');
+	struct {
+		std::string disc;
+		std::string track;
+		const char* format;
+		std::string volume;
+		std::string name;
+	} cases[] = {
+		{"No Slash", "One", "%a - %b - %t", "No Slash", "No Slash - No Slash - One"},
+		{"Artist /", "One", "%a - %b - %t", "Artist -", "Artist -  - One"},
+		{"A / B", longTitle, "%t", "A - B", longTitle.substr(0, 255)},
+	};
+	uint32 discId = 0x100;
+	for (const auto& test : cases) {
+		mount_volume(fEnvironment, "Audio CD", discId, 1);
+		WriteRecordFile(discId, test.disc + "\n" + test.track + "\n");
+		fSettings->SetString(kFileNameFormatKey, test.format);
+		EXPECT_EQ(Rename(discId), 0) << test.disc;
+		EXPECT_EQ(folder_names(Volumes() + "/" + test.volume + "/cdda"),
+			(std::set<std::string>{test.name})) << test.disc;
+		discId++;
+	}
+}
+
+
 TEST_F(TrackRenamingTest, CutsNamesThatAreTooLong)
 {
 	Watchdog watchdog(30);
