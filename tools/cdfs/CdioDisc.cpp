@@ -67,6 +67,11 @@ read_layout(CdIo_t* cdio, DiscLayout& layout, std::string& error)
 		error = with_reason("the disc has no tracks");
 		return B_BAD_DATA;
 	}
+	if (last - first + 1 > CDIO_CD_MAX_TRACKS) {
+		error = "the disc has more than " + std::to_string(CDIO_CD_MAX_TRACKS)
+			+ " tracks, which no CD has";
+		return B_BAD_DATA;
+	}
 	std::vector<RawTrack> tracks;
 	for (int track = first; track <= last; track++) {
 		lsn_t start = cdio_get_track_lsn(cdio, (track_t)track);

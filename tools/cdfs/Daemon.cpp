@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -300,8 +301,12 @@ Daemon::Run(const Command& command)
 		struct fuse_loop_config config = {};
 		config.clone_fd = 0;
 		config.max_idle_threads = 4;
-		if (fuse_loop_mt(fuse, &config) != 0)
+		// The loop ends with the number of the signal that stopped it.
+		int ended = fuse_loop_mt(fuse, &config);
+		if (ended != 0 && ended != SIGTERM && ended != SIGINT && ended != SIGHUP) {
+			fprintf(stderr, "cdfs: the file system ended: %s\n", strerror(ended < 0 ? -ended : ended));
 			result = 1;
+		}
 	}
 
 	drives.Stop();

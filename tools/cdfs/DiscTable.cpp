@@ -208,8 +208,8 @@ fill_stat(const DiscTable& discs, const Node& node, struct stat* st)
 	memset(st, 0, sizeof(*st));
 	st->st_uid = discs.fOwner;
 	st->st_gid = discs.fGroup;
-	if (node.disc != NULL)
-		st->st_atime = st->st_mtime = st->st_ctime = node.disc->mounted;
+	st->st_atime = st->st_mtime = st->st_ctime
+		= node.disc != NULL ? node.disc->mounted : discs.fStarted;
 	switch (node.kind) {
 		case Node::kTop:
 			st->st_ino = kRootNode;
@@ -606,6 +606,7 @@ check_entry_name(const std::string& name)
 DiscTable::DiscTable(const std::string& mountPoint)
 	:
 	fMountPoint(mountPoint),
+	fStarted(time(NULL)),
 	fOwner(geteuid()),
 	fGroup(getegid())
 {

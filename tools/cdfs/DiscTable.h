@@ -79,6 +79,7 @@ public:
 	std::string fMountPoint;
 	std::vector<std::shared_ptr<Disc>> fDiscs;
 	uint64 fNextSerial = 1;
+	time_t fStarted;
 	uid_t fOwner;
 	gid_t fGroup;
 };
