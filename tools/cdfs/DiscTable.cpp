@@ -532,8 +532,11 @@ int fs_utimens(const char*, const struct timespec[2], struct fuse_file_info*) { 
 
 
 void*
-fs_init(struct fuse_conn_info*, struct fuse_config* config)
+fs_init(struct fuse_conn_info* connection, struct fuse_config* config)
 {
+	// Data never changes under a node: reads need not ask for its
+	// attributes first (and do not fail because its disc has gone).
+	connection->want &= ~FUSE_CAP_AUTO_INVAL_DATA;
 	// The node numbers are the table's: they order the volumes as they
 	// were mounted and stay with a disc through renames.
 	config->use_ino = 1;
