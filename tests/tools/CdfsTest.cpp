@@ -728,7 +728,7 @@ TEST_F(CdfsImageTest, RefusesImagesThatLie)
 
 	std::string folder = fEnvironment.Path("images");
 	write_file(folder + "/short.raw", std::string(2352 * 600, '\1'));
-	write_file(folder + "/noise.cue", std::string("\x01\xff\x00FILE\n\"\"\"", 12));
+	write_file(folder + "/noise.cue", std::string("\x01\xff\x00FILE\n\"\"\"", 11));
 	std::string hundred = "CD_DA\n";
 	for (int t = 0; t < 100; t++)
 		hundred += "TRACK AUDIO\nFILE \"short.raw\" " + TestDisc::Time(t * 6) + " 00:00:06\n";
@@ -942,6 +942,21 @@ TEST_F(CdfsImageTest, TheLookupNamesAnImageAndItsTracksStillPlay)
 		EXPECT_EQ(0, status) << probe;
 		EXPECT_EQ("44100,2\n", probe);
 	}
+}
+
+
+TEST(CdfsUserUnitTest, PassesSystemdsCheck)
+{
+	TestEnvironment environment;
+	std::string unit = read_file(TL_SOURCE_DIR "/tools/cdfs/tracklore-cdfs.service");
+	ASSERT_NE(std::string::npos, unit.find("@CDFS@"));
+	unit.replace(unit.find("@CDFS@"), 6, kCdfs);
+	std::string path = environment.Path("tracklore-cdfs.service");
+	write_file(path, unit);
+	int status = -1;
+	std::string output = run_command("systemd-analyze verify '" + path + "' 2>&1", &status);
+	EXPECT_EQ(0, status) << output;
+	EXPECT_EQ("", output);
 }
 
 }	// namespace
