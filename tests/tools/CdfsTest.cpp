@@ -950,7 +950,8 @@ TEST(CdfsUserUnitTest, PassesSystemdsCheck)
 	TestEnvironment environment;
 	std::string unit = read_file(TL_SOURCE_DIR "/tools/cdfs/tracklore-cdfs.service");
 	ASSERT_NE(std::string::npos, unit.find("@CDFS@"));
-	unit.replace(unit.find("@CDFS@"), 6, kCdfs);
+	for (size_t at; (at = unit.find("@CDFS@")) != std::string::npos;)
+		unit.replace(at, 6, kCdfs);
 	std::string path = environment.Path("tracklore-cdfs.service");
 	write_file(path, unit);
 	int status = -1;
