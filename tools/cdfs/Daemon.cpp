@@ -254,6 +254,7 @@ Daemon::Run(const Command& command)
 	struct fuse_args args = FUSE_ARGS_INIT(3, (char**)argv);
 	struct fuse* fuse = fuse_new(&args, &DiscTable::Operations(), sizeof(fuse_operations),
 		&fTable);
+	fuse_opt_free_args(&args);
 	if (fuse == NULL) {
 		fprintf(stderr, "cdfs: cannot set up the file system\n");
 		return 1;
