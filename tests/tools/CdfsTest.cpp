@@ -154,6 +154,41 @@ put(std::string& record, size_t offset, uint32 value)
 }
 
 
+std::string
+read_at(const std::string& path, off_t offset, size_t size, int* error = nullptr)
+{
+	std::string bytes(size, '\0');
+	int fd = open(path.c_str(), O_RDONLY);
+	ssize_t got = fd < 0 ? -1 : pread(fd, &bytes[0], size, offset);
+	if (error != nullptr)
+		*error = got < 0 ? errno : 0;
+	if (fd >= 0)
+		close(fd);
+	bytes.resize(got < 0 ? 0 : got);
+	return bytes;
+}
+
+
+off_t
+file_size(const std::string& path)
+{
+	struct stat st;
+	return stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+
+std::string
+wav_header(uint32 dataBytes)
+{
+	std::string header = "RIFF....WAVEfmt ";
+	put(header, 4, 36 + dataBytes);
+	header += std::string("\x10\0\0\0\x01\0\x02\0\x44\xac\0\0\x10\xb1\x02\0\x04\0\x10\0", 20);
+	header += "data....";
+	put(header, 40, dataBytes);
+	return header;
+}
+
+
 TEST_F(CdfsTest, ComputesTheDiscIdOfATableOfContents)
 {
 	struct Case {
@@ -245,6 +280,11 @@ TEST_F(CdfsTest, MountsTheVolumeAndDropsTheToDoFile)
 		EXPECT_GT(node.ReadAttr("Audio:Length", B_STRING_TYPE, 0, length, sizeof(length) - 1), 0);
 		EXPECT_STREQ(lengths[i], length);
 	}
+	// Silence of the tracks' lengths: 17850, 18000 and 15040 sectors.
+	std::string second = fVolumes + "/Audio CD/cdda/Track 02";
+	EXPECT_EQ(44 + 18000 * 2352, file_size(second));
+	EXPECT_EQ(wav_header(18000 * 2352), read_at(second, 0, 44));
+	EXPECT_EQ(std::string(5000, '\0'), read_at(second, 44 + 2352 * 9000 + 7, 5000));
 
 	// The to-do record, little-endian: count, then start and length of each
 	// track in 16-byte entries, the disc id at 1604, the key at 1608.
@@ -500,53 +540,23 @@ libdiscid_freedb_id(int first, int last, const std::vector<int>& offsets)
 }
 
 
-std::string
-read_at(const std::string& path, off_t offset, size_t size, int* error = nullptr)
-{
-	std::string bytes(size, '\0');
-	int fd = open(path.c_str(), O_RDONLY);
-	ssize_t got = fd < 0 ? -1 : pread(fd, &bytes[0], size, offset);
-	if (error != nullptr)
-		*error = got < 0 ? errno : 0;
-	if (fd >= 0)
-		close(fd);
-	bytes.resize(got < 0 ? 0 : got);
-	return bytes;
-}
-
-
-off_t
-file_size(const std::string& path)
-{
-	struct stat st;
-	return stat(path.c_str(), &st) == 0 ? st.st_size : -1;
-}
-
-
-std::string
-wav_header(uint32 dataBytes)
-{
-	std::string header = "RIFF....WAVEfmt ";
-	put(header, 4, 36 + dataBytes);
-	header += std::string("\x10\0\0\0\x01\0\x02\0\x44\xac\0\0\x10\xb1\x02\0\x04\0\x10\0", 20);
-	header += "data....";
-	put(header, 40, dataBytes);
-	return header;
-}
-
-
 class CdfsImageTest : public CdfsTest {
 protected:
-	// Writes the disc as an image: "cue" (little-endian bin) or "toc"
-	// (big-endian, as cdrdao keeps it). Answers the image's path.
+	// Writes the disc as an image: "cue" (a little-endian bin), "motorola"
+	// (a cue sheet of a big-endian one) or "toc" (big-endian, as cdrdao
+	// keeps it). Answers the image's path.
 	std::string WriteImage(const TestDisc& disc, const std::string& kind,
 		const std::string& stem = "disc")
 	{
 		make_folders(fEnvironment.Path("images"));
-		std::string bin = stem + (kind == "toc" ? ".be.raw" : ".raw");
-		write_file(fEnvironment.Path("images/" + bin), disc.Bin(kind == "toc"));
-		std::string image = fEnvironment.Path("images/" + stem + "." + kind);
-		write_file(image, kind == "toc" ? disc.Toc(bin) : disc.Cue(bin));
+		bool bigEndian = kind != "cue";
+		std::string bin = stem + (bigEndian ? ".be.raw" : ".raw");
+		write_file(fEnvironment.Path("images/" + bin), disc.Bin(bigEndian));
+		std::string sheet = kind == "toc" ? disc.Toc(bin) : disc.Cue(bin);
+		if (kind == "motorola")
+			sheet.replace(sheet.find("BINARY"), 6, "MOTOROLA");
+		std::string image = fEnvironment.Path("images/" + stem + (kind == "toc" ? ".toc" : ".cue"));
+		write_file(image, sheet);
 		return image;
 	}
 };
@@ -556,7 +566,7 @@ TEST_F(CdfsImageTest, ServesAnImageAsWavTracks)
 {
 	// Track lengths of 4 s, 5 s and 3.4 s.
 	TestDisc disc{{300, 375, 255}};
-	for (const char* kind : {"cue", "toc"}) {
+	for (const char* kind : {"cue", "motorola", "toc"}) {
 		SCOPED_TRACE(kind);
 		CdfsRun mount = Cdfs({"mount", WriteImage(disc, kind)});
 		ASSERT_EQ(0, mount.status) << mount.output << fDaemon.Log();
@@ -872,6 +882,9 @@ TEST_F(CdfsImageTest, AKilledDaemonLeavesNothingInTheWay)
 	struct stat st;
 	EXPECT_EQ(-1, stat((fVolumes + "/Audio CD").c_str(), &st));
 	EXPECT_EQ(ENOTCONN, errno);
+	CdfsRun alone = Cdfs({"list"});
+	EXPECT_EQ(1, alone.status);
+	EXPECT_NE(std::string::npos, alone.output.find("no cdfs daemon serves")) << alone.output;
 
 	CdfsDaemon next;
 	ASSERT_TRUE(next.Start()) << next.Error();

@@ -143,6 +143,15 @@ read_all(int fd, std::string& text, size_t limit)
 	}
 }
 
+// Whether the other end of a connected socket runs as this user.
+bool
+same_user(int fd)
+{
+	struct ucred peer;
+	socklen_t size = sizeof(peer);
+	return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == geteuid();
+}
+
 }	// namespace
 
 
@@ -189,6 +198,10 @@ send_command(const DaemonPaths& paths, const std::vector<std::string>& words, in
 	struct sockaddr_un address;
 	if (!socket_address(paths.socket, address, error))
 		return B_BAD_VALUE;
+	// Only a daemon of this user's hears the command.
+	struct stat st;
+	if (lstat(paths.state.c_str(), &st) == 0 && !private_folder(paths.state, error))
+		return B_NOT_ALLOWED;
 	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
 	if (fd < 0) {
 		error = errno_text("socket");
@@ -201,6 +214,11 @@ send_command(const DaemonPaths& paths, const std::vector<std::string>& words, in
 			: errno_text("cannot reach the daemon at " + paths.socket);
 		close(fd);
 		return absent ? (status_t)B_ENTRY_NOT_FOUND : (status_t)B_IO_ERROR;
+	}
+	if (!same_user(fd)) {
+		close(fd);
+		error = paths.socket + " is not this user's daemon";
+		return B_NOT_ALLOWED;
 	}
 	struct timeval timeout = {kAnswerSeconds, 0};
 	setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
@@ -303,12 +321,8 @@ ControlServer::_Serve()
 void
 ControlServer::_Answer(int connection)
 {
-	struct ucred peer;
-	socklen_t size = sizeof(peer);
-	if (getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) < 0
-		|| peer.uid != geteuid()) {
+	if (!same_user(connection))
 		return;
-	}
 	// A client that sends nothing does not hold up the others for long.
 	struct timeval timeout = {10, 0};
 	setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
@@ -326,5 +340,6 @@ ControlServer::_Answer(int connection)
 	std::string output;
 	int code = fHandler(words, output);
 	std::string answer = std::to_string(code) + "\n" + output;
-	write_all(connection, answer.data(), answer.size());
+	if (!write_all(connection, answer.data(), answer.size()))
+		fprintf(stderr, "cdfs: the command's caller left before its answer\n");
 }
