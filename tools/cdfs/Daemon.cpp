@@ -310,6 +310,11 @@ Daemon::Run(const Command& command)
 		}
 	}
 
+	// The mount goes first: a command or a drive that is busy may be
+	// waiting for the file system, and fails instead of waiting for ever.
+	fuse_remove_signal_handlers(session);
+	fuse_unmount(fuse);
+	fuse_destroy(fuse);
 	drives.Stop();
 	control.Stop();
 	{
@@ -318,9 +323,6 @@ Daemon::Run(const Command& command)
 		// The discs leave with the daemon: nobody is to look them up.
 		clear_journal(fPaths.journal);
 	}
-	fuse_remove_signal_handlers(session);
-	fuse_unmount(fuse);
-	fuse_destroy(fuse);
 	close(lock);
 	return result;
 }
