@@ -10,8 +10,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -374,6 +376,19 @@ TEST_F(CdfsTest, MountsTheSameDiscTwiceAndEjectsByNameOrId)
 	// Ejecting leaves the to-do files to the lookup.
 	BDirectory toDo(ToDoFolder().c_str());
 	EXPECT_EQ(4, toDo.CountEntries());
+}
+
+
+TEST_F(CdfsTest, UnmountsADiscWhoseToDoFileCannotBeWritten)
+{
+	// A file where the to-do folder should be.
+	make_folders(fEnvironment.ConfigHome() + "/cdda");
+	write_file(ToDoFolder(), "in the way");
+	CdfsRun mount = Cdfs({"mount", "--lengths", "1000,2000"});
+	EXPECT_EQ(1, mount.status);
+	EXPECT_NE(std::string::npos, mount.output.find("to-do file")) << mount.output;
+	// A volume that no lookup would hear of is not left behind.
+	EXPECT_TRUE(cd_volume_names().empty());
 }
 
 
@@ -787,27 +802,77 @@ TEST_F(CdfsImageTest, RefusesImagesThatLie)
 
 TEST_F(CdfsImageTest, ServesNoWavFileForADataTrackButCountsIt)
 {
-	// Audio, data, audio; the data track's sectors are no samples.
-	TestDisc disc{{300, 300, 300}};
-	std::string bin = fEnvironment.Path("mixed.raw");
-	write_file(bin, disc.Bin());
-	std::string cue = fEnvironment.Path("mixed.cue");
-	write_file(cue, "FILE \"mixed.raw\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n"
-		" TRACK 02 MODE1/2352\n  INDEX 01 00:04:00\n TRACK 03 AUDIO\n  INDEX 01 00:08:00\n");
-	CdfsRun mount = Cdfs({"mount", cue});
-	ASSERT_EQ(0, mount.status) << mount.output;
-	EXPECT_EQ("3", mount.values["tracks"]);
-	EXPECT_EQ("2", mount.values["audio tracks"]);
-	std::string expectedId = libdiscid_freedb_id(1, 3, {1050, 150, 450, 750});
-	ASSERT_FALSE(expectedId.empty()) << "libdiscid is missing";
-	EXPECT_EQ(expectedId, mount.values["disc id"]);
-	BDirectory tracks((fVolumes + "/Audio CD/cdda").c_str());
-	EXPECT_EQ(2, tracks.CountEntries());
-	EXPECT_TRUE(tracks.Contains("Track 01"));
-	EXPECT_TRUE(tracks.Contains("Track 03"));
-	EXPECT_EQ(disc.Track(2).substr(0, 64), read_at(fVolumes + "/Audio CD/cdda/Track 03", 44, 64));
-	// The to-do record counts the data track, as the disc id does.
-	EXPECT_EQ(std::string("\x03\0\0\0", 4), read_file(mount.values["to-do file"]).substr(0, 4));
+	struct Case {
+		const char* what;
+		// The pieces of the bin, in sectors.
+		TestDisc disc;
+		std::string cue;
+		// libdiscid's view: the lead-out, then each track's start frame.
+		std::vector<int> offsets;
+		// The WAV files: name and the piece of the bin they hold.
+		std::vector<std::pair<std::string, size_t>> files;
+	} cases[] = {
+		{"audio, data, audio", {{300, 300, 300}},
+			" TRACK 01 AUDIO\n  INDEX 01 00:00:00\n TRACK 02 MODE1/2352\n  INDEX 01 00:04:00\n"
+			" TRACK 03 AUDIO\n  INDEX 01 00:08:00\n",
+			{1050, 150, 450, 750}, {{"Track 01", 0}, {"Track 03", 2}}},
+		// An enhanced CD: its data track in a second session, after the
+		// gap of 11400 sectors between the sessions, which is no music.
+		{"audio, audio, gap, data", {{300, 300, 11400, 300}},
+			" TRACK 01 AUDIO\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n  INDEX 01 00:04:00\n"
+			" TRACK 03 MODE1/2352\n  INDEX 00 00:08:00\n  INDEX 01 02:40:00\n",
+			{12450, 150, 450, 12150}, {{"Track 01", 0}, {"Track 02", 1}}},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.what);
+		write_file(fEnvironment.Path("mixed.raw"), test.disc.Bin());
+		std::string cue = fEnvironment.Path("mixed.cue");
+		write_file(cue, "FILE \"mixed.raw\" BINARY\n" + test.cue);
+		CdfsRun mount = Cdfs({"mount", cue});
+		ASSERT_EQ(0, mount.status) << mount.output;
+		EXPECT_EQ("3", mount.values["tracks"]);
+		std::string expectedId = libdiscid_freedb_id(1, 3, test.offsets);
+		ASSERT_FALSE(expectedId.empty()) << "libdiscid is missing";
+		EXPECT_EQ(expectedId, mount.values["disc id"]);
+		BDirectory tracks((fVolumes + "/Audio CD/cdda").c_str());
+		EXPECT_EQ((int32)test.files.size(), tracks.CountEntries());
+		for (const auto& file : test.files) {
+			std::string path = fVolumes + "/Audio CD/cdda/" + file.first;
+			std::string samples = test.disc.Track(file.second);
+			EXPECT_EQ((off_t)(44 + samples.size()), file_size(path)) << file.first;
+			EXPECT_EQ(samples.substr(samples.size() - 3000),
+				read_at(path, 44 + samples.size() - 3000, 3000)) << file.first;
+		}
+		// The to-do record counts the data track, as the disc id does.
+		EXPECT_EQ(std::string("\x03\0\0\0", 4),
+			read_file(mount.values["to-do file"]).substr(0, 4));
+		EXPECT_EQ(0, Cdfs({"eject", "Audio CD"}).status);
+	}
+}
+
+
+TEST_F(CdfsImageTest, ServesParallelReadersOfOneDisc)
+{
+	TestDisc disc{{300, 375, 255}};
+	ASSERT_EQ(0, Cdfs({"mount", WriteImage(disc, "cue")}).status);
+	std::vector<std::thread> readers;
+	std::atomic<int> wrong(0);
+	for (int reader = 0; reader < 6; reader++) {
+		readers.emplace_back([&, reader] {
+			size_t track = reader % 3;
+			std::string path = fVolumes + "/Audio CD/cdda/Track 0" + std::to_string(track + 1);
+			std::string samples = disc.Track(track);
+			// Each reader its own steps, so that reads interleave.
+			size_t step = 4096 + 1000 * reader;
+			for (size_t at = 0; at < samples.size(); at += step) {
+				if (read_at(path, 44 + at, step) != samples.substr(at, step))
+					wrong++;
+			}
+		});
+	}
+	for (std::thread& reader : readers)
+		reader.join();
+	EXPECT_EQ(0, wrong.load());
 }
 
 
