@@ -2,14 +2,13 @@
 // the image's own file, the time from a mount to its to-do file, and what
 // the daemon costs while it idles with a disc mounted.
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -91,16 +90,14 @@ disc()
 int64_t
 read_whole(const std::string& path)
 {
-	int fd = open(path.c_str(), O_RDONLY);
-	if (fd < 0)
+	std::ifstream file(path, std::ios::binary);
+	if (!file)
 		abort();
 	std::vector<char> buffer(kReadSize);
 	int64_t total = 0;
-	ssize_t got;
-	while ((got = read(fd, buffer.data(), buffer.size())) > 0)
-		total += got;
-	close(fd);
-	if (got < 0)
+	while (file.read(buffer.data(), buffer.size()) || file.gcount() > 0)
+		total += file.gcount();
+	if (file.bad())
 		abort();
 	return total;
 }
@@ -168,13 +165,9 @@ BM_MountToToDoFile(benchmark::State& state)
 		disc().Run("eject '" + name + "'");
 		// The to-do files stay after an eject; the next mount would take
 		// the next free name.
-		DIR* folder = opendir(toDo.c_str());
-		while (struct dirent* entry = folder != nullptr ? readdir(folder) : nullptr) {
-			if (entry->d_name[0] != '.')
-				unlink((toDo + "/" + entry->d_name).c_str());
-		}
-		if (folder != nullptr)
-			closedir(folder);
+		std::error_code error;
+		for (const auto& entry : std::filesystem::directory_iterator(toDo, error))
+			std::filesystem::remove(entry.path(), error);
 		state.ResumeTiming();
 	}
 }
@@ -196,16 +189,12 @@ wake_ups(pid_t pid)
 {
 	std::string tasks = "/proc/" + std::to_string(pid) + "/task";
 	int64_t total = 0;
-	DIR* folder = opendir(tasks.c_str());
-	while (struct dirent* entry = folder != nullptr ? readdir(folder) : nullptr) {
-		if (entry->d_name[0] == '.')
-			continue;
-		std::string status = tasks + "/" + entry->d_name + "/status";
+	std::error_code error;
+	for (const auto& entry : std::filesystem::directory_iterator(tasks, error)) {
+		std::string status = entry.path().string() + "/status";
 		total += status_value(status, "voluntary_ctxt_switches:")
 			+ status_value(status, "nonvoluntary_ctxt_switches:");
 	}
-	if (folder != nullptr)
-		closedir(folder);
 	return total;
 }
 
