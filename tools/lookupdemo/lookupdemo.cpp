@@ -31,8 +31,8 @@
 #include "Settings.h"
 #include "SettingsFile.h"
 #include "SettingsKeys.h"
-#include "TerminalText.h"
 #include "ViewNames.h"
+#include "host/TerminalText.h"
 
 
 namespace {
@@ -83,7 +83,7 @@ print_cd_volumes()
 		}
 		char name[B_FILE_NAME_LENGTH];
 		volume.GetName(name);
-		printf("CD volume '%s' (disc %08x):\n", printable_text(name).String(),
+		printf("CD volume '%s' (disc %08x):\n", host_printable_text(name).c_str(),
 			(unsigned int)discId);
 
 		BEntry rootEntry;
@@ -101,7 +101,7 @@ print_cd_volumes()
 		}
 		std::sort(names.begin(), names.end());
 		for (const std::string& trackName : names)
-			printf("  %s\n", printable_text(trackName.c_str()).String());
+			printf("  %s\n", host_printable_text(trackName.c_str()).c_str());
 	}
 }
 
@@ -144,7 +144,7 @@ main(int argc, char** argv)
 	int32 left = count_todo_files(todo.Path());
 
 	printf("\nConsole:\n%s\n",
-		printable_text(console_text(looper->Console()).String()).String());
+		host_printable_text(console_text(looper->Console()).String()).c_str());
 	print_cd_volumes();
 
 	if (looper->Lock())

@@ -1,9 +1,9 @@
-// What the tools print of titles: control characters and broken UTF-8
-// replaced, everything else as it was.
+// What the tools print of names and titles: control characters and broken
+// UTF-8 replaced, everything else as it was.
 
 #include <gtest/gtest.h>
 
-#include "TerminalText.h"
+#include "host/TerminalText.h"
 
 
 TEST(TerminalTextTest, ReplacesWhatATerminalWouldObey)
@@ -25,9 +25,10 @@ TEST(TerminalTextTest, ReplacesWhatATerminalWouldObey)
 		{"a raw C1 byte", "a\x9b" "2J", "a?2J"},
 		{"overlong and cut sequences", "\xc0\x9b|\xe2\x82|\xed\xa0\x80", "??|??|???"},
 		{"a sequence cut by the end", "x\xe2\x82", "x??"},
+		{"a replacement character of its own stays", "\xef\xbf\xbd", "\xef\xbf\xbd"},
 		{"empty", "", ""},
 	};
 	for (const auto& test : cases) {
-		EXPECT_STREQ(printable_text(test.text).String(), test.printed) << test.name;
+		EXPECT_EQ(host_printable_text(test.text), test.printed) << test.name;
 	}
 }
