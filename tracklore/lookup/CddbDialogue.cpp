@@ -12,8 +12,8 @@
 
 #include "CddbAnswer.h"
 #include "CddbCommands.h"
-#include "DiscRecord.h"
 #include "ConsoleWindow.h"
+#include "DiscRecord.h"
 
 
 namespace {
