@@ -487,8 +487,8 @@ class Server:
             pass
 
     def reset(self, conn):
-        """Ends the connection with a TCP reset, as servers do that close
-        with request bytes unread, once the client has everything sent."""
+        """Makes the coming close a TCP reset, as servers do that close with
+        request bytes unread, once the client has everything sent."""
         unsent = array.array("i", [0])
         for _ in range(RESET_WAIT_STEPS):
             try:
