@@ -26,7 +26,7 @@ store_lock()
 
 // Set when the file could not be read whole and stayed where it was (a
 // link, a file that cannot be opened, a damaged one that cannot be moved
-// aside): nothing is saved over it.
+// aside): nothing is saved over it while it is there.
 bool sFileKept = false;
 // What went wrong, until it is taken.
 BString sReport;
@@ -159,20 +159,28 @@ Settings::Load()
 			break;
 	}
 
+	// What could be read of a damaged file goes into a new one at once, so
+	// that it outlives a run that never saves.
+	bool rewrite = status == B_BAD_DATA && !sFileKept;
 	// A file that is there but holds no settings still gives up a password
 	// it has no place for.
+	bool migrated = false;
 	if (!sFileKept && (status == B_OK || status == B_BAD_DATA)) {
-		SettingsSecret secret(file.Path());
-		if (secret.Load(settings)) {
-			BMessage content(*settings);
+		migrated = SettingsSecret(file.Path()).Load(settings);
+		rewrite = rewrite || migrated;
+	}
+	if (rewrite) {
+		BMessage content(*settings);
+		if (migrated)
 			content.RemoveName(kFirewallPasswordKey);
-			status_t written = file.Write(content);
-			if (written != B_OK) {
-				BString failed("Settings file '");
-				failed << file.Path() << "' could not be written without "
-					"the password: " << strerror_status(written);
-				report(failed);
-			}
+		else
+			SettingsSecret(file.Path()).Save(&content);
+		status_t written = file.Write(content);
+		if (written != B_OK) {
+			BString failed("Settings file '");
+			failed << file.Path() << "' could not be written again: "
+				<< strerror_status(written);
+			report(failed);
 		}
 	}
 	return settings;
@@ -191,7 +199,7 @@ Settings::Save()
 	SettingsFile file(ms_base->String(), ms_leaf->String());
 	BString text("Settings not saved: '");
 	text << file.Path() << "' ";
-	if (sFileKept) {
+	if (sFileKept && file.Exists()) {
 		text << "could not be read and is not saved over.";
 		report(text);
 		return;
@@ -210,6 +218,7 @@ Settings::Save()
 		return;
 	}
 
+	sFileKept = false;
 	delete ms_settings;
 	ms_settings = NULL;
 }

@@ -212,6 +212,13 @@ SettingsFile::RemoveLeftovers()
 }
 
 
+bool
+SettingsFile::Exists() const
+{
+	return fStatus == B_OK && BEntry(fPath.Path(), false).Exists();
+}
+
+
 status_t
 SettingsFile::MakeFolder()
 {

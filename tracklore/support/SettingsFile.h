@@ -43,6 +43,9 @@ public:
 	// A save still running in another process is left alone.
 			void			RemoveLeftovers();
 
+	// Whether anything, a link included, is in the file's place.
+			bool			Exists() const;
+
 	// Makes the file's folder (mode 0755) unless it exists.
 			status_t		MakeFolder();
 	// Replaces the file with the message in one step; on any failure the
