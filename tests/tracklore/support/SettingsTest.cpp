@@ -318,6 +318,8 @@ hammer(void* data)
 		if (race->settings->GetInt32(key.String()) != i)
 			return B_ERROR;
 		race->settings->SetString("shared", key.String());
+		if (!race->settings->HasString("shared"))
+			return B_ERROR;
 		BString shared = race->settings->GetString("shared");
 		if (shared.FindFirst("key") != 0)
 			return B_ERROR;
