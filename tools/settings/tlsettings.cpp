@@ -8,6 +8,11 @@
 //
 // A VALUE of "-" is read from standard input (one line), so that a password
 // needs not stand on a command line. The password is never printed.
+// What cannot be stored as given (a value longer than 4095 bytes or holding
+// a NUL byte, a number out of its type's range, a frame that is not four
+// finite numbers, an empty key or one longer than 255 bytes, a program key
+// with another type than its own) is refused with status 2, and a value is
+// reported stored only once it reads back as given.
 
 #include <errno.h>
 #include <stdint.h>
