@@ -8,6 +8,7 @@
 
 #include <ByteOrder.h>
 #include <Entry.h>
+#include <Errors.h>
 #include <File.h>
 
 #include "CddbAnswer.h"
@@ -84,8 +85,16 @@ CDDBLooper::ProcessCDDAFile(entry_ref* ref)
 	if (RenameCdfsFiles(&toc) != 0)
 		return;
 
+	// A to-do file left in place is looked up again at the next scan: the
+	// user should hear why.
 	BEntry entry(ref, false);
-	entry.Remove();
+	status_t status = entry.InitCheck();
+	if (status == B_OK)
+		status = entry.Remove();
+	if (status != B_OK) {
+		Console()->Print("Couldn't remove CDDA file '%s': %s\n", name,
+			strerror_status(status));
+	}
 }
 
 

@@ -85,6 +85,27 @@ TEST_F(CDDBLooperTest, PlacesItsHiddenConsoleByTheStoredFrame)
 }
 
 
+// The settings are read before there is a console: what went wrong then is
+// the console's first line, once.
+TEST_F(CDDBLooperTest, ItsConsoleSaysWhatWentWrongWithTheSettingsFile)
+{
+	Watchdog watchdog(60);
+	Settings::Save();
+	std::string file = fEnvironment.ConfigHome() + "/" + kSettingsFolder + "/"
+		+ kSettingsFile;
+	write_file(file, "not a message");
+	Settings::Initialize(kSettingsFolder, kSettingsFile);
+	fSettings = Settings::get_settings();
+	ASSERT_NE(nullptr, fSettings);
+
+	EXPECT_EQ(ConsoleText(), "Settings file '" + file + "' is damaged: kept as "
+		"'Tracklore2.damaged'; 0 settings read from it, the others start from "
+		"their defaults.\n");
+	EndLooper();
+	EXPECT_EQ(ConsoleText(), "") << "said once";
+}
+
+
 TEST_F(CDDBLooperTest, RecordsTheConsoleFrameWhenItQuits)
 {
 	Watchdog watchdog(60);

@@ -2,6 +2,7 @@
 // server: every outcome's console lines and whether the to-do file stays.
 
 #include "LookupFixture.h"
+#include "host/EntryResolver.h"
 #include "host/HostFaults.h"
 
 
@@ -329,4 +330,41 @@ TEST_F(CddbDialogueTest, ARecordWithoutTitlesKeepsTheFilesOfAnEarlierLookup)
 		EXPECT_EQ(read_file(recordFile), titles) << test.name;
 		EXPECT_EQ(read_file(playerFile), titles) << test.name;
 	}
+}
+
+
+// A long run opens many more files than the kits keep in their table of
+// nodes: the to-do folder that the refs name must stay in it, so that every
+// to-do file is removed once its lookup is done.
+TEST_F(CddbDialogueTest, RemovesEveryToDoFileOfARunLongerThanTheNodeTable)
+{
+	Watchdog watchdog(90);
+	StartServer();
+	host_entry_set_capacity(16);
+	std::vector<entry_ref> refs;
+	for (int i = 0; i < 40; i++)
+		refs.push_back(RefFor(WriteTodo("disc" + std::to_string(i), example_toc())));
+	for (entry_ref& ref : refs)
+		Looper()->ProcessCDDAFile(&ref);
+	host_entry_set_capacity(8192);
+
+	EXPECT_TRUE(folder_is_empty(TodoFolder()));
+	EXPECT_EQ(ConsoleText().find("Couldn't remove"), std::string::npos);
+}
+
+
+TEST_F(CddbDialogueTest, ReportsAToDoFileThatCannotBeRemoved)
+{
+	Watchdog watchdog(60);
+	StartServer();
+	std::string path = WriteTodo("disc", example_toc());
+	// The record file and the CD Player file each clear their temporary
+	// name first; the third removal is the to-do file's.
+	host_fail(kHostFileRemove, 3, B_PERMISSION_DENIED);
+	std::string printed = Process(path);
+	host_fail(kHostFileRemove, 0, B_OK);
+	EXPECT_NE(printed.find("Creating CD Player file.\n"), std::string::npos);
+	EXPECT_NE(printed.find("Couldn't remove CDDA file 'disc': Permission denied\n"),
+		std::string::npos) << printed;
+	EXPECT_TRUE(Exists(path));
 }
