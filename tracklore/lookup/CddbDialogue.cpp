@@ -88,7 +88,7 @@ CDDBLooper::ProcessCDDAFile(entry_ref* ref)
 	// A to-do file left in place is looked up again at the next scan: the
 	// user should hear why.
 	BEntry entry(ref, false);
-	status_t status = entry.InitCheck();
+	status = entry.InitCheck();
 	if (status == B_OK)
 		status = entry.Remove();
 	if (status != B_OK) {
