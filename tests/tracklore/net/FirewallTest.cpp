@@ -542,8 +542,9 @@ TEST_F(FirewallTest, ServerClosingAtEachStepFails)
 			(short)server.Port(), "joe", "pw", kHost, kPort, &reason)) << c.what;
 		// No reply said no: there is no reason to tell.
 		EXPECT_STREQ("", reason.String()) << c.what;
-		if (c.closesEndpoint)
+		if (c.closesEndpoint) {
 			EXPECT_LT(endpoint.Socket(), 0) << c.what;
+		}
 	}
 }
 
