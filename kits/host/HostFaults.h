@@ -14,6 +14,7 @@ enum host_operation {
 	kHostFileMakeFolder,	// host_make_folder: create_directory and friends
 	kHostFileRemove,	// host_remove: BEntry::Remove
 	kHostSocketConnect,	// host_socket_connect
+	kHostSocketSend,	// host_socket_send: BNetEndpoint::Send
 	kHostOperationCount
 };
 
