@@ -131,11 +131,11 @@ TEST_F(ConfigWindowTest, KeysOfAnotherTypeShowTheirDefaultsAndLoseNothingElse)
 	EXPECT_EQ(Text(window, "FirewallHost"), "socks.example.org");
 	EXPECT_EQ(Value(window, "UseFirewall"), 1);
 
-	// The setters cannot change a key of another type; the rest is stored.
+	// OK stores what the window shows, in the keys' own types.
 	ASSERT_TRUE(ClickToClose(window, "ok"));
-	int32 host = 0;
-	EXPECT_EQ(fSettings->FindInt32("cddb_host", &host), B_OK);
-	EXPECT_EQ(host, 42);
+	EXPECT_EQ(fSettings->GetString("cddb_host"), "gnudb.gnudb.org");
+	EXPECT_EQ(fSettings->GetInt16("firewall_port"), 0);
+	EXPECT_TRUE(fSettings->HasData("firewall_port", B_INT16_TYPE));
 	EXPECT_EQ(fSettings->GetString("firewall_host"), "socks.example.org");
 	EXPECT_TRUE(fSettings->GetBool("use_firewall"));
 	EXPECT_EQ(fSettings->GetString("filename_format"), "%t");
