@@ -504,3 +504,19 @@ TEST_F(ConfigWindowTest, TheNextLookupUsesWhatOkStored)
 	}
 	EXPECT_EQ(fSettings->GetString(kCddbHostKey), server.c_str());
 }
+
+
+TEST_F(ConfigWindowTest, TheLooperEndingWithTheWindowOpenRecordsItsFrameAndClosesIt)
+{
+	Watchdog watchdog(60);
+	ConfigWindow* window = Open();
+	ASSERT_NE(window, nullptr);
+	window->Lock();
+	window->MoveTo(140, 150);
+	window->Unlock();
+	BMessenger messenger(window);
+	ASSERT_TRUE(messenger.IsValid());
+	EndLooper();
+	EXPECT_EQ(fSettings->GetRect(kConfigFrameKey), BRect(140, 150, 640, 500));
+	EXPECT_FALSE(messenger.IsValid());
+}
