@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,6 +52,8 @@ protected:
 	{
 		fManager = fork();
 		if (fManager == 0) {
+			// It goes with the test, also when a watchdog ends the test.
+			prctl(PR_SET_PDEATHSIG, SIGTERM);
 			execlp("openbox", "openbox", "--sm-disable", (char*)NULL);
 			_exit(127);
 		}
