@@ -356,8 +356,9 @@ TEST_F(ConfigWindowTest, EditingKeysAndShortcutsInTheHostField)
 			Key(window, key.first, key.second);
 		Settle(window);
 		EXPECT_EQ(Text(window, "CDDBHost"), c.text) << c.name;
-		if (c.clipboard != NULL)
+		if (c.clipboard != NULL) {
 			EXPECT_EQ(clipboard_text(), c.clipboard) << c.name;
+		}
 	}
 }
 

@@ -7,18 +7,14 @@
 #include <string.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 
-// Before Xlib, whose None would clash with gtest's.
 #include "ConfigWindowFixture.h"
-
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 
 namespace {
 
@@ -57,28 +53,7 @@ protected:
 			execlp("openbox", "openbox", "--sm-disable", (char*)NULL);
 			_exit(127);
 		}
-		::Display* display = XOpenDisplay(nullptr);
-		if (display == nullptr)
-			return false;
-		Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-		bool managed = false;
-		for (int i = 0; i < 200 && !managed; i++) {
-			Atom type;
-			int format;
-			unsigned long items, remaining;
-			unsigned char* data = nullptr;
-			if (XGetWindowProperty(display, DefaultRootWindow(display), check,
-					0, 1, False, XA_WINDOW, &type, &format, &items,
-					&remaining, &data) == Success && data != nullptr) {
-				managed = items == 1;
-			}
-			if (data != nullptr)
-				XFree(data);
-			if (!managed)
-				usleep(20000);
-		}
-		XCloseDisplay(display);
-		return managed;
+		return wait_for_window_manager();
 	}
 
 	// Opens the window and waits until the window manager has shown it.
@@ -107,15 +82,9 @@ protected:
 	// Where the window's own pixels begin on the screen, as X says.
 	BPoint ClientOrigin()
 	{
-		::Display* display = XOpenDisplay(nullptr);
-		BPoint origin(-1, -1);
-		if (display == nullptr)
-			return origin;
 		int x, y;
-		::Window child;
-		XTranslateCoordinates(display, strtoul(fId.c_str(), nullptr, 10),
-			DefaultRootWindow(display), 0, 0, &x, &y, &child);
-		XCloseDisplay(display);
+		if (!client_origin(fId, &x, &y))
+			return BPoint(-1, -1);
 		return BPoint(x, y);
 	}
 
@@ -130,32 +99,7 @@ protected:
 			Settle(window);
 	}
 
-	std::set<std::string> AllowedActions()
-	{
-		std::set<std::string> actions;
-		::Display* display = XOpenDisplay(nullptr);
-		if (display == nullptr)
-			return actions;
-		Atom type;
-		int format;
-		unsigned long items, remaining;
-		unsigned char* data = nullptr;
-		if (XGetWindowProperty(display, strtoul(fId.c_str(), nullptr, 10),
-				XInternAtom(display, "_NET_WM_ALLOWED_ACTIONS", False), 0,
-				64, False, XA_ATOM, &type, &format, &items, &remaining,
-				&data) == Success && data != nullptr) {
-			Atom* atoms = (Atom*)data;
-			for (unsigned long i = 0; i < items; i++) {
-				char* name = XGetAtomName(display, atoms[i]);
-				actions.insert(name);
-				XFree(name);
-			}
-		}
-		if (data != nullptr)
-			XFree(data);
-		XCloseDisplay(display);
-		return actions;
-	}
+	std::set<std::string> AllowedActions() { return allowed_actions(fId); }
 
 	PrivateXServer fServer;
 	pid_t fManager = -1;
@@ -222,20 +166,7 @@ TEST_F(ConfigWindowX11Test, TheWindowManagerOffersNoResizeOrMaximizeAndCloseDoes
 
 	// Closing it from the window manager (its close button, or a pager
 	// asking it) leaves it open.
-	::Display* display = XOpenDisplay(nullptr);
-	ASSERT_NE(display, nullptr);
-	XEvent event;
-	memset(&event, 0, sizeof(event));
-	event.xclient.type = ClientMessage;
-	event.xclient.window = strtoul(fId.c_str(), nullptr, 10);
-	event.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW",
-		False);
-	event.xclient.format = 32;
-	event.xclient.data.l[1] = 2;
-	XSendEvent(display, DefaultRootWindow(display), False,
-		SubstructureRedirectMask | SubstructureNotifyMask, &event);
-	XSync(display, False);
-	XCloseDisplay(display);
+	ASSERT_TRUE(send_net_close_window(fId));
 	usleep(300000);
 	Settle(window);
 	SettleLooper();
@@ -391,7 +322,8 @@ TEST_F(ConfigWindowX11Test, ScreenshotOfTheDefaultWindow)
 	ConfigWindow* window = OpenShown();
 	ASSERT_NE(window, nullptr);
 	std::string folder = std::string(TL_BINARY_DIR) + "/screenshots";
-	mkdir(folder.c_str(), 0755);
+	std::error_code error;
+	std::filesystem::create_directories(folder, error);
 	std::string full = fEnvironment.Path("screen.png");
 	Screenshot shot;
 	ASSERT_TRUE(take_screenshot(full, &shot));
