@@ -56,8 +56,7 @@ full_name(const char* name, std::string* result)
 	// The platform's limit, B_ATTR_NAME_LENGTH without its terminator.
 	if (strlen(name) > 254)
 		return B_NAME_TOO_LONG;
-	*result = kPrefix;
-	*result += name;
+	*result = host_attr_key(name);
 	return B_OK;
 }
 
@@ -101,6 +100,24 @@ split_value(const std::string& value, type_code* type, const char** data,
 }
 
 }	// namespace
+
+
+std::string
+host_attr_key(const char* name)
+{
+	return std::string(kPrefix) + name;
+}
+
+
+std::string
+host_attr_value(type_code type, const void* data, size_t size)
+{
+	std::string value(kTypeSize, '\0');
+	for (size_t i = 0; i < kTypeSize; i++)
+		value[i] = (char)(type >> (8 * i));
+	value.append((const char*)data, size);
+	return value;
+}
 
 
 ssize_t
@@ -162,10 +179,7 @@ host_attr_write(int fd, const char* name, type_code type, off_t offset,
 	if (size > 0)
 		data.replace(offset, size, (const char*)buffer, size);
 
-	std::string value(kTypeSize, '\0');
-	for (size_t i = 0; i < kTypeSize; i++)
-		value[i] = (char)(type >> (8 * i));
-	value += data;
+	std::string value = host_attr_value(type, data.data(), data.size());
 	if (set_value(fd, fullName.c_str(), value.data(), value.size()) < 0)
 		return attr_status(errno);
 	return size;

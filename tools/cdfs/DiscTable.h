@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -69,7 +70,7 @@ public:
 	struct Node;
 
 private:
-	std::vector<DiscInfo> _Remove(const std::vector<std::shared_ptr<Disc>>& discs);
+	std::vector<DiscInfo> _RemoveMatching(const std::function<bool(const Disc&)>& matches);
 	DiscInfo _Info(const Disc& disc) const;
 
 public:
