@@ -30,10 +30,12 @@
 #include <VolumeRoster.h>
 
 #include "CDDBLooper.h"
+#include "CdAttributes.h"
 #include "CdfsDaemon.h"
 #include "CddbServer.h"
 #include "ChildProcess.h"
 #include "ConsoleWindow.h"
+#include "LookupFolders.h"
 #include "Settings.h"
 #include "TestEnvironment.h"
 
@@ -114,7 +116,7 @@ protected:
 
 	std::string ToDoFolder() const
 	{
-		return fEnvironment.ConfigHome() + "/cdda/TODO";
+		return fEnvironment.ConfigHome() + "/" + kToDoFolder;
 	}
 
 	Watchdog fWatchdog{90, "CdfsTest"};
@@ -138,7 +140,7 @@ cd_volume_names()
 		BDirectory root;
 		uint32 id;
 		if (volume.GetRootDirectory(&root) == B_OK
-			&& root.ReadAttr("CD:cddbid", B_INT32_TYPE, 0, &id, sizeof(id)) == sizeof(id)) {
+			&& root.ReadAttr(kDiscIdAttribute, B_INT32_TYPE, 0, &id, sizeof(id)) == sizeof(id)) {
 			char name[B_FILE_NAME_LENGTH];
 			EXPECT_EQ(B_OK, volume.GetName(name));
 			names.push_back(name);
@@ -268,11 +270,11 @@ TEST_F(CdfsTest, MountsTheVolumeAndDropsTheToDoFile)
 		BDirectory root;
 		ASSERT_EQ(B_OK, volume.GetRootDirectory(&root));
 		attr_info info;
-		ASSERT_EQ(B_OK, root.GetAttrInfo("CD:cddbid", &info));
+		ASSERT_EQ(B_OK, root.GetAttrInfo(kDiscIdAttribute, &info));
 		EXPECT_EQ((type_code)B_INT32_TYPE, info.type);
 		EXPECT_EQ(4, info.size);
 		uint32 id = 0;
-		EXPECT_EQ(4, root.ReadAttr("CD:cddbid", B_INT32_TYPE, 0, &id, sizeof(id)));
+		EXPECT_EQ(4, root.ReadAttr(kDiscIdAttribute, B_INT32_TYPE, 0, &id, sizeof(id)));
 		EXPECT_EQ(0x1402a603u, id);
 	}
 	EXPECT_TRUE(found);
@@ -282,7 +284,7 @@ TEST_F(CdfsTest, MountsTheVolumeAndDropsTheToDoFile)
 	EXPECT_EQ(3, tracks.CountEntries());
 	const char* lengths[] = {"3:58", "4:00", "3:20"};
 	for (int i = 0; i < 3; i++) {
-		std::string name = "Track 0" + std::to_string(i + 1);
+		std::string name = cd_track_name(i + 1).String();
 		SCOPED_TRACE(name);
 		BEntry entry;
 		ASSERT_EQ(B_OK, tracks.FindEntry(name.c_str(), &entry, false));
@@ -667,7 +669,7 @@ TEST_F(CdfsImageTest, ServesAnImageAsWavTracks)
 			BDirectory rootFolder;
 			ASSERT_EQ(B_OK, volume.GetRootDirectory(&rootFolder));
 			uint32 attribute = 0;
-			EXPECT_EQ(4, rootFolder.ReadAttr("CD:cddbid", B_INT32_TYPE, 0, &attribute, 4));
+			EXPECT_EQ(4, rootFolder.ReadAttr(kDiscIdAttribute, B_INT32_TYPE, 0, &attribute, 4));
 			EXPECT_EQ(id, attribute);
 		}
 		EXPECT_TRUE(found);
@@ -683,7 +685,7 @@ TEST_F(CdfsImageTest, ServesAnImageAsWavTracks)
 		EXPECT_EQ(record, read_file(mount.values["to-do file"]));
 
 		for (size_t t = 0; t < 3; t++) {
-			std::string path = root + "/cdda/Track 0" + std::to_string(t + 1);
+			std::string path = root + "/" + kTrackFolder + "/" + cd_track_name(t + 1).String();
 			SCOPED_TRACE(path);
 			std::string samples = disc.Track(t);
 			EXPECT_EQ((off_t)(44 + samples.size()), file_size(path));
@@ -926,14 +928,14 @@ TEST_F(CdfsImageTest, ServesNoWavFileForADataTrackButCountsIt)
 		std::vector<int32> withoutFile;
 		for (int32 number = 1; number <= 3; number++) {
 			if (std::none_of(test.files.begin(), test.files.end(), [&](const auto& file) {
-					return file.first == "Track 0" + std::to_string(number);
+					return file.first == cd_track_name(number).String();
 				})) {
 				withoutFile.push_back(number);
 			}
 		}
 		BDirectory root((fVolumes + "/Audio CD").c_str());
 		std::vector<int32> marked(4, -1);
-		ssize_t size = root.ReadAttr("CD:datatracks", B_INT32_TYPE, 0, marked.data(),
+		ssize_t size = root.ReadAttr(kDataTracksAttribute, B_INT32_TYPE, 0, marked.data(),
 			marked.size() * sizeof(int32));
 		marked.resize(size > 0 ? size / sizeof(int32) : 0);
 		EXPECT_EQ(withoutFile, marked);
@@ -981,7 +983,7 @@ TEST_F(CdfsImageTest, ServesParallelReadersOfOneDisc)
 	for (int reader = 0; reader < 6; reader++) {
 		readers.emplace_back([&, reader] {
 			size_t track = reader % 3;
-			std::string path = fVolumes + "/Audio CD/cdda/Track 0" + std::to_string(track + 1);
+			std::string path = fVolumes + "/Audio CD/cdda/" + cd_track_name(track + 1).String();
 			std::string samples = disc.Track(track);
 			// Each reader its own steps, so that reads interleave.
 			size_t step = 4096 + 1000 * reader;
