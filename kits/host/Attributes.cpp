@@ -9,8 +9,7 @@
 
 namespace {
 
-const char kPrefix[] = "user.";
-const size_t kPrefixLength = sizeof(kPrefix) - 1;
+const size_t kPrefixLength = strlen(kHostAttrPrefix);
 const size_t kTypeSize = 4;
 
 
@@ -105,7 +104,7 @@ split_value(const std::string& value, type_code* type, const char** data,
 std::string
 host_attr_key(const char* name)
 {
-	return std::string(kPrefix) + name;
+	return std::string(kHostAttrPrefix) + name;
 }
 
 
@@ -250,7 +249,7 @@ host_attr_list(int fd, std::vector<std::string>* names)
 		if (end == std::string::npos)
 			end = list.size();
 		if (end - start > kPrefixLength
-			&& list.compare(start, kPrefixLength, kPrefix) == 0) {
+			&& list.compare(start, kPrefixLength, kHostAttrPrefix) == 0) {
 			names->push_back(list.substr(start + kPrefixLength,
 				end - start - kPrefixLength));
 		}

@@ -573,6 +573,20 @@ libdiscid_freedb_id(int first, int last, const std::vector<int>& offsets)
 }
 
 
+// Discs with a data track, which is counted but has no file.
+struct DataTrackDisc {
+	const char* what;
+	// The pieces of the bin, in sectors.
+	TestDisc disc;
+	std::string cue;
+	// libdiscid's view: the lead-out, then each track's start frame.
+	std::vector<int> offsets;
+	// The WAV files: name and the piece of the bin they hold.
+	std::vector<std::pair<std::string, size_t>> files;
+	std::vector<int32> dataTracks;
+};
+
+
 class CdfsImageTest : public CdfsTest {
 protected:
 	// Writes the disc as an image: "cue" (a little-endian bin), "motorola"
@@ -591,6 +605,14 @@ protected:
 		std::string image = fEnvironment.Path("images/" + stem + (kind == "toc" ? ".toc" : ".cue"));
 		write_file(image, sheet);
 		return image;
+	}
+
+	CdfsRun Mount(const DataTrackDisc& disc)
+	{
+		write_file(fEnvironment.Path("mixed.raw"), disc.disc.Bin());
+		std::string cue = fEnvironment.Path("mixed.cue");
+		write_file(cue, "FILE \"mixed.raw\" BINARY\n" + disc.cue);
+		return Cdfs({"mount", cue});
 	}
 
 	// The CDDB record of the disc "Test Pressing / Side One".
@@ -862,17 +884,6 @@ TEST_F(CdfsImageTest, RefusesImagesThatLie)
 }
 
 
-// Discs with a data track, which is counted but has no file.
-struct DataTrackDisc {
-	const char* what;
-	// The pieces of the bin, in sectors.
-	TestDisc disc;
-	std::string cue;
-	// libdiscid's view: the lead-out, then each track's start frame.
-	std::vector<int> offsets;
-	// The WAV files: name and the piece of the bin they hold.
-	std::vector<std::pair<std::string, size_t>> files;
-};
 
 
 const std::vector<DataTrackDisc>&
@@ -882,18 +893,18 @@ data_track_discs()
 		{"audio, data, audio", {{300, 300, 300}},
 			" TRACK 01 AUDIO\n  INDEX 01 00:00:00\n TRACK 02 MODE1/2352\n  INDEX 01 00:04:00\n"
 			" TRACK 03 AUDIO\n  INDEX 01 00:08:00\n",
-			{1050, 150, 450, 750}, {{"Track 01", 0}, {"Track 03", 2}}},
+			{1050, 150, 450, 750}, {{"Track 01", 0}, {"Track 03", 2}}, {2}},
 		// A mixed-mode CD: the data first.
 		{"data, audio, audio", {{300, 300, 300}},
 			" TRACK 01 MODE1/2352\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n  INDEX 01 00:04:00\n"
 			" TRACK 03 AUDIO\n  INDEX 01 00:08:00\n",
-			{1050, 150, 450, 750}, {{"Track 02", 1}, {"Track 03", 2}}},
+			{1050, 150, 450, 750}, {{"Track 02", 1}, {"Track 03", 2}}, {1}},
 		// An enhanced CD: its data track in a second session, after the
 		// gap of 11400 sectors between the sessions, which is no music.
 		{"audio, audio, gap, data", {{300, 300, 11400, 300}},
 			" TRACK 01 AUDIO\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n  INDEX 01 00:04:00\n"
 			" TRACK 03 MODE1/2352\n  INDEX 00 00:08:00\n  INDEX 01 02:40:00\n",
-			{12450, 150, 450, 12150}, {{"Track 01", 0}, {"Track 02", 1}}},
+			{12450, 150, 450, 12150}, {{"Track 01", 0}, {"Track 02", 1}}, {3}},
 	};
 	return discs;
 }
@@ -903,10 +914,7 @@ TEST_F(CdfsImageTest, ServesNoWavFileForADataTrackButCountsIt)
 {
 	for (const DataTrackDisc& test : data_track_discs()) {
 		SCOPED_TRACE(test.what);
-		write_file(fEnvironment.Path("mixed.raw"), test.disc.Bin());
-		std::string cue = fEnvironment.Path("mixed.cue");
-		write_file(cue, "FILE \"mixed.raw\" BINARY\n" + test.cue);
-		CdfsRun mount = Cdfs({"mount", cue});
+		CdfsRun mount = Mount(test);
 		ASSERT_EQ(0, mount.status) << mount.output;
 		EXPECT_EQ("3", mount.values["tracks"]);
 		std::string expectedId = libdiscid_freedb_id(1, 3, test.offsets);
@@ -925,20 +933,12 @@ TEST_F(CdfsImageTest, ServesNoWavFileForADataTrackButCountsIt)
 		EXPECT_EQ(std::string("\x03\0\0\0", 4),
 			read_file(mount.values["to-do file"]).substr(0, 4));
 		// The disc tells which numbers have no file.
-		std::vector<int32> withoutFile;
-		for (int32 number = 1; number <= 3; number++) {
-			if (std::none_of(test.files.begin(), test.files.end(), [&](const auto& file) {
-					return file.first == cd_track_name(number).String();
-				})) {
-				withoutFile.push_back(number);
-			}
-		}
 		BDirectory root((fVolumes + "/Audio CD").c_str());
 		std::vector<int32> marked(4, -1);
 		ssize_t size = root.ReadAttr(kDataTracksAttribute, B_INT32_TYPE, 0, marked.data(),
 			marked.size() * sizeof(int32));
 		marked.resize(size > 0 ? size / sizeof(int32) : 0);
-		EXPECT_EQ(withoutFile, marked);
+		EXPECT_EQ(test.dataTracks, marked);
 		EXPECT_EQ(0, Cdfs({"eject", "Audio CD"}).status);
 	}
 }
@@ -950,10 +950,7 @@ TEST_F(CdfsImageTest, TheLookupFinishesADiscWithADataTrack)
 	const char* titles[] = {"Alpha", "Beta", "Gamma"};
 	for (const DataTrackDisc& test : data_track_discs()) {
 		SCOPED_TRACE(test.what);
-		write_file(fEnvironment.Path("mixed.raw"), test.disc.Bin());
-		std::string cue = fEnvironment.Path("mixed.cue");
-		write_file(cue, "FILE \"mixed.raw\" BINARY\n" + test.cue);
-		CdfsRun mount = Cdfs({"mount", cue});
+		CdfsRun mount = Mount(test);
 		ASSERT_EQ(0, mount.status) << mount.output;
 		WriteRecord(mount.values["disc id"], {titles[0], titles[1], titles[2]});
 

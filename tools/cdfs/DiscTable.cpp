@@ -25,7 +25,6 @@
 
 namespace {
 
-const char* const kAttributePrefix = "user.";
 const size_t kMaxNameLength = 255;
 // Room kept in a requested name for " 99" and the like.
 const size_t kNameSuffixRoom = 8;
@@ -427,7 +426,7 @@ fs_getxattr(const char* path, const char* name, char* value, size_t size)
 int
 fs_setxattr(const char* path, const char* name, const char* value, size_t size, int flags)
 {
-	if (strncmp(name, kAttributePrefix, strlen(kAttributePrefix)) != 0)
+	if (strncmp(name, kHostAttrPrefix, strlen(kHostAttrPrefix)) != 0)
 		return -ENOTSUP;
 	DiscTable& discs = *table();
 	std::lock_guard<std::mutex> lock(discs.fLock);

@@ -33,7 +33,9 @@ struct DiscInfo {
 
 // The discs that the file system serves, one folder each at its root:
 //
-//   /NAME                 the disc's root, with the attribute "CD:cddbid"
+//   /NAME                 the disc's root, with the attributes "CD:cddbid" and
+//                         "CD:datatracks" (the numbers of the tracks without
+//                         a file)
 //   /NAME/cdda            its track folder
 //   /NAME/cdda/Track 01   a WAV file of the track's samples
 //
