@@ -1,0 +1,18 @@
+#ifndef HOST_WINDOW_LOOKS_H
+#define HOST_WINDOW_LOOKS_H
+
+#include <SupportDefs.h>
+
+namespace BPrivate {
+
+// Window looks of the kits' own, beyond the platform's, that tell the
+// display what a window is for (HostWindowSpec::look).
+enum {
+	// A pop-up menu: no frame, above everything, placed exactly, and
+	// holding the pointer and the keyboard while it is shown.
+	kMenuWindowLook = 'menu'
+};
+
+}	// namespace BPrivate
+
+#endif
