@@ -2,3 +2,6 @@
 # through fontconfig) and PNG writing.
 pkg_check_modules(KIT_HOST REQUIRED IMPORTED_TARGET x11 freetype2 fontconfig libpng)
 target_link_libraries(kits PRIVATE PkgConfig::KIT_HOST)
+# The tray's StatusNotifierItem speaks D-Bus through GIO.
+pkg_check_modules(KIT_GIO REQUIRED IMPORTED_TARGET gio-2.0)
+target_link_libraries(kits PRIVATE PkgConfig::KIT_GIO)
