@@ -872,6 +872,7 @@ Item::_Flush()
 
 status_t
 StatusNotifierItem::Create(const char* id, const char* title,
+	const std::vector<StatusNotifierEntry>& menu,
 	std::shared_ptr<StatusNotifierClient> client, StatusNotifierItem** _item)
 {
 	if (id == NULL || _item == NULL)
@@ -881,6 +882,7 @@ StatusNotifierItem::Create(const char* id, const char* title,
 	state->id = id;
 	state->title = title != NULL ? title : id;
 	state->toolTipTitle = state->title;
+	state->entries = menu;
 	state->busName = "org.kde.StatusNotifierItem-" + std::to_string(getpid())
 		+ "-" + std::to_string(++sItemCount);
 	Item* item = new Item(state);

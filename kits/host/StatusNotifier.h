@@ -40,9 +40,11 @@ struct StatusNotifierEntry {
 // starts later or restarts) and tells its client when one comes or goes.
 class StatusNotifierItem {
 public:
-	// B_NAME_NOT_FOUND when there is no session bus. Waits until it knows
-	// whether a watcher is there (IsRegistered()).
+	// B_NAME_NOT_FOUND when there is no session bus. The menu is there
+	// before any watcher reads it. Waits until it knows whether a watcher
+	// is there (IsRegistered()).
 	static status_t		Create(const char* id, const char* title,
+							const std::vector<StatusNotifierEntry>& menu,
 							std::shared_ptr<StatusNotifierClient> client,
 							StatusNotifierItem** _item);
 	// No call reaches the client after the destructor has returned.

@@ -1,7 +1,7 @@
 #ifndef HOST_WINDOW_LOOKS_H
 #define HOST_WINDOW_LOOKS_H
 
-#include <SupportDefs.h>
+#include "host/Display.h"
 
 namespace BPrivate {
 
@@ -10,8 +10,25 @@ namespace BPrivate {
 enum {
 	// A pop-up menu: no frame, above everything, placed exactly, and
 	// holding the pointer and the keyboard while it is shown.
-	kMenuWindowLook = 'menu'
+	kMenuWindowLook = 'menu',
+	// Docked into the desktop's system tray.
+	kTrayIconWindowLook = 'tray',
+	// Drawn but never shown: its pictures are read by its owner.
+	kHiddenWindowLook = 'hide'
 };
+
+
+// The role on the display of a window of this look.
+inline int32
+host_role_for_look(int32 look)
+{
+	switch (look) {
+		case kMenuWindowLook: return kHostMenuWindow;
+		case kTrayIconWindowLook: return kHostTrayIconWindow;
+		case kHiddenWindowLook: return kHostHiddenWindow;
+		default: return kHostNormalWindow;
+	}
+}
 
 }	// namespace BPrivate
 

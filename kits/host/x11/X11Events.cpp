@@ -123,6 +123,8 @@ X11Display::_HandleEvent(XEvent& xevent)
 		XRefreshKeyboardMapping(&xevent.xmapping);
 		return;
 	}
+	if (HandleTrayEvent(xevent))
+		return;
 	std::shared_ptr<WindowRecord> record = _Find(xevent.xany.window);
 	if (!record)
 		return;
@@ -140,6 +142,8 @@ X11Display::_HandleEvent(XEvent& xevent)
 		}
 		case MapNotify:
 			record->mapped = true;
+			if (record->spec.role == kHostMenuWindow)
+				GrabForPopUp(*record);
 			break;
 		case UnmapNotify:
 			record->mapped = false;
@@ -193,8 +197,9 @@ X11Display::_HandleEvent(XEvent& xevent)
 		case ButtonRelease:
 		{
 			XButtonEvent& b = xevent.xbutton;
-			event.x = b.x;
-			event.y = b.y;
+			// A tray icon's picture sits centred in the tray's size.
+			event.x = b.x - record->offsetX;
+			event.y = b.y - record->offsetY;
 			event.modifiers = modifiers_from_state(b.state);
 			if (b.button == Button4 || b.button == Button5) {
 				if (xevent.type == ButtonPress) {
@@ -226,8 +231,8 @@ X11Display::_HandleEvent(XEvent& xevent)
 		}
 		case MotionNotify:
 			event.kind = kHostMouseMoved;
-			event.x = xevent.xmotion.x;
-			event.y = xevent.xmotion.y;
+			event.x = xevent.xmotion.x - record->offsetX;
+			event.y = xevent.xmotion.y - record->offsetY;
 			event.buttons = buttons_from_state(xevent.xmotion.state);
 			event.modifiers = modifiers_from_state(xevent.xmotion.state);
 			_Deliver(*record, event);
