@@ -13,6 +13,8 @@ packages=(
 	fonts-dejavu-core libpng-dev
 	# a display, a tray and input for the window tests, screenshots
 	xvfb xdotool trayer imagemagick x11-utils
+	# a StatusNotifierItem host (and XEmbed tray) for the tray tests
+	xfce4-panel xfconf
 	# real peers of the network tests: an HTTP proxy and SOCKS 5 servers
 	tinyproxy microsocks dante-server
 	# the CDDB server tool, private network namespaces

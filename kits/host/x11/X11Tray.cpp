@@ -138,6 +138,16 @@ X11Display::CreateTrayIcon(const std::shared_ptr<WindowRecord>& record)
 	record->lastWidth = spec.width;
 	record->lastHeight = spec.height;
 
+	// The size the icon asks for: a tray built on GTK's socket takes the
+	// minimum of the size hints, else one pixel.
+	XSizeHints* hints = XAllocSizeHints();
+	if (hints != NULL) {
+		hints->flags = PMinSize | PBaseSize;
+		hints->min_width = hints->base_width = std::max(spec.width, 1);
+		hints->min_height = hints->base_height = std::max(spec.height, 1);
+		XSetWMNormalHints(fDisplay, record->xid, hints);
+		XFree(hints);
+	}
 	long info[2] = {0, kXembedMapped};
 	XChangeProperty(fDisplay, record->xid, fXembedInfo, fXembedInfo, 32,
 		PropModeReplace, (const unsigned char*)info, 2);
