@@ -86,7 +86,6 @@ public:
 
 	const char*			Route() const override;
 	BWindow*			Window() const override;
-	void				SetToolTip(const char* text) override;
 
 	bool				ShowMenu(BPopUpMenu* menu, BPoint where) override;
 	BRect				PlaceMenu(BPopUpMenu* menu, BRect frame) override;
@@ -250,7 +249,7 @@ TrayWindow::DispatchMessage(BMessage* message, BHandler* target)
 		return;
 	}
 	BWindow::DispatchMessage(message, target);
-	if (message->what == kMsgUpdate)
+	if (message->what == kMsgUpdate || message->what == kMsgToolTipChanged)
 		fOwner->Drawn(this);
 }
 
@@ -361,14 +360,6 @@ Presenter::Window() const
 }
 
 
-void
-Presenter::SetToolTip(const char* text)
-{
-	if (fStatusNotifier)
-		fStatusNotifier->SetToolTip(fName.c_str(), text);
-}
-
-
 const char*
 Presenter::_ChooseRoute() const
 {
@@ -449,6 +440,9 @@ Presenter::Drawn(TrayWindow* window)
 {
 	if (!fStatusNotifier)
 		return;
+	// The view's tip, under the item's name; the tray shows it.
+	const char* tip = fView->ToolTipText();
+	fStatusNotifier->SetToolTip(fName.c_str(), tip != NULL ? tip : "");
 	BRect bounds = fView->Bounds();
 	int32 width = bounds.IntegerWidth() + 1;
 	int32 height = bounds.IntegerHeight() + 1;

@@ -19,7 +19,8 @@ namespace BPrivate {
 //   click as a tertiary one. The host draws the view's pop-up menu itself
 //   from what the presenter publishes, and a pick reaches the item's
 //   target as Go(point, true, ...) would deliver it; Go() itself returns
-//   at once on this route.
+//   at once on this route. The view's tool tip (BView::SetToolTip) is
+//   the item's, under its name.
 // - "xembed": docked into the system tray's manager of the X display; the
 //   tray chooses the size, the view sits centred in it; menus open by the
 //   panel's edge.
@@ -49,9 +50,6 @@ public:
 	// The window that holds the view: scripting dumps, clicks and saves it.
 	// It changes when the route does.
 	virtual BWindow*	Window() const = 0;
-	// The text the tray shows under the item's name when the pointer rests
-	// on the icon (where the tray shows tips).
-	virtual void		SetToolTip(const char* text) = 0;
 
 protected:
 						TrayPresenter() {}

@@ -35,7 +35,9 @@ struct WindowData {
 
 // The window's own message codes.
 enum {
-	kMsgUpdate = '_UPD'
+	kMsgUpdate = '_UPD',
+	// A view's tool tip changed: for a window that shows it elsewhere.
+	kMsgToolTipChanged = '_TTC'
 };
 
 }	// namespace BPrivate

@@ -101,6 +101,7 @@ public:
 		fPresses.push_back(buttons);
 		if (buttons == B_PRIMARY_MOUSE_BUTTON) {
 			fGreen = !fGreen;
+			SetToolTip(fGreen ? "now green" : "now red");
 			Invalidate();
 		} else if (buttons == B_SECONDARY_MOUSE_BUTTON) {
 			ConvertToScreen(&where);
@@ -296,6 +297,20 @@ TEST_F(TrayRoutesTest, StatusNotifierOnXfcePanel)
 	ASSERT_TRUE(FindOnScreen(is_green, &x, &y, &count));
 	EXPECT_EQ(256, count);
 	EXPECT_EQ(std::vector<uint32>{B_PRIMARY_MOUSE_BUTTON}, fView->Presses());
+	// The view's tip is the item's, under its name.
+	std::string item = run_command("gdbus call --session --dest "
+		"org.kde.StatusNotifierWatcher --object-path /StatusNotifierWatcher "
+		"--method org.freedesktop.DBus.Properties.Get "
+		"org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems");
+	size_t start = item.find("org.kde.StatusNotifierItem-");
+	ASSERT_NE(std::string::npos, start) << item;
+	item = item.substr(start, item.find_first_of("/'", start) - start);
+	EXPECT_TRUE(Poll([&] {
+		return run_command("gdbus call --session --dest " + item
+			+ " --object-path /StatusNotifierItem --method "
+			"org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem "
+			"ToolTip").find("'Item', 'now green'") != std::string::npos;
+	}));
 
 	// The secondary click opens the panel's own menu, built from the
 	// published one; choosing its second entry reaches the item's target.
