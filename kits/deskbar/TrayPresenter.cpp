@@ -508,13 +508,15 @@ Presenter::ShowMenu(BPopUpMenu* menu, BPoint where)
 BRect
 Presenter::PlaceMenu(BPopUpMenu* menu, BRect frame)
 {
-	BRect icon;
+	BWindow* window;
 	{
 		std::lock_guard<std::mutex> guard(fLock);
 		if (fRoute != kXEmbedRoute || fWindow == NULL)
 			return frame;
+		window = fWindow;
 	}
-	icon = fWindow->Frame();
+	// The icon's window is the caller's: it cannot go while the menu opens.
+	BRect icon = window->Frame();
 	// Below an icon in the screen's upper half (a top panel), above one in
 	// its lower half; at the pointer's horizontal place.
 	BRect screen = BScreen().Frame();
