@@ -6,15 +6,17 @@
 namespace BPrivate {
 
 // Window looks of the kits' own, beyond the platform's, that tell the
-// display what a window is for (HostWindowSpec::look).
+// display what a window is for (HostWindowSpec::role). They stay within
+// the range of the platform's window_look values, which a window_look
+// must be able to hold.
 enum {
 	// A pop-up menu: no frame, above everything, placed exactly, and
 	// holding the pointer and the keyboard while it is shown.
-	kMenuWindowLook = 'menu',
+	kMenuWindowLook = 25,
 	// Docked into the desktop's system tray.
-	kTrayIconWindowLook = 'tray',
+	kTrayIconWindowLook = 26,
 	// Drawn but never shown: its pictures are read by its owner.
-	kHiddenWindowLook = 'hide'
+	kHiddenWindowLook = 27
 };
 
 
