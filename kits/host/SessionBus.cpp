@@ -9,6 +9,18 @@
 
 #include <gio/gio.h>
 
+#if defined(__SANITIZE_THREAD__)
+// GLib's bus thread hands memory over through futexes that ThreadSanitizer
+// does not see; what it reports from inside GLib's own calls is not ours.
+extern "C" __attribute__((visibility("default"), used)) const char*
+__tsan_default_suppressions()
+{
+	return "called_from_lib:libglib-2.0.so.0\n"
+		"called_from_lib:libgio-2.0.so.0\n"
+		"called_from_lib:libgobject-2.0.so.0\n";
+}
+#endif
+
 namespace BPrivate {
 
 std::string
