@@ -133,11 +133,12 @@ X11Display::_HandleEvent(XEvent& xevent)
 	switch (xevent.type) {
 		case Expose:
 		{
+			// In the picture's terms: a tray icon's sits centred in it.
+			int32 x = xevent.xexpose.x - record->offsetX;
+			int32 y = xevent.xexpose.y - record->offsetY;
 			std::lock_guard<std::mutex> guard(record->lock);
-			record->dirty = record->dirty | IntRect(xevent.xexpose.x,
-				xevent.xexpose.y,
-				xevent.xexpose.x + xevent.xexpose.width - 1,
-				xevent.xexpose.y + xevent.xexpose.height - 1);
+			record->dirty = record->dirty | IntRect(x, y,
+				x + xevent.xexpose.width - 1, y + xevent.xexpose.height - 1);
 			break;
 		}
 		case MapNotify:

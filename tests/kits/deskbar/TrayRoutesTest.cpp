@@ -27,7 +27,7 @@
 
 #include "ChildProcess.h"
 #include "TestEnvironment.h"
-#include "../interface/DisplayTestSupport.h"
+#include "DisplayTestSupport.h"
 #include "deskbar/TrayPresenter.h"
 #include "interface/MenuPrivate.h"
 
