@@ -516,14 +516,25 @@ Presenter::PlaceMenu(BPopUpMenu* menu, BRect frame)
 		window = fWindow;
 	}
 	// The icon's window is the caller's: it cannot go while the menu opens.
-	BRect icon = window->Frame();
-	// Below an icon in the screen's upper half (a top panel), above one in
-	// its lower half; at the pointer's horizontal place.
+	BRect panel;
+	bool vertical;
+	if (!WindowPrivate::GetPanel(window, &panel, &vertical))
+		return frame;
+	// Off the panel's edge that faces the screen's middle: below a top
+	// panel, above a bottom one, beside one along a side; at the pointer
+	// along the panel.
 	BRect screen = BScreen().Frame();
-	if ((icon.top + icon.bottom) / 2 < (screen.top + screen.bottom) / 2)
-		frame.OffsetTo(frame.left, icon.bottom + 1);
-	else
-		frame.OffsetTo(frame.left, icon.top - 1 - frame.Height());
+	if (vertical) {
+		if ((panel.left + panel.right) / 2 < (screen.left + screen.right) / 2)
+			frame.OffsetTo(panel.right + 1, frame.top);
+		else
+			frame.OffsetTo(panel.left - 1 - frame.Width(), frame.top);
+	} else {
+		if ((panel.top + panel.bottom) / 2 < (screen.top + screen.bottom) / 2)
+			frame.OffsetTo(frame.left, panel.bottom + 1);
+		else
+			frame.OffsetTo(frame.left, panel.top - 1 - frame.Height());
+	}
 	return frame;
 }
 

@@ -193,10 +193,10 @@ MenuWindow::_KeyDown(const char* bytes)
 void
 MenuWindow::_Close(int32 index)
 {
+	// Once the menu is out of the window its owner may delete it: all that
+	// touches it comes first.
 	BMenuItem* item = index >= 0 ? fMenu->ItemAt(index) : NULL;
 	fMenu->_Select(-1);
-	RemoveChild(fMenu);
-	MenuPrivate::Closed(fMenu);
 	if (item != NULL) {
 		if (fMenu->IsRadioMode())
 			item->SetMarked(true);
@@ -205,6 +205,8 @@ MenuWindow::_Close(int32 index)
 	}
 	BPopUpMenu* menu = fMenu;
 	bool destruct = fAsync && menu->AsyncAutoDestruct();
+	RemoveChild(menu);
+	MenuPrivate::Closed(menu);
 	{
 		std::lock_guard<std::mutex> guard(fResult->lock);
 		fResult->done = true;

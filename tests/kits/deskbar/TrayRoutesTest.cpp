@@ -5,6 +5,7 @@
 // restart get the icon again.
 
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -28,6 +29,7 @@
 #include "ChildProcess.h"
 #include "TestEnvironment.h"
 #include "DisplayTestSupport.h"
+#include "GlibThreadSuppressions.h"
 #include "deskbar/TrayPresenter.h"
 #include "interface/MenuPrivate.h"
 
@@ -79,7 +81,7 @@ public:
 	explicit ItemView(MenuTarget* target)
 		: BView(BRect(0, 0, 15, 15), "Item", B_FOLLOW_NONE, B_WILL_DRAW)
 	{
-		fMenu = new BPopUpMenu("Item", false, false);
+		fMenu = new BPopUpMenu("Item menu", false, false);
 		fMenu->AddItem(new BMenuItem("Red", new BMessage('red ')));
 		fMenu->AddSeparatorItem();
 		fMenu->AddItem(new BMenuItem("Blue", new BMessage('blue')));
@@ -160,9 +162,9 @@ protected:
 		}
 	}
 
-	void StartTrayer(ChildProcess& trayer)
+	void StartTrayer(ChildProcess& trayer, const char* edge = "top")
 	{
-		ASSERT_TRUE(trayer.Start({"/usr/bin/trayer", "--edge", "top", "--align",
+		ASSERT_TRUE(trayer.Start({"/usr/bin/trayer", "--edge", edge, "--align",
 			"left", "--widthtype", "request", "--height", "24",
 			"--SetDockType", "true", "--expand", "false"},
 			fEnvironment.Path("trayer.log"), false)) << trayer.Error();
@@ -262,6 +264,25 @@ protected:
 
 	// Clicks, then moves the pointer off, where a tray shows no
 	// highlight over the icon.
+	// The top and the height on the screen of the X window of that name
+	// (the tree's lines: 0x... "name": (...)  WxH+x+y  +absX+absY).
+	bool Geometry(const char* name, int* top, int* height)
+	{
+		std::string tree = run_command("xwininfo -root -tree");
+		std::string quoted = std::string("\"") + name + "\":";
+		size_t at = tree.find(quoted);
+		if (at == std::string::npos)
+			return false;
+		std::string line = tree.substr(at, tree.find('\n', at) - at);
+		int width, x, y, absoluteX;
+		size_t size = line.find_first_of("0123456789", line.find(')'));
+		if (size == std::string::npos
+			|| sscanf(line.c_str() + size, "%dx%d+%d+%d +%d+%d", &width, height,
+				&x, &y, &absoluteX, top) != 6)
+			return false;
+		return *height > 1;
+	}
+
 	void Click(int x, int y, int button)
 	{
 		run_command("xdotool mousemove " + std::to_string(x) + " "
@@ -348,12 +369,15 @@ TEST_F(TrayRoutesTest, XEmbedOnTrayer)
 	Click(x, y, 1);
 	ASSERT_TRUE(FindOnScreen(is_green, &x, &y, &count));
 
-	// Our own menu, below the top panel's icon, holding the keyboard.
+	// Our own menu, just below the top panel, holding the keyboard.
 	Click(x, y, 3);
 	ASSERT_TRUE(Poll([] { return MenuPrivate::OpenMenu() != NULL; }));
-	BWindow* menu = MenuPrivate::OpenMenu()->Window();
-	ASSERT_NE(nullptr, menu);
-	EXPECT_GT(menu->Frame().top, fPresenter->Window()->Frame().bottom);
+	int panelTop, panelHeight, menuTop, menuHeight;
+	ASSERT_TRUE(Poll([&] {
+		return Geometry("panel", &panelTop, &panelHeight)
+			&& Geometry("Item menu", &menuTop, &menuHeight);
+	}));
+	EXPECT_EQ(panelTop + panelHeight, menuTop);
 	run_command("xdotool key Down Down Return");
 	EXPECT_TRUE(fTarget->WaitFor('blue'));
 	EXPECT_EQ((std::vector<uint32>{B_PRIMARY_MOUSE_BUTTON,
@@ -372,6 +396,31 @@ TEST_F(TrayRoutesTest, XEmbedOnTrayer)
 	EXPECT_TRUE(FindOnScreen(is_green, &x, &y, &count));
 	EXPECT_LT(y, 24);
 	EXPECT_STREQ("xembed", fPresenter->Route());
+}
+
+
+TEST_F(TrayRoutesTest, XEmbedMenuAboveABottomPanel)
+{
+	Watchdog watchdog(100, "xembed route, bottom panel");
+	ChildProcess trayer;
+	StartTrayer(trayer, "bottom");
+	Present();
+	ASSERT_STREQ("xembed", fPresenter->Route());
+	int x, y, count;
+	ASSERT_TRUE(FindOnScreen(is_red, &x, &y, &count));
+	EXPECT_GT(y, 740);
+
+	Click(x, y, 3);
+	int panelTop, panelHeight, menuTop, menuHeight;
+	ASSERT_TRUE(Poll([&] {
+		return Geometry("panel", &panelTop, &panelHeight)
+			&& Geometry("Item menu", &menuTop, &menuHeight);
+	}));
+	EXPECT_EQ(panelTop, menuTop + menuHeight);
+	run_command("xdotool key Escape");
+	EXPECT_TRUE(Poll([] { return MenuPrivate::OpenMenu() == NULL; }));
+	EXPECT_FALSE(fTarget->WaitFor('red ', 0));
+	EXPECT_FALSE(fTarget->WaitFor('blue', 0));
 }
 
 

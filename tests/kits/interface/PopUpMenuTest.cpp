@@ -112,6 +112,7 @@ protected:
 		EXPECT_EQ(fMenu, MenuPrivate::OpenMenu());
 		BWindow* window = fMenu->Window();
 		EXPECT_NE(nullptr, window);
+		fMenuWindow = BMessenger(window);
 		return window;
 	}
 
@@ -130,7 +131,7 @@ protected:
 		message.AddPoint("where", where);
 		message.AddInt32("buttons", buttons);
 		BMessage reply;
-		BMessenger(fMenu->Window()).SendMessage(&message, &reply);
+		fMenuWindow.SendMessage(&message, &reply);
 	}
 
 	void Key(char byte)
@@ -139,7 +140,7 @@ protected:
 		char bytes[2] = {byte, '\0'};
 		message.AddString("bytes", bytes);
 		BMessage reply;
-		BMessenger(fMenu->Window()).SendMessage(&message, &reply);
+		fMenuWindow.SendMessage(&message, &reply);
 	}
 
 	// What Go() answered, as an index into the menu (-1 for NULL).
@@ -159,6 +160,7 @@ protected:
 
 	Target* fTarget = nullptr;
 	BPopUpMenu* fMenu = nullptr;
+	BMessenger fMenuWindow;
 	std::future<BMenuItem*> fGo;
 };
 
@@ -324,10 +326,10 @@ TEST_F(PopUpMenuTest, AnAsynchronousMenuAnswersAtOnceAndDelivers)
 	EXPECT_EQ(-1, Chosen());
 	ASSERT_EQ(B_OK, MenuPrivate::ChooseOpen("Second"));
 	EXPECT_EQ((std::vector<uint32>{'scnd'}), fTarget->Wait(1));
-	for (int i = 0; i < 500 && fMenu->Window() != NULL; i++)
+	for (int i = 0; i < 500 && MenuPrivate::OpenMenu() != NULL; i++)
 		std::this_thread::sleep_for(std::chrono::milliseconds(10));
-	EXPECT_EQ(nullptr, fMenu->Window());
 	EXPECT_EQ(nullptr, MenuPrivate::OpenMenu());
+	EXPECT_EQ(nullptr, fMenu->Window());
 }
 
 
