@@ -101,6 +101,7 @@ public:
 		uint32 buttons = 0;
 		GetMouse(&where, &buttons, true);
 		fPresses.push_back(buttons);
+		fPressCount++;
 		if (buttons == B_PRIMARY_MOUSE_BUTTON) {
 			fGreen = !fGreen;
 			SetToolTip(fGreen ? "now green" : "now red");
@@ -110,6 +111,9 @@ public:
 			fMenu->Go(where, true, false, false);
 		}
 	}
+
+	// Without the window's lock, which a press that opened the menu holds.
+	int PressCount() const { return fPressCount; }
 
 	std::vector<uint32> Presses()
 	{
@@ -125,6 +129,7 @@ private:
 	BPopUpMenu* fMenu;
 	bool fGreen = false;
 	std::vector<uint32> fPresses;
+	std::atomic<int> fPressCount{0};
 };
 
 
@@ -290,6 +295,22 @@ protected:
 			+ " sleep 0.1 mousemove 700 400");
 	}
 
+	// Clicks the icon until the press reaches the view: a tray that is
+	// still laying out its icons may move it under the pointer.
+	bool ClickIcon(int x, int y, int button)
+	{
+		for (int attempt = 0; attempt < 5; attempt++) {
+			int before = fView->PressCount();
+			Click(x, y, button);
+			for (int i = 0; i < 40; i++) {
+				if (fView->PressCount() > before)
+					return true;
+				usleep(50000);
+			}
+		}
+		return false;
+	}
+
 	PrivateXServer fServer;
 	ChildProcess fBus;
 	MenuTarget* fTarget = nullptr;
@@ -314,7 +335,7 @@ TEST_F(TrayRoutesTest, StatusNotifierOnXfcePanel)
 
 	// A primary click reaches the view as a primary press; the changed
 	// drawing is the new icon.
-	Click(x, y, 1);
+	ASSERT_TRUE(ClickIcon(x, y, 1));
 	ASSERT_TRUE(FindOnScreen(is_green, &x, &y, &count));
 	EXPECT_EQ(256, count);
 	EXPECT_EQ(std::vector<uint32>{B_PRIMARY_MOUSE_BUTTON}, fView->Presses());
@@ -335,11 +356,19 @@ TEST_F(TrayRoutesTest, StatusNotifierOnXfcePanel)
 
 	// The secondary click opens the panel's own menu, built from the
 	// published one; choosing its second entry reaches the item's target.
-	Click(x, y, 3);
-	usleep(500000);
-	run_command("xdotool key Down Down Return");
-	EXPECT_TRUE(fTarget->WaitFor('blue'));
+	// (A click the panel missed while busy is made again.)
+	bool chosen = false;
+	for (int attempt = 0; attempt < 3 && !chosen; attempt++) {
+		Click(x, y, 3);
+		usleep(500000);
+		run_command("xdotool key Down Down Return");
+		chosen = fTarget->WaitFor('blue', 3);
+		if (!chosen)
+			run_command("xdotool key Escape");
+	}
+	EXPECT_TRUE(chosen);
 	EXPECT_EQ(nullptr, MenuPrivate::OpenMenu());
+	EXPECT_EQ(std::vector<uint32>{B_PRIMARY_MOUSE_BUTTON}, fView->Presses());
 
 	// The panel gone, the item shows in a window of its own; back, the
 	// panel shows the icon again.
@@ -366,11 +395,11 @@ TEST_F(TrayRoutesTest, XEmbedOnTrayer)
 	EXPECT_EQ(256, count);
 	EXPECT_LT(y, 24);
 
-	Click(x, y, 1);
+	ASSERT_TRUE(ClickIcon(x, y, 1));
 	ASSERT_TRUE(FindOnScreen(is_green, &x, &y, &count));
 
 	// Our own menu, just below the top panel, holding the keyboard.
-	Click(x, y, 3);
+	ASSERT_TRUE(ClickIcon(x, y, 3));
 	ASSERT_TRUE(Poll([] { return MenuPrivate::OpenMenu() != NULL; }));
 	int panelTop, panelHeight, menuTop, menuHeight;
 	ASSERT_TRUE(Poll([&] {
@@ -384,7 +413,7 @@ TEST_F(TrayRoutesTest, XEmbedOnTrayer)
 		B_SECONDARY_MOUSE_BUTTON}), fView->Presses());
 
 	// A click outside closes a menu without a choice.
-	Click(x, y, 3);
+	ASSERT_TRUE(ClickIcon(x, y, 3));
 	ASSERT_TRUE(Poll([] { return MenuPrivate::OpenMenu() != NULL; }));
 	Click(600, 600, 1);
 	EXPECT_TRUE(Poll([] { return MenuPrivate::OpenMenu() == NULL; }));
@@ -410,7 +439,7 @@ TEST_F(TrayRoutesTest, XEmbedMenuAboveABottomPanel)
 	ASSERT_TRUE(FindOnScreen(is_red, &x, &y, &count));
 	EXPECT_GT(y, 740);
 
-	Click(x, y, 3);
+	ASSERT_TRUE(ClickIcon(x, y, 3));
 	int panelTop, panelHeight, menuTop, menuHeight;
 	ASSERT_TRUE(Poll([&] {
 		return Geometry("panel", &panelTop, &panelHeight)
@@ -432,7 +461,7 @@ TEST_F(TrayRoutesTest, OwnWindowWithoutATrayUntilOneStarts)
 	int x, y, count;
 	ASSERT_TRUE(FindOnScreen(is_red, &x, &y, &count));
 	EXPECT_EQ(256, count);
-	Click(x, y, 1);
+	ASSERT_TRUE(ClickIcon(x, y, 1));
 	ASSERT_TRUE(FindOnScreen(is_green, &x, &y, &count));
 
 	// A tray that starts later takes the icon; the window goes.

@@ -223,7 +223,7 @@ TEST_F(PopUpMenuTest, DrawsTheItemsInTheGreyLook)
 TEST_F(PopUpMenuTest, ThePointerChoosesAsTheUserMeansIt)
 {
 	Watchdog watchdog(60);
-	enum Step { kMove, kDown, kUp, kDownOutside, kWait };
+	enum Step { kMove, kDown, kUp, kDownOutside, kUpOutside, kWait };
 	struct Case {
 		const char* name;
 		std::vector<std::pair<Step, int32>> steps;	// item index for the point
@@ -234,7 +234,10 @@ TEST_F(PopUpMenuTest, ThePointerChoosesAsTheUserMeansIt)
 		{"quick release stays open", {{kUp, 0}}, -2},
 		// A drag from the opening press, released over an item.
 		{"drag and release", {{kMove, 0}, {kMove, 4}, {kUp, 4}}, 4},
-		{"held and released", {{kWait, 0}, {kUp, 2}}, 2},
+		// However late a click's release comes, it chooses nothing.
+		{"late release without a drag", {{kWait, 0}, {kUp, 2}}, -2},
+		{"drag released outside", {{kMove, 0}, {kMove, 4},
+			{kUpOutside, 0}}, -1},
 		{"press outside", {{kDownOutside, 0}}, -1},
 		{"separator and disabled do nothing",
 			{{kUp, 0}, {kDown, 1}, {kUp, 1}, {kDown, 3}, {kUp, 3}}, -2},
@@ -251,6 +254,9 @@ TEST_F(PopUpMenuTest, ThePointerChoosesAsTheUserMeansIt)
 				case kDownOutside:
 					Mouse(B_MOUSE_DOWN, BPoint(-20, -20), 1);
 					break;
+				case kUpOutside:
+					Mouse(B_MOUSE_UP, BPoint(-20, -20), 0);
+					break;
 				case kWait:
 					std::this_thread::sleep_for(std::chrono::milliseconds(400));
 					break;
@@ -264,9 +270,9 @@ TEST_F(PopUpMenuTest, ThePointerChoosesAsTheUserMeansIt)
 			EXPECT_EQ(c.chosen, Chosen());
 	}
 	// Only the choices reached the target, with their index.
-	std::vector<uint32> expected = {'scnd', 'thrd', 'scnd'};
-	EXPECT_EQ(expected, fTarget->Wait(3));
-	EXPECT_EQ((std::vector<int32>{2, 4, 2}), fTarget->Indexes());
+	std::vector<uint32> expected = {'scnd', 'thrd'};
+	EXPECT_EQ(expected, fTarget->Wait(2));
+	EXPECT_EQ((std::vector<int32>{2, 4}), fTarget->Indexes());
 }
 
 
