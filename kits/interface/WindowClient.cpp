@@ -96,7 +96,7 @@ void
 WindowClient::SetPointer(BPoint where, uint32 buttons, bigtime_t when)
 {
 	std::lock_guard<std::mutex> guard(fLock);
-	if (when >= 0 && when < fPointerTime)
+	if (when >= 0 && when <= fPointerTime)
 		return;
 	fPointer = where;
 	fButtons = buttons;

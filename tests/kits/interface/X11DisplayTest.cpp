@@ -271,7 +271,7 @@ public:
 	void MouseDown(BPoint where) override
 	{
 		uint32 live = 1;
-		for (int i = 0; i < 300 && live != 0; i++) {
+		for (int i = 0; i < 1000 && live != 0; i++) {
 			GetMouse(&where, &live, false);
 			if (live != 0)
 				usleep(10000);
