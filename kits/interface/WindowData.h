@@ -33,6 +33,13 @@ struct WindowData {
 	std::condition_variable pulseCondition;
 	bool				pulseStop = false;
 
+	// The pointer as the mouse message being handled reports it, until a
+	// hook's GetMouse() has taken it (a press handled late must not learn
+	// of its own release).
+	bool				messagePointer = false;
+	BPoint				messageWhere;
+	uint32				messageButtons = 0;
+
 	void				GetPointer(BPoint* where, uint32* buttons)
 							{ client->GetPointer(where, buttons); }
 };
@@ -49,7 +56,9 @@ to_pixels(BRect rect)
 
 // The window's own message codes.
 enum {
-	kMsgUpdate = '_UPD'
+	kMsgUpdate = '_UPD',
+	// A view's tool tip changed: for a window that shows it elsewhere.
+	kMsgToolTipChanged = '_TTC'
 };
 
 }	// namespace BPrivate
