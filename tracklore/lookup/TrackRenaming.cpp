@@ -58,7 +58,6 @@ relabel(BVolume& volume, BString& name)
 }
 
 
-
 // The name, or, while one of the given names is that, the name numbered
 // " 2", " 3" ...
 BString
