@@ -28,7 +28,8 @@
 
 namespace {
 
-// The most volumes of one name that are told apart by a number.
+// The most volumes, or tracks of one volume, of one name that are told
+// apart by a number.
 const int32 kMaxVolumeNumber = 1000;
 
 
