@@ -90,6 +90,13 @@ host_hold_lock_file(const char* path, int* descriptor)
 		close(fd);
 		return status;
 	}
+	// The holder's process id, for a person (or a test) looking for it.
+	std::string pid = std::to_string(getpid()) + "\n";
+	if (ftruncate(fd, 0) != 0 || pwrite(fd, pid.data(), pid.size(), 0) < 0) {
+		status_t status = status_from_last_errno();
+		close(fd);
+		return status;
+	}
 	*descriptor = fd;
 	return B_OK;
 }

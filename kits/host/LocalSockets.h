@@ -16,7 +16,8 @@
 status_t host_private_runtime_folder(const char* name, std::string* path);
 
 // Holds an exclusive lock on the file (made 0600) for the life of the
-// process: B_BUSY when another process holds it.
+// process, and writes the process id into it: B_BUSY when another process
+// holds it.
 status_t host_hold_lock_file(const char* path, int* descriptor);
 
 // Listens on `path`, replacing a socket file left there (the caller holds
