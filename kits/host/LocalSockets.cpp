@@ -219,6 +219,8 @@ host_local_write(int socket, const void* buffer, size_t size)
 	while (done < size) {
 		// A peer that has gone must not end the process with SIGPIPE.
 		ssize_t sent = send(socket, at + done, size - done, MSG_NOSIGNAL);
+		if (sent < 0 && errno == ENOTSOCK)
+			sent = write(socket, at + done, size - done);
 		if (sent < 0) {
 			if (errno == EINTR)
 				continue;

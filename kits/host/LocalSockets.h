@@ -32,9 +32,10 @@ status_t host_local_connect(const char* path, int* socket);
 void host_local_shutdown(int socket);
 void host_local_close(int socket);
 
-// All of the bytes or an error: B_TIMED_OUT when nothing came for
-// `timeout` (B_INFINITE_TIMEOUT waits for ever), B_IO_ERROR for an end of
-// the stream in the middle, B_ENTRY_NOT_FOUND for an end before any byte.
+// All of the bytes or an error, on sockets and on the ready pipe:
+// B_TIMED_OUT when nothing came for `timeout` (B_INFINITE_TIMEOUT waits
+// for ever), B_IO_ERROR for an end of the stream in the middle,
+// B_ENTRY_NOT_FOUND for an end before any byte.
 status_t host_local_read(int socket, void* buffer, size_t size,
 	bigtime_t timeout);
 status_t host_local_write(int socket, const void* buffer, size_t size);
