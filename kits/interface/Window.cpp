@@ -12,24 +12,14 @@
 #include <ScrollBar.h>
 #include <View.h>
 
-#include "host/PngWriter.h"
 #include "interface/WindowData.h"
-#include "interface/WindowPrivate.h"
 
 using BPrivate::IntRect;
 using BPrivate::WindowClient;
 using BPrivate::WindowData;
+using BPrivate::to_pixels;
 
 static const bigtime_t kDefaultPulseRate = 500000;
-
-
-static IntRect
-to_pixels(BRect rect)
-{
-	return IntRect(int32(floorf(rect.left + 0.5f)),
-		int32(floorf(rect.top + 0.5f)), int32(floorf(rect.right + 0.5f)),
-		int32(floorf(rect.bottom + 0.5f)));
-}
 
 
 static IntRect
@@ -40,140 +30,27 @@ host_frame(BRect frame)
 }
 
 
-// #pragma mark - WindowClient
-
-
-namespace BPrivate {
-
-
-WindowClient::WindowClient(const BMessenger& target, uint32 flags,
-	const IntRect& frame)
-	:
-	fTarget(target),
-	fFlags(flags),
-	fDisplayLost(false),
-	fButtons(0),
-	fFrame(frame)
+// What the window manager is to offer, from the window's flags.
+static uint32
+host_flags(uint32 flags)
 {
+	uint32 host = 0;
+	if (flags & (B_NOT_RESIZABLE | B_NOT_H_RESIZABLE))
+		host |= BPrivate::kHostFixedWidth;
+	if (flags & (B_NOT_RESIZABLE | B_NOT_V_RESIZABLE))
+		host |= BPrivate::kHostFixedHeight;
+	if (flags & B_NOT_RESIZABLE)
+		host |= BPrivate::kHostNoResize;
+	if (flags & B_NOT_MOVABLE)
+		host |= BPrivate::kHostNoMove;
+	if (flags & B_NOT_MINIMIZABLE)
+		host |= BPrivate::kHostNoMinimize;
+	if (flags & B_NOT_ZOOMABLE)
+		host |= BPrivate::kHostNoMaximize;
+	if (flags & B_NOT_CLOSABLE)
+		host |= BPrivate::kHostNoClose;
+	return host;
 }
-
-
-void
-WindowClient::GetPointer(BPoint* where, uint32* buttons)
-{
-	std::lock_guard<std::mutex> guard(fLock);
-	*where = fPointer;
-	*buttons = fButtons;
-}
-
-
-void
-WindowClient::SetPointer(BPoint where, uint32 buttons)
-{
-	std::lock_guard<std::mutex> guard(fLock);
-	fPointer = where;
-	fButtons = buttons;
-}
-
-
-void
-WindowClient::SetFrame(const IntRect& frame)
-{
-	std::lock_guard<std::mutex> guard(fLock);
-	fFrame = frame;
-}
-
-
-void
-WindowClient::HandleHostEvent(const HostEvent& event)
-{
-	// Pointer motion may be dropped when the window's port is full, as the
-	// next motion says where the pointer is; other events wait a moment.
-	const bigtime_t kWait = 50000;
-	BMessage message;
-	bigtime_t timeout = kWait;
-	switch (event.kind) {
-		case kHostMouseDown:
-		case kHostMouseUp:
-		case kHostMouseMoved:
-		{
-			SetPointer(BPoint(event.x, event.y), event.buttons);
-			message.what = event.kind == kHostMouseDown ? B_MOUSE_DOWN
-				: event.kind == kHostMouseUp ? B_MOUSE_UP : B_MOUSE_MOVED;
-			message.AddInt64("when", event.when);
-			message.AddPoint("where", BPoint(event.x, event.y));
-			message.AddInt32("buttons", event.buttons);
-			message.AddInt32("modifiers", event.modifiers);
-			if (event.kind == kHostMouseDown)
-				message.AddInt32("clicks", event.clicks);
-			if (event.kind == kHostMouseMoved)
-				timeout = 0;
-			break;
-		}
-		case kHostWheel:
-			message.what = B_MOUSE_WHEEL_CHANGED;
-			message.AddInt64("when", event.when);
-			message.AddFloat("be:wheel_delta_x", 0.0f);
-			message.AddFloat("be:wheel_delta_y", float(event.delta));
-			break;
-		case kHostKeyDown:
-		case kHostKeyUp:
-		{
-			message.what = event.kind == kHostKeyDown ? B_KEY_DOWN : B_KEY_UP;
-			message.AddInt64("when", event.when);
-			message.AddInt32("modifiers", event.modifiers);
-			message.AddInt32("key", event.key);
-			message.AddInt32("raw_char", (uint8)event.bytes[0]);
-			for (int i = 0; event.bytes[i] != '\0'; i++)
-				message.AddInt8("byte", event.bytes[i]);
-			message.AddString("bytes", event.bytes);
-			break;
-		}
-		case kHostCloseRequested:
-			if (fFlags & B_NOT_CLOSABLE)
-				return;
-			message.what = B_QUIT_REQUESTED;
-			break;
-		case kHostFrameChanged:
-		{
-			IntRect frame(event.x, event.y, event.x + event.width - 1,
-				event.y + event.height - 1);
-			IntRect old;
-			{
-				std::lock_guard<std::mutex> guard(fLock);
-				old = fFrame;
-				fFrame = frame;
-			}
-			if (frame.Width() != old.Width() || frame.Height() != old.Height()) {
-				BMessage resized(B_WINDOW_RESIZED);
-				resized.AddInt64("when", event.when);
-				resized.AddFloat("width", frame.Width() - 1);
-				resized.AddFloat("height", frame.Height() - 1);
-				fTarget.SendMessage(&resized, (BHandler*)NULL, kWait);
-			}
-			if (frame.left == old.left && frame.top == old.top)
-				return;
-			message.what = B_WINDOW_MOVED;
-			message.AddInt64("when", event.when);
-			message.AddPoint("where", BPoint(frame.left, frame.top));
-			break;
-		}
-		case kHostActivated:
-			message.what = B_WINDOW_ACTIVATED;
-			message.AddInt64("when", event.when);
-			message.AddBool("active", event.active);
-			break;
-		case kHostDisplayLost:
-			fDisplayLost = true;
-			return;
-		default:
-			return;
-	}
-	fTarget.SendMessage(&message, (BHandler*)NULL, timeout);
-}
-
-
-}	// namespace BPrivate
 
 
 // #pragma mark - BWindow
@@ -293,6 +170,7 @@ BWindow::DispatchMessage(BMessage* message, BHandler* target)
 {
 	if (target != this) {
 		BLooper::DispatchMessage(message, target);
+		// Whatever a message changed is drawn and shown before the next.
 		_Update();
 		_Present();
 		return;
@@ -416,138 +294,6 @@ BWindow::_Pulse(BView* view)
 }
 
 
-void
-BWindow::_DispatchMouse(BMessage* message)
-{
-	BPoint where;
-	if (message->FindPoint("where", &where) != B_OK)
-		return;
-	int32 buttons = 0;
-	message->FindInt32("buttons", &buttons);
-	fData->client->SetPointer(where, message->what == B_MOUSE_UP ? 0
-		: buttons);
-
-	BView* view = NULL;
-	switch (message->what) {
-		case B_MOUSE_DOWN:
-			view = FindView(where);
-			fMouseView = view;
-			if (view != NULL)
-				view->MouseDown(where - view->_WindowOffset());
-			break;
-		case B_MOUSE_UP:
-			view = fMouseView != NULL ? fMouseView : FindView(where);
-			fMouseView = NULL;
-			if (view != NULL)
-				view->MouseUp(where - view->_WindowOffset());
-			break;
-		case B_MOUSE_MOVED:
-		{
-			// While a button is held, the view that took the press follows
-			// the pointer wherever it goes.
-			view = buttons != 0 && fMouseView != NULL ? fMouseView
-				: FindView(where);
-			if (view != fLastMouseView && fLastMouseView != NULL) {
-				fLastMouseView->MouseMoved(
-					where - fLastMouseView->_WindowOffset(), B_EXITED_VIEW,
-					NULL);
-			}
-			if (view != NULL) {
-				BPoint local = where - view->_WindowOffset();
-				uint32 transit = view != fLastMouseView ? B_ENTERED_VIEW
-					: view->Bounds().Contains(local) ? B_INSIDE_VIEW
-					: B_OUTSIDE_VIEW;
-				fLastMouseView = view;
-				view->MouseMoved(local, transit, NULL);
-			}
-			fLastMouseView = view;
-			break;
-		}
-	}
-}
-
-
-void
-BWindow::_DispatchKey(BMessage* message)
-{
-	const char* bytes = NULL;
-	if (message->FindString("bytes", &bytes) != B_OK || bytes == NULL)
-		return;
-	int32 length = strlen(bytes);
-	if (fFocus != NULL) {
-		if (message->what == B_KEY_DOWN)
-			fFocus->KeyDown(bytes, length);
-		else
-			fFocus->KeyUp(bytes, length);
-		return;
-	}
-	if (message->what == B_KEY_DOWN && length == 1 && bytes[0] == B_TAB) {
-		int32 modifiers = 0;
-		message->FindInt32("modifiers", &modifiers);
-		_Navigate((modifiers & B_SHIFT_KEY) != 0);
-	}
-}
-
-
-void
-BWindow::_Navigate(bool backwards)
-{
-	std::vector<BView*> navigable;
-	std::vector<BView*> stack(1, fTopView);
-	while (!stack.empty()) {
-		BView* view = stack.back();
-		stack.pop_back();
-		if (view->fHideLevel > 0)
-			continue;
-		if (view != fTopView && (view->fFlags & B_NAVIGABLE) != 0)
-			navigable.push_back(view);
-		stack.insert(stack.end(), view->fChildren.rbegin(),
-			view->fChildren.rend());
-	}
-	if (navigable.empty())
-		return;
-	auto current = std::find(navigable.begin(), navigable.end(), fFocus);
-	size_t index;
-	if (current == navigable.end())
-		index = backwards ? navigable.size() - 1 : 0;
-	else {
-		size_t position = current - navigable.begin();
-		index = backwards ? (position + navigable.size() - 1) % navigable.size()
-			: (position + 1) % navigable.size();
-	}
-	navigable[index]->MakeFocus(true);
-}
-
-
-void
-BWindow::_SetFocus(BView* view, bool focused)
-{
-	if (focused) {
-		if (fFocus == view)
-			return;
-		BView* old = fFocus;
-		fFocus = view;
-		if (old != NULL)
-			old->MakeFocus(false);
-	} else if (fFocus == view)
-		fFocus = NULL;
-}
-
-
-void
-BWindow::_ViewRemoved(BView* view)
-{
-	if (fFocus == view)
-		fFocus = NULL;
-	if (fMouseView == view)
-		fMouseView = NULL;
-	if (fLastMouseView == view)
-		fLastMouseView = NULL;
-	if ((BView*)fDefaultButton == view)
-		fDefaultButton = NULL;
-}
-
-
 // #pragma mark - showing and hiding
 
 
@@ -564,9 +310,8 @@ BWindow::Show()
 			spec.y = frame.top;
 			spec.width = frame.Width();
 			spec.height = frame.Height();
-			spec.look = fLook;
-			spec.feel = fFeel;
-			spec.flags = fFlags;
+			spec.utility = fLook == B_FLOATING_WINDOW_LOOK;
+			spec.flags = host_flags(fFlags);
 			fData->host.reset(BPrivate::Display::Default()->CreateWindow(spec,
 				fData->client));
 		}
@@ -971,199 +716,3 @@ BWindow::ConvertFromScreen(BRect rect) const
 {
 	return rect.OffsetByCopy(BPoint(0, 0) - fFrame.LeftTop());
 }
-
-
-// #pragma mark - drawing
-
-
-void
-BWindow::_Invalidate(BRect windowRect)
-{
-	IntRect area = to_pixels(windowRect) & fData->buffer.Bounds();
-	if (!area.IsValid())
-		return;
-	fData->invalid = fData->invalid | area;
-	if (fData->updatePosted || IsHidden())
-		return;
-	BMessage update(BPrivate::kMsgUpdate);
-	// Never waits: the thread that invalidates may hold the lock that the
-	// window's thread needs to empty its port, and a full port means the
-	// window is about to draw anyway.
-	if (BMessenger(this).SendMessage(&update, (BHandler*)NULL, 0) == B_OK)
-		fData->updatePosted = true;
-}
-
-
-// Moves the pixels of a view's visible rectangle for scrolling by (dx, dy)
-// and invalidates what comes into sight. What was waiting to be drawn in
-// it moves along.
-void
-BWindow::_Scroll(BRect windowClip, float dx, float dy)
-{
-	IntRect clip = to_pixels(windowClip) & fData->buffer.Bounds();
-	if (!clip.IsValid())
-		return;
-	int32 x = int32(roundf(dx));
-	int32 y = int32(roundf(dy));
-	if (abs(x) >= clip.Width() || abs(y) >= clip.Height()) {
-		_Invalidate(windowClip);
-		return;
-	}
-	fData->buffer.CopyRect(clip, -x, -y, clip);
-	fData->toPresent = fData->toPresent | clip;
-
-	IntRect pending = fData->invalid & clip;
-	IntRect exposed[2];
-	if (pending.IsValid()) {
-		exposed[0] = IntRect(pending.left - x, pending.top - y,
-			pending.right - x, pending.bottom - y) & clip;
-	}
-	if (y > 0)
-		exposed[1] = IntRect(clip.left, clip.bottom - y + 1, clip.right,
-			clip.bottom);
-	else if (y < 0)
-		exposed[1] = IntRect(clip.left, clip.top, clip.right, clip.top - y - 1);
-	if (x > 0) {
-		exposed[1] = exposed[1] | IntRect(clip.right - x + 1, clip.top,
-			clip.right, clip.bottom);
-	} else if (x < 0) {
-		exposed[1] = exposed[1] | IntRect(clip.left, clip.top,
-			clip.left - x - 1, clip.bottom);
-	}
-	for (const IntRect& area : exposed) {
-		if (area.IsValid()) {
-			_Invalidate(BRect(area.left, area.top, area.right, area.bottom));
-		}
-	}
-}
-
-
-void
-BWindow::_Painted(BRect windowRect)
-{
-	if (fData->inUpdate)
-		return;
-	IntRect area = to_pixels(windowRect) & fData->buffer.Bounds();
-	fData->toPresent = fData->toPresent | area;
-}
-
-
-void
-BWindow::_Update()
-{
-	if (!fData->invalid.IsValid() || IsHidden())
-		return;
-	IntRect area = fData->invalid;
-	fData->invalid = IntRect();
-	fData->inUpdate = true;
-	fTopView->_Paint(BRect(area.left, area.top, area.right, area.bottom));
-	fData->inUpdate = false;
-	fData->toPresent = fData->toPresent | area;
-}
-
-
-void
-BWindow::_Present()
-{
-	if (!fData->toPresent.IsValid() || IsHidden() || !fData->host)
-		return;
-	fData->host->Present(fData->buffer, fData->toPresent);
-	fData->toPresent = IntRect();
-}
-
-
-void
-BWindow::UpdateIfNeeded()
-{
-	_Update();
-	_Present();
-}
-
-
-bool
-BWindow::NeedsUpdate() const
-{
-	return fData->invalid.IsValid();
-}
-
-
-void
-BWindow::Flush() const
-{
-	const_cast<BWindow*>(this)->_Present();
-}
-
-
-void
-BWindow::Sync() const
-{
-	const_cast<BWindow*>(this)->_Present();
-	if (fData->host)
-		fData->host->Sync();
-}
-
-
-// #pragma mark - WindowPrivate
-
-
-namespace BPrivate {
-
-
-status_t
-WindowPrivate::SavePNG(BWindow* window, const char* path)
-{
-	if (window == NULL || !window->Lock())
-		return B_BAD_VALUE;
-	WindowData* data = window->fData;
-	data->inUpdate = true;
-	window->fTopView->_Paint(window->Bounds());
-	data->inUpdate = false;
-	data->invalid = IntRect();
-	status_t status = write_png(path, data->buffer.Bits(),
-		data->buffer.Width(), data->buffer.Height(),
-		data->buffer.BytesPerRow());
-	window->Unlock();
-	return status;
-}
-
-
-status_t
-WindowPrivate::Flush(BWindow* window)
-{
-	if (window == NULL || !window->Lock())
-		return B_BAD_VALUE;
-	window->_Update();
-	window->_Present();
-	HostWindow* host = window->fData->host.get();
-	window->Unlock();
-	// The host window lives as long as the window, which the caller keeps.
-	return host != NULL ? host->Sync() : B_OK;
-}
-
-
-uint32
-WindowPrivate::PixelAt(BWindow* window, int32 x, int32 y)
-{
-	if (window == NULL || !window->Lock())
-		return 0;
-	uint32 value = window->fData->buffer.PixelAt(x, y);
-	window->Unlock();
-	return value;
-}
-
-
-const char*
-WindowPrivate::DisplayName()
-{
-	return Display::Default()->Name();
-}
-
-
-bool
-WindowPrivate::DisplayConnected()
-{
-	return Display::Default()->IsConnected();
-}
-
-
-}	// namespace BPrivate

@@ -13,22 +13,22 @@
 extern "C" int
 LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-	char reply[CDDBLooper::kReplySize + 1];
-	size_t length = size < (size_t)CDDBLooper::kReplySize
-		? size : (size_t)CDDBLooper::kReplySize;
+	char reply[kReplySize + 1];
+	size_t length = size < (size_t)kReplySize
+		? size : (size_t)kReplySize;
 	memcpy(reply, data, length);
 	reply[length] = '\0';
 
-	char line[CDDBLooper::kLineSize];
-	char category[CDDBLooper::kLineSize];
-	char matchId[CDDBLooper::kLineSize];
+	char line[kLineSize];
+	char category[kLineSize];
+	char matchId[kLineSize];
 	const char* position = reply;
 	const char* end = reply + strlen(reply);
 	while (true) {
 		const char* next = CDDBLooper::ReadLine(position, line);
 		if (next == line)
 			break;
-		if (strlen(line) >= (size_t)CDDBLooper::kLineSize || next <= position
+		if (strlen(line) >= (size_t)kLineSize || next <= position
 			|| next > end) {
 			abort();
 		}

@@ -117,20 +117,20 @@ protected:
 
 	int32 Send(const char* command)
 	{
-		char buffer[CDDBLooper::kCommandSize];
+		char buffer[kCommandSize];
 		snprintf(buffer, sizeof(buffer), "%s", command);
 		return Looper()->SendCddbCommand(buffer, fReply);
 	}
 
 	void UseProxy(const std::string& host, int port)
 	{
-		fSettings->SetBool("use_firewall", true);
-		fSettings->SetInt32("firewall_type", 2);
-		fSettings->SetString("firewall_host", host.c_str());
-		fSettings->SetInt16("firewall_port", (int16)port);
+		fSettings->SetBool(kUseFirewallKey, true);
+		fSettings->SetInt32(kFirewallTypeKey, kHttpProxyFirewall);
+		fSettings->SetString(kFirewallHostKey, host.c_str());
+		fSettings->SetInt16(kFirewallPortKey, (int16)port);
 	}
 
-	char fReply[CDDBLooper::kReplySize + 1];
+	char fReply[kReplySize + 1];
 	std::string fUser;
 	bool fHadUser = false;
 };
@@ -152,7 +152,7 @@ TEST(CddbReadLineTest, CopiesOneLineAndAnswersWhereTheNextBegins)
 		{"a\n\n", "a", 2},
 	};
 	for (const auto& test : cases) {
-		char line[CDDBLooper::kLineSize];
+		char line[kLineSize];
 		strcpy(line, "garbage");
 		const char* next = CDDBLooper::ReadLine(test.text, line);
 		EXPECT_STREQ(line, test.line) << test.text;
@@ -168,9 +168,9 @@ TEST(CddbReadLineTest, CutsALongLineButAnswersThePositionAfterIt)
 {
 	std::string text(5000, 'x');
 	text += "\nnext";
-	char line[CDDBLooper::kLineSize];
+	char line[kLineSize];
 	const char* next = CDDBLooper::ReadLine(text.c_str(), line);
-	EXPECT_EQ(strlen(line), (size_t)CDDBLooper::kLineSize - 1);
+	EXPECT_EQ(strlen(line), (size_t)kLineSize - 1);
 	EXPECT_STREQ(next, "next");
 }
 
@@ -285,9 +285,9 @@ TEST_F(CddbTransportTest, FailsWithoutAnswerLeavingTheReply)
 	};
 	for (const auto& test : cases) {
 		std::string before = ConsoleText();
-		fSettings->SetString("cddb_host", test.host.c_str());
-		fSettings->SetBool("use_firewall", test.useFirewall);
-		fSettings->SetInt32("firewall_type", test.firewallType);
+		fSettings->SetString(kCddbHostKey, test.host.c_str());
+		fSettings->SetBool(kUseFirewallKey, test.useFirewall);
+		fSettings->SetInt32(kFirewallTypeKey, test.firewallType);
 		strcpy(fReply, kUntouched);
 
 		EXPECT_EQ(Send(kExampleQuery), -1) << test.name;
@@ -307,7 +307,7 @@ TEST_F(CddbTransportTest, AnswersNoAnswerWhenNothingCame)
 		Server().SetMode(mode);
 		strcpy(fReply, kUntouched);
 		EXPECT_EQ(Send(kExampleQuery), -1) << mode;
-		EXPECT_STREQ(fReply, "no answer") << mode;
+		EXPECT_STREQ(fReply, kNoAnswer) << mode;
 	}
 	EXPECT_EQ(ConsoleText(), "");
 }
@@ -362,7 +362,7 @@ TEST_F(CddbTransportTest, TakesAFullAnswerFromAPeerThatStaysConnected)
 	text += std::string(4096 - head.size() - text.size(), 'z');
 	SilentPeer peer(head + text);
 	ASSERT_NE(peer.Port(), 0);
-	fSettings->SetString("cddb_host", "cddb.example.org");
+	fSettings->SetString(kCddbHostKey, "cddb.example.org");
 	UseProxy("127.0.0.1", peer.Port());
 	set_cddb_timeout(300000);
 
@@ -394,7 +394,7 @@ TEST_F(CddbTransportTest, SpeaksTheProxyFormAndDropsTheHeaderBlock)
 	// what a proxy receives; a port above 32767 is stored negative.
 	fServer.reset(new CddbServer(Database()));
 	ASSERT_TRUE(fServer->Start("normal", 40000)) << fServer->Error();
-	fSettings->SetString("cddb_host", "cddb.example.org");
+	fSettings->SetString(kCddbHostKey, "cddb.example.org");
 	UseProxy(Server().Address(), 40000);
 
 	ASSERT_EQ(Send(kExampleQuery), 0);
