@@ -2,8 +2,6 @@
 
 #include <ctype.h>
 #include <errno.h>
-#include <pthread.h>
-#include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -253,14 +251,8 @@ Host::Run()
 	}
 
 	// Signals end the host like a quit request.
-	sigset_t signals;
-	sigemptyset(&signals);
-	sigaddset(&signals, SIGTERM);
-	sigaddset(&signals, SIGINT);
-	sigaddset(&signals, SIGHUP);
-	std::thread([signals] {
-		int signal;
-		sigwait(&signals, &signal);
+	std::thread([] {
+		host_wait_for_termination();
 		BMessage request(kDeskbarQuit);
 		BMessage reply;
 		deskbar_request(request, &reply, false);
@@ -761,7 +753,7 @@ Host::_Quit()
 	fReaper.join();
 	for (DeskbarItem* item : items)
 		delete item;
-	unlink(deskbar_socket_path(fFolder).c_str());
+	host_remove(deskbar_socket_path(fFolder).c_str());
 }
 
 }	// namespace
@@ -791,26 +783,19 @@ run_deskbar_host(const DeskbarHostOptions& options)
 {
 	// Signals are taken by one thread of the host's own; every other thread
 	// inherits the blocked set.
-	sigset_t signals;
-	sigemptyset(&signals);
-	sigaddset(&signals, SIGTERM);
-	sigaddset(&signals, SIGINT);
-	sigaddset(&signals, SIGHUP);
-	pthread_sigmask(SIG_BLOCK, &signals, NULL);
-	signal(SIGPIPE, SIG_IGN);
+	host_block_termination_signals();
 
+	char log[B_PATH_NAME_LENGTH];
 	if (!options.foreground) {
-		char log[B_PATH_NAME_LENGTH];
-		if (deskbar_log_path(log, sizeof(log)) == B_OK) {
-			BPath folder;
-			BPath(log).GetParent(&folder);
-			create_directory(folder.Path(), 0700);
-			FILE* file = freopen(log, "a", stdout);
-			if (file != NULL)
-				dup2(fileno(stdout), 2);
+		status_t status = deskbar_log_path(log, sizeof(log));
+		if (status == B_OK)
+			status = host_redirect_output(log);
+		if (status != B_OK) {
+			fprintf(stderr, "deskbar: cannot write the log: %s\n",
+				strerror_status(status));
 		}
 	}
-	setvbuf(stdout, NULL, _IOLBF, 0);
+	host_line_buffered_output();
 
 	Host host(options);
 	return host.Run();

@@ -4,7 +4,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -21,6 +20,7 @@
 #include <Window.h>
 
 #include "app/LooperPort.h"
+#include "host/FileSystem.h"
 #include "interface/MenuPrivate.h"
 #include "interface/WindowPrivate.h"
 
@@ -365,7 +365,7 @@ script_save_png(const std::vector<ItemView>& items, const char* target,
 		if (file.ReadAt(0, &bytes[0], size) != size)
 			status = B_IO_ERROR;
 	}
-	unlink(path.c_str());
+	host_remove(path.c_str());
 	if (status == B_OK)
 		status = reply->AddData("png", B_RAW_TYPE, bytes.data(), bytes.size());
 	return status;

@@ -4,7 +4,9 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
@@ -309,6 +311,80 @@ host_read_ready_line(int pipe, std::string* line, bigtime_t timeout)
 			return B_OK;
 		*line += c;
 	}
+}
+
+
+namespace {
+
+sigset_t
+termination_signals()
+{
+	sigset_t signals;
+	sigemptyset(&signals);
+	sigaddset(&signals, SIGTERM);
+	sigaddset(&signals, SIGINT);
+	sigaddset(&signals, SIGHUP);
+	return signals;
+}
+
+}	// namespace
+
+
+void
+host_block_termination_signals()
+{
+	sigset_t signals = termination_signals();
+	pthread_sigmask(SIG_BLOCK, &signals, NULL);
+	signal(SIGPIPE, SIG_IGN);
+}
+
+
+void
+host_wait_for_termination()
+{
+	sigset_t signals = termination_signals();
+	int received;
+	while (sigwait(&signals, &received) != 0)
+		;
+}
+
+
+status_t
+host_redirect_output(const char* path)
+{
+	std::string folder = path;
+	size_t slash = folder.rfind('/');
+	if (slash != std::string::npos && slash > 0) {
+		folder.resize(slash);
+		// The parents as well: a fresh account has no ~/.local/state.
+		for (size_t at = 1; at <= folder.size(); at++) {
+			if (at == folder.size() || folder[at] == '/') {
+				std::string part = folder.substr(0, at);
+				if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+					return status_from_last_errno();
+			}
+		}
+	}
+	int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+	if (fd < 0)
+		return status_from_last_errno();
+	fflush(stdout);
+	fflush(stderr);
+	if (dup2(fd, 1) < 0 || dup2(fd, 2) < 0) {
+		status_t status = status_from_last_errno();
+		close(fd);
+		return status;
+	}
+	close(fd);
+	host_line_buffered_output();
+	return B_OK;
+}
+
+
+void
+host_line_buffered_output()
+{
+	setvbuf(stdout, NULL, _IOLBF, 0);
 }
 
 

@@ -50,6 +50,18 @@ status_t host_start_detached(const char* path, const char* const* arguments,
 // Reads a line from a ready pipe, waiting at most `timeout`.
 status_t host_read_ready_line(int pipe, std::string* line, bigtime_t timeout);
 
+// Termination requests (SIGTERM, SIGINT, SIGHUP) are blocked in the
+// calling thread and every thread it starts later, and SIGPIPE is ignored;
+// then one thread waits for a request with host_wait_for_termination().
+void host_block_termination_signals();
+void host_wait_for_termination();
+
+// The process's standard output and error go to the file (appended, made
+// 0600 in a folder made 0700), line by line.
+status_t host_redirect_output(const char* path);
+// Standard output written line by line.
+void host_line_buffered_output();
+
 // The folder of the shared object that holds this code.
 std::string host_kits_folder();
 

@@ -2,7 +2,6 @@
 
 #include <ctype.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <string.h>
 
 #include <string>
@@ -169,8 +168,7 @@ bool
 BMimeType::IsInstalled() const
 {
 	char path[B_PATH_NAME_LENGTH];
-	struct stat st;
-	return _Path(path) == B_OK && host_stat(path, false, &st) == B_OK;
+	return _Path(path) == B_OK && BEntry(path).Exists();
 }
 
 
@@ -192,8 +190,7 @@ BMimeType::_EnsureInstalled()
 	status_t status = _Path(path);
 	if (status != B_OK)
 		return status;
-	struct stat st;
-	if (host_stat(path, false, &st) == B_OK)
+	if (BEntry(path).Exists())
 		return B_OK;
 
 	BPath entry(path);

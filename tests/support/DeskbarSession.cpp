@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -134,4 +135,12 @@ DeskbarSession::WaitFor(const std::function<bool()>& condition, double seconds)
 		std::this_thread::sleep_for(std::chrono::milliseconds(20));
 	}
 	return true;
+}
+
+
+int
+DeskbarSession::ModeOf(const std::string& path)
+{
+	struct stat st;
+	return lstat(path.c_str(), &st) == 0 ? (int)st.st_mode : -1;
 }

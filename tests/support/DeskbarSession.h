@@ -39,6 +39,10 @@ public:
 	// `tlsettings list` of the session's settings file.
 	std::string Settings() const;
 
+	// The mode bits (type and permissions) of a path, not following a
+	// link; -1 when there is nothing.
+	static int ModeOf(const std::string& path);
+
 	// Polls the condition every 20 ms for at most `seconds`.
 	static bool WaitFor(const std::function<bool()>& condition,
 		double seconds = 10);

@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <string.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -60,12 +59,8 @@ TEST_F(DeskbarHostTest, OneHostInAPrivateFolder)
 	ASSERT_EQ(0, fSession.Tracklore());
 	ASSERT_TRUE(fSession.HostRunning());
 
-	struct stat st;
-	ASSERT_EQ(0, lstat(fSession.Folder().c_str(), &st));
-	EXPECT_TRUE(S_ISDIR(st.st_mode));
-	EXPECT_EQ(0700u, st.st_mode & 0777);
-	ASSERT_EQ(0, lstat((fSession.Folder() + "/socket").c_str(), &st));
-	EXPECT_EQ(0600u, st.st_mode & 0777);
+	EXPECT_EQ(040700, DeskbarSession::ModeOf(fSession.Folder()));
+	EXPECT_EQ(0140600, DeskbarSession::ModeOf(fSession.Folder() + "/socket"));
 
 	// A second host does not start beside the first.
 	int status = -1;
@@ -81,7 +76,8 @@ TEST_F(DeskbarHostTest, RefusesAFolderOthersCanReach)
 {
 	Watchdog watchdog(60);
 	std::string folder = fSession.Folder();
-	ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
+	make_folders(folder);
+	ASSERT_EQ(0, chmod(folder.c_str(), 0755));
 	int status = -1;
 	std::string output = run_command(DeskbarSession::DeskbarProgram()
 		+ " --foreground 2>&1", &status);
@@ -127,8 +123,7 @@ TEST_F(DeskbarHostTest, KilledHostBringsItsItemBack)
 	ASSERT_EQ(0, Status("click Tracklore"));
 	fSession.Kill();
 	// The dead host's socket is still there; a new host replaces it.
-	struct stat st;
-	ASSERT_EQ(0, lstat((fSession.Folder() + "/socket").c_str(), &st));
+	ASSERT_NE(-1, DeskbarSession::ModeOf(fSession.Folder() + "/socket"));
 	EXPECT_NE(0, Status("has Tracklore"));
 
 	ChildProcess host;

@@ -1,0 +1,150 @@
+// The Tracklore program file as a user meets it: launched from a shell it
+// toggles its Deskbar item; the item's icon and menu driven through the
+// desktop's scripting, on the offscreen display.
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "DeskbarSession.h"
+#include "TestEnvironment.h"
+
+namespace {
+
+class TrackloreTest : public EnvironmentTest {
+protected:
+	TrackloreTest() : fSession(fEnvironment) {}
+
+	std::string Deskbar(const std::string& arguments, int* status = nullptr)
+	{
+		return fSession.Deskbar(arguments, status);
+	}
+
+	// The item's pixel as "RRGGBB", from its saved picture.
+	std::string IconPixel(int x, int y)
+	{
+		std::string png = fEnvironment.Path("icon.png");
+		int status = -1;
+		Deskbar("png Tracklore " + png, &status);
+		EXPECT_EQ(0, status);
+		std::string hex = run_command("/usr/bin/convert " + png
+			+ " -format '%[hex:p{" + std::to_string(x) + "," + std::to_string(y)
+			+ "}]' info: 2>&1");
+		return hex.substr(0, 6);
+	}
+
+	// The line of `deskbar list` that holds `text`, or "".
+	std::string ListLine(const std::string& text)
+	{
+		std::string list = Deskbar("list");
+		size_t at = list.find(text);
+		if (at == std::string::npos)
+			return std::string();
+		size_t start = list.rfind('\n', at);
+		start = start == std::string::npos ? 0 : start + 1;
+		return list.substr(start, list.find('\n', at) - start);
+	}
+
+	bool MenuOpen() { return !ListLine("menu open:").empty(); }
+
+	DeskbarSession fSession;
+};
+
+// The enabled icon has a violet pixel at (4, 4) where the disabled one is
+// white; the corners are transparent and show the grey behind the icon.
+const char* const kEnabledPixel = "CC99FF";
+const char* const kDisabledPixel = "FFFFFF";
+const char* const kBackground = "BEBEBE";
+
+
+TEST_F(TrackloreTest, LaunchedTwiceAddsThenRemoves)
+{
+	Watchdog watchdog(60);
+	std::string mime = fEnvironment.ConfigHome() + "/beos_mime";
+	ASSERT_EQ(0, fSession.Tracklore());
+	int status = -1;
+	Deskbar("has Tracklore", &status);
+	EXPECT_EQ(0, status);
+	EXPECT_EQ(0, access((mime + "/audio/x-cdda").c_str(), F_OK));
+	EXPECT_EQ(0, access((mime + "/audio/x-wav").c_str(), F_OK));
+
+	// The second launch removes the item and publishes nothing.
+	ASSERT_EQ(0, system(("rm -r " + mime + "/audio").c_str()));
+	ASSERT_EQ(0, fSession.Tracklore());
+	Deskbar("has Tracklore", &status);
+	EXPECT_EQ(1, status);
+	EXPECT_NE(0, access((mime + "/audio").c_str(), F_OK));
+
+	// And the third adds it again.
+	ASSERT_EQ(0, fSession.Tracklore());
+	Deskbar("has Tracklore", &status);
+	EXPECT_EQ(0, status);
+}
+
+
+TEST_F(TrackloreTest, IconClicksAndMenu)
+{
+	Watchdog watchdog(90);
+	ASSERT_EQ(0, fSession.Tracklore());
+
+	// First start without settings: lookups off.
+	EXPECT_EQ(kDisabledPixel, IconPixel(4, 4));
+	EXPECT_EQ(kBackground, IconPixel(0, 0));
+
+	// Buttons other than the primary or secondary alone do nothing.
+	for (const char* button : {"tertiary", "both"}) {
+		SCOPED_TRACE(button);
+		EXPECT_EQ("", Deskbar(std::string("click Tracklore ") + button));
+		EXPECT_EQ(kDisabledPixel, IconPixel(4, 4));
+		EXPECT_FALSE(MenuOpen());
+	}
+
+	EXPECT_EQ("", Deskbar("click Tracklore"));
+	EXPECT_TRUE(DeskbarSession::WaitFor([this] {
+		return IconPixel(4, 4) == kEnabledPixel;
+	}, 5));
+
+	// The menu opens at the pointer moved up by one. (The item's window is
+	// busy while its menu is tracked.)
+	std::string item = ListLine("\"Tracklore\" BWindow");
+	EXPECT_EQ("", Deskbar("click Tracklore secondary"));
+	ASSERT_TRUE(DeskbarSession::WaitFor([this] { return MenuOpen(); }, 5));
+	EXPECT_EQ("menu open: \"About ...\" --- \"Settings ...\" \"Console ...\" --- "
+		"\"Quit\"", ListLine("menu open:"));
+	std::string menu = ListLine("MenuWindow");
+	float itemLeft, itemTop, menuLeft, menuTop;
+	ASSERT_EQ(2, sscanf(item.substr(item.find("frame=(")).c_str(),
+		"frame=(%f,%f", &itemLeft, &itemTop)) << item;
+	ASSERT_EQ(2, sscanf(menu.substr(menu.find("frame=(")).c_str(),
+		"frame=(%f,%f", &menuLeft, &menuTop)) << menu;
+	// The click was at the icon's middle (7.5, 7.5).
+	EXPECT_NEAR(itemTop + 6.5, menuTop, 0.5) << item << "\n" << menu;
+
+	EXPECT_EQ("", Deskbar("menu 'Console ...'"));
+	EXPECT_TRUE(DeskbarSession::WaitFor([this] {
+		return ListLine("\"Tracklore Console\"").find("hidden=no")
+			!= std::string::npos;
+	}, 5));
+
+	EXPECT_EQ("", Deskbar("click Tracklore secondary"));
+	EXPECT_EQ("", Deskbar("menu 'About ...'"));
+	ASSERT_TRUE(DeskbarSession::WaitFor([this] {
+		return !ListLine("\"About Tracklore\"").empty();
+	}, 5)) << Deskbar("list");
+	std::string about = Deskbar("dump 'window:About Tracklore'");
+	EXPECT_NE(std::string::npos, about.find("Tracklore V2.0beta\\n")) << about;
+	EXPECT_NE(std::string::npos, about.find("the Tracklore developers"))
+		<< about;
+	EXPECT_EQ(std::string::npos, about.find('@')) << about;
+
+	// A second primary click turns lookups off again.
+	EXPECT_EQ("", Deskbar("click Tracklore"));
+	EXPECT_TRUE(DeskbarSession::WaitFor([this] {
+		return IconPixel(4, 4) == kDisabledPixel;
+	}, 5));
+}
+
+}	// namespace
