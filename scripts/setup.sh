@@ -13,6 +13,8 @@ packages=(
 	fonts-dejavu-core libpng-dev
 	# a display, a tray and input for the window tests, screenshots
 	xvfb xdotool trayer imagemagick x11-utils
+	# desktop-file-validate for the Deskbar host's autostart entry
+	desktop-file-utils
 	# real peers of the network tests: an HTTP proxy and SOCKS 5 servers
 	tinyproxy microsocks dante-server
 	# the CDDB server tool, private network namespaces
