@@ -39,6 +39,7 @@ status_t script_click(const std::vector<ItemView>& items,
 	const BMessage& request);
 status_t script_type(const std::vector<ItemView>& items,
 	const BMessage& request);
+// An empty label closes the open menu without a choice.
 status_t script_choose_menu(const char* label);
 status_t script_save_png(const std::vector<ItemView>& items,
 	const char* target, const char* scratchFolder, BMessage* reply);

@@ -333,6 +333,9 @@ script_choose_menu(const char* label)
 	bigtime_t deadline = system_time() + kMenuWait;
 	while (MenuPrivate::OpenMenu() == NULL && system_time() < deadline)
 		snooze(20000);
+	// No label closes the menu without a choice.
+	if (label[0] == '\0')
+		return MenuPrivate::CloseOpen();
 	return MenuPrivate::ChooseOpen(label);
 }
 

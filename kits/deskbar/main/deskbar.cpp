@@ -7,6 +7,7 @@
 //   deskbar click-at X Y [BUTTON]     clicks a point of the screen
 //   deskbar type TARGET TEXT          types text into a window
 //   deskbar menu LABEL                chooses an entry of the open menu
+//   deskbar menu --close              closes the open menu
 //   deskbar png TARGET FILE           saves a window's pixels as PNG
 //   deskbar add FILE | remove NAME | has NAME
 //   deskbar quit                      ends the host; its items stay
@@ -39,7 +40,7 @@ usage()
 	fprintf(stderr, "usage: deskbar [--foreground]\n"
 		"       deskbar list | dump TARGET | click TARGET [BUTTON]\n"
 		"       deskbar click-at X Y [BUTTON] | type TARGET TEXT\n"
-		"       deskbar menu LABEL | png TARGET FILE\n"
+		"       deskbar menu LABEL|--close | png TARGET FILE\n"
 		"       deskbar add FILE | remove NAME | has NAME | quit\n");
 	return 2;
 }
@@ -132,7 +133,8 @@ client(int argc, char** argv)
 	}
 	if (command == "menu" && argc == 3) {
 		BMessage request(kDeskbarChooseMenu);
-		request.AddString("label", argv[2]);
+		request.AddString("label", strcmp(argv[2], "--close") == 0 ? ""
+			: argv[2]);
 		return ask(request, &reply);
 	}
 	if (command == "png" && argc == 4) {

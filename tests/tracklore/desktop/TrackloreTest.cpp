@@ -124,6 +124,7 @@ TEST_F(TrackloreTest, IconClicksAndMenu)
 	EXPECT_NEAR(itemTop + 6.5, menuTop, 0.5) << item << "\n" << menu;
 
 	EXPECT_EQ("", Deskbar("menu 'Console ...'"));
+	ASSERT_TRUE(DeskbarSession::WaitFor([this] { return !MenuOpen(); }, 5));
 	EXPECT_TRUE(DeskbarSession::WaitFor([this] {
 		return ListLine("\"Tracklore Console\"").find("hidden=no")
 			!= std::string::npos;
@@ -131,9 +132,11 @@ TEST_F(TrackloreTest, IconClicksAndMenu)
 
 	EXPECT_EQ("", Deskbar("click Tracklore secondary"));
 	EXPECT_EQ("", Deskbar("menu 'About ...'"));
+	// The alert's first drawing may wait for the fonts to be looked up.
 	ASSERT_TRUE(DeskbarSession::WaitFor([this] {
-		return !ListLine("\"About Tracklore\"").empty();
-	}, 5)) << Deskbar("list");
+		return ListLine("\"About Tracklore\"").find("hidden=no")
+			!= std::string::npos;
+	}, 30)) << Deskbar("list");
 	std::string about = Deskbar("dump 'window:About Tracklore'");
 	EXPECT_NE(std::string::npos, about.find("Tracklore V2.0beta\\n")) << about;
 	EXPECT_NE(std::string::npos, about.find("the Tracklore developers"))
