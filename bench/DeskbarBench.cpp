@@ -21,7 +21,7 @@
 #include "TestEnvironment.h"
 // Xlib's macros last: they clash with names of the test headers.
 #include "DisplayTestSupport.h"
-#include <X11/Xutil.h>
+#include "ScreenPixels.h"
 
 namespace {
 
@@ -35,33 +35,18 @@ class Desktop {
 public:
 	Desktop()
 		:
-		fSession(fEnvironment)
+		fSession(fEnvironment),
+		fPixels(fServer.Name())
 	{
 		unsetenv("TL_DISPLAY");
 		setenv("DISPLAY", fServer.Name().c_str(), 1);
-		fDisplay = XOpenDisplay(fServer.Name().c_str());
 	}
 
-	~Desktop()
-	{
-		fSession.Stop();
-		if (fDisplay != NULL)
-			XCloseDisplay(fDisplay);
-	}
+	~Desktop() { fSession.Stop(); }
 
-	bool Ready() const { return fServer.IsRunning() && fDisplay != NULL; }
+	bool Ready() const { return fServer.IsRunning() && fPixels.IsOpen(); }
 	DeskbarSession& Session() { return fSession; }
-
-	unsigned long Pixel(int x, int y)
-	{
-		XImage* image = XGetImage(fDisplay, DefaultRootWindow(fDisplay), x, y,
-			1, 1, AllPlanes, ZPixmap);
-		if (image == NULL)
-			return ~0ul;
-		unsigned long pixel = XGetPixel(image, 0, 0) & 0xffffff;
-		XDestroyImage(image);
-		return pixel;
-	}
+	unsigned long Pixel(int x, int y) { return fPixels.At(x, y); }
 
 	// Seconds until the pixel has the colour (or differs from it).
 	double Until(int x, int y, unsigned long colour, bool equal = true)
@@ -88,7 +73,7 @@ private:
 	TestEnvironment			fEnvironment;
 	display_test::PrivateXServer fServer;
 	DeskbarSession			fSession;
-	Display*				fDisplay = NULL;
+	ScreenPixels			fPixels;
 };
 
 
