@@ -14,9 +14,12 @@
 #include <Roster.h>
 
 #include "CDDBLooper.h"
+#include "MessageCodes.h"
+#include "ProgramIdentity.h"
 #include "RuntimeInfo.h"
 #include "Settings.h"
-#include "ProgramIdentity.h"
+#include "SettingsFile.h"
+#include "SettingsKeys.h"
 
 namespace {
 
@@ -31,7 +34,7 @@ const rgb_color kBackground = {190, 190, 190, 255};
 
 DeskbarView::DeskbarView()
 	:
-	BView(kIconBounds, kItemName, B_FOLLOW_LEFT | B_FOLLOW_TOP,
+	BView(kIconBounds, kDeskbarItemName, B_FOLLOW_LEFT | B_FOLLOW_TOP,
 		B_WILL_DRAW | B_PULSE_NEEDED),
 	fEnabledIcon(NULL),
 	fDisabledIcon(NULL),
@@ -60,8 +63,12 @@ DeskbarView::~DeskbarView()
 	// discarded only after the looper's thread has ended.
 	if (fInitialized) {
 		RuntimeInfo* info = RuntimeInfo::get_info();
-		BLooper* looper = info->Looper();
+		CDDBLooper* looper = dynamic_cast<CDDBLooper*>(info->Looper());
 		thread_id looperThread = looper != NULL ? looper->Thread() : -1;
+		// A lookup waiting on a server that hangs would hold the ending for
+		// the whole time-out.
+		if (looper != NULL)
+			looper->CutShortLookup();
 		delete info;
 		if (looperThread >= 0 && looperThread != find_thread(NULL))
 			wait_for_thread(looperThread, NULL);
@@ -110,23 +117,25 @@ DeskbarView::Init()
 
 	_LoadIcons();
 
-	BPopUpMenu* menu = new BPopUpMenu(kItemName, true, true,
+	BPopUpMenu* menu = new BPopUpMenu(kDeskbarItemName, true, true,
 		B_ITEMS_IN_COLUMN);
 	menu->SetFont(be_plain_font, B_FONT_ALL);
 	menu->AddItem(new BMenuItem("About ...", new BMessage(B_ABOUT_REQUESTED),
 		0, 0));
 	menu->AddSeparatorItem();
-	menu->AddItem(new BMenuItem("Settings ...", new BMessage('mSET'), 0, 0));
-	menu->AddItem(new BMenuItem("Console ...", new BMessage('mCON'), 0, 0));
+	menu->AddItem(new BMenuItem("Settings ...", new BMessage(kShowSettings),
+		0, 0));
+	menu->AddItem(new BMenuItem("Console ...", new BMessage(kShowConsole), 0,
+		0));
 	menu->AddSeparatorItem();
-	menu->AddItem(new BMenuItem("Quit", new BMessage('mQUI'), 0, 0));
+	menu->AddItem(new BMenuItem("Quit", new BMessage(kQuitTracklore), 0, 0));
 	menu->SetTargetForItems(info->Looper());
 	menu->SetRadioMode(false);
 	info->SetPopUp(menu);
 
 	Settings* settings = Settings::get_settings();
-	if (settings != NULL && settings->GetBool("enabled"))
-		info->Looper()->PostMessage('cRNM');
+	if (settings != NULL && settings->GetBool(kEnabledKey))
+		info->Looper()->PostMessage(kStartLookups);
 }
 
 
@@ -166,7 +175,7 @@ DeskbarView::Draw(BRect update)
 	SetDrawingMode(B_OP_OVER);
 
 	Settings* settings = Settings::get_settings();
-	bool enabled = settings != NULL && settings->GetBool("enabled");
+	bool enabled = settings != NULL && settings->GetBool(kEnabledKey);
 	BBitmap* icon = enabled ? fEnabledIcon : fDisabledIcon;
 	if (icon != NULL)
 		DrawBitmap(icon, BPoint(0, 0));
@@ -185,10 +194,10 @@ DeskbarView::MouseDown(BPoint where)
 	if (buttons == B_PRIMARY_MOUSE_BUTTON) {
 		if (settings == NULL)
 			return;
-		settings->SetBool("enabled", !settings->GetBool("enabled"));
-		bool enabled = settings->GetBool("enabled");
+		settings->SetBool(kEnabledKey, !settings->GetBool(kEnabledKey));
+		bool enabled = settings->GetBool(kEnabledKey);
 		if (info->Looper() != NULL)
-			info->Looper()->PostMessage(enabled ? 'cRNM' : 'cSNM');
+			info->Looper()->PostMessage(enabled ? kStartLookups : kStopLookups);
 		Invalidate();
 	} else if (buttons == B_SECONDARY_MOUSE_BUTTON) {
 		ConvertToScreen(&where);

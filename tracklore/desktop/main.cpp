@@ -32,8 +32,8 @@ main()
 	BDeskbar deskbar;
 	status_t result = B_OK;
 
-	if (deskbar.HasItem(kItemName)) {
-		deskbar.RemoveItem(kItemName);
+	if (deskbar.HasItem(kDeskbarItemName)) {
+		deskbar.RemoveItem(kDeskbarItemName);
 		return exit_status(result);
 	}
 

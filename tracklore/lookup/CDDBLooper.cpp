@@ -1,6 +1,7 @@
 #include "CDDBLooper.h"
 
 #include <Alert.h>
+#include <Deskbar.h>
 #include <Directory.h>
 #include <List.h>
 #include <Message.h>
@@ -9,9 +10,11 @@
 #include <OS.h>
 #include <Path.h>
 
+#include "CddbTimeout.h"
 #include "ConsoleWindow.h"
 #include "LookupFolders.h"
 #include "MessageCodes.h"
+#include "ProgramIdentity.h"
 #include "SettingsDefaults.h"
 #include "SettingsKeys.h"
 #include "WindowFrames.h"
@@ -24,8 +27,7 @@ namespace {
 const bigtime_t kNewFileDelay = 100000;
 
 const char* const kAboutText = "Tracklore V2.0beta\n"
-	"Written by the Tracklore developers.\n"
-	"Write to tracklore@example.org";
+	"Written by the Tracklore developers.";
 
 }	// namespace
 
@@ -35,6 +37,9 @@ CDDBLooper::CDDBLooper()
 	BLooper("Tracklore", B_NORMAL_PRIORITY, B_LOOPER_PORT_DEFAULT_CAPACITY),
 	fConsoleWindow(NULL)
 {
+	// A looper of an earlier item, cut short when it ended, is gone.
+	cut_short_lookups(false);
+
 	BRect frame = stored_frame(kConsoleFrameKey, kDefaultConsoleFrame);
 
 	// Hide and Show nest: the pair starts the window's thread and leaves the
@@ -108,10 +113,26 @@ CDDBLooper::MessageReceived(BMessage* message)
 			break;
 		}
 
+		case kQuitTracklore:
+		{
+			// The host answers at once and ends the item on a thread of its
+			// own; the view's end then asks this looper to quit.
+			BDeskbar deskbar;
+			deskbar.RemoveItem(kDeskbarItemName);
+			break;
+		}
+
 		default:
 			BLooper::MessageReceived(message);
 			break;
 	}
+}
+
+
+void
+CDDBLooper::CutShortLookup()
+{
+	cut_short_lookups(true);
 }
 
 

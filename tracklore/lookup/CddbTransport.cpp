@@ -24,6 +24,7 @@ const int kCddbPort = 80;
 const int kHostNameSize = 64;
 
 std::atomic<bigtime_t> sTimeout{kCddbTimeout};
+std::atomic<bool> sCutShort{false};
 
 
 bool
@@ -117,7 +118,8 @@ enum receive_result {
 
 // Receives until the server closes the connection or the buffer is full:
 // proxies and servers send an answer in several pieces, so one receive is
-// not an answer. Everything together must arrive before the deadline.
+// not an answer. Everything together must arrive before the deadline; the
+// waits are cut in slices, so that a lookup cut short ends soon.
 receive_result
 receive_answer(BNetEndpoint& endpoint, char* buffer, int32 size,
 	bigtime_t deadline, int32* _received)
@@ -139,14 +141,16 @@ receive_answer(BNetEndpoint& endpoint, char* buffer, int32 size,
 			}
 			break;
 		}
-		if (left <= 0) {
+		if (left <= 0 || sCutShort) {
 			result = kAnswerFailed;
 			break;
 		}
-		endpoint.SetTimeout(left);
+		endpoint.SetTimeout(left < kCutShortSlice ? left : kCutShortSlice);
 		int32 count = endpoint.Receive(buffer + received, size - received, 0);
 		if (count == 0)
 			break;
+		if (count == B_TIMED_OUT)
+			continue;
 		if (count < 0) {
 			result = kAnswerFailed;
 			break;
@@ -171,6 +175,20 @@ void
 set_cddb_timeout(bigtime_t timeout)
 {
 	sTimeout.store(timeout);
+}
+
+
+void
+cut_short_lookups(bool cutShort)
+{
+	sCutShort.store(cutShort);
+}
+
+
+bool
+lookups_cut_short()
+{
+	return sCutShort.load();
 }
 
 
@@ -233,7 +251,7 @@ CDDBLooper::SendCddbCommand(char* command, char* reply)
 	} else if ((firewallType & kHttpProxyFirewall) != 0) {
 		connected = endpoint.Connect(firewallHost.String(), firewallPort);
 	}
-	if (connected < 0 || !send_all(endpoint, request)) {
+	if (connected < 0 || sCutShort || !send_all(endpoint, request)) {
 		Console()->Print("Connection to CDDB server failed!\n");
 		if (refusal.Length() > 0)
 			Console()->Print("SOCKS 5 firewall: %s\n", refusal.String());

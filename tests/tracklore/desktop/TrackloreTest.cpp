@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CddbServer.h"
 #include "DeskbarSession.h"
 #include "TestEnvironment.h"
 
@@ -49,6 +50,38 @@ protected:
 	}
 
 	bool MenuOpen() { return !ListLine("menu open:").empty(); }
+
+	bool HasItem()
+	{
+		int status = -1;
+		Deskbar("has Tracklore", &status);
+		return status == 0;
+	}
+
+	void SetSetting(const std::string& key, const std::string& type,
+		const std::string& value)
+	{
+		int status = -1;
+		std::string output = run_command(std::string(TL_BINARY_DIR)
+			+ "/tools/settings/tlsettings set " + key + " " + type + " '"
+			+ value + "' 2>&1", &status);
+		ASSERT_EQ(0, status) << output;
+	}
+
+	// Mounts a simulated CD, which leaves its to-do file; answers its path.
+	std::string MountCD()
+	{
+		int status = -1;
+		std::string output = run_command(std::string(TL_BINARY_DIR)
+			+ "/tools/cdfs/cdfs mount --frames 150,18000,36000 --leadout 51000"
+			" 2>&1", &status);
+		EXPECT_EQ(0, status) << output;
+		size_t at = output.find("to-do file: ");
+		if (at == std::string::npos)
+			return std::string();
+		std::string path = output.substr(at + 12);
+		return path.substr(0, path.find('\n'));
+	}
 
 	DeskbarSession fSession;
 };
@@ -148,6 +181,55 @@ TEST_F(TrackloreTest, IconClicksAndMenu)
 	EXPECT_TRUE(DeskbarSession::WaitFor([this] {
 		return IconPixel(4, 4) == kDisabledPixel;
 	}, 5));
+}
+
+TEST_F(TrackloreTest, QuitFromTheMenuSavesTheSettings)
+{
+	Watchdog watchdog(60);
+	ASSERT_EQ(0, fSession.Tracklore());
+	EXPECT_EQ("", Deskbar("click Tracklore"));
+	EXPECT_EQ("", Deskbar("click Tracklore secondary"));
+	EXPECT_EQ("", Deskbar("menu Quit"));
+	// The item goes, and once its view has ended the settings file holds
+	// what the view and the looper kept: the click and the console's frame.
+	EXPECT_TRUE(DeskbarSession::WaitFor([this] { return !HasItem(); }, 10));
+	EXPECT_TRUE(DeskbarSession::WaitFor([this] {
+		return ListLine("Tracklore Console").empty();
+	}, 10)) << Deskbar("list");
+	std::string settings = fSession.Settings();
+	EXPECT_NE(std::string::npos, settings.find("enabled = true")) << settings;
+	EXPECT_NE(std::string::npos,
+		settings.find("console_window = 300,300,600,600")) << settings;
+	// The host stays for the session, with no items.
+	EXPECT_TRUE(fSession.HostRunning());
+}
+
+
+TEST_F(TrackloreTest, EndingCutsShortALookupOnAHangingServer)
+{
+	Watchdog watchdog(60);
+	CddbServer server;
+	ASSERT_TRUE(server.Start("hang")) << server.Error();
+	SetSetting("cddb_host", "string", server.Address());
+	SetSetting("enabled", "bool", "true");
+	std::string todo = MountCD();
+	ASSERT_FALSE(todo.empty());
+
+	ASSERT_EQ(0, fSession.Tracklore());
+	// The lookup starts at once and waits for the server's answer.
+	ASSERT_TRUE(DeskbarSession::WaitFor([&server] {
+		return server.Requests().find("cddb+query") != std::string::npos;
+	}, 10)) << server.Output();
+
+	// Removing the item ends the view, its looper and the waiting lookup
+	// long before the lookup's time-out (20 s) would.
+	ASSERT_EQ(0, fSession.Tracklore());
+	EXPECT_TRUE(DeskbarSession::WaitFor([this] {
+		return ListLine("Tracklore Console").empty();
+	}, 5)) << Deskbar("list");
+	// The disc is looked up again at the next start.
+	EXPECT_EQ(0, access(todo.c_str(), F_OK));
+	EXPECT_NE(std::string::npos, fSession.Settings().find("enabled = true"));
 }
 
 }	// namespace
