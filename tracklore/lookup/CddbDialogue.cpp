@@ -9,10 +9,13 @@
 #include <ByteOrder.h>
 #include <Entry.h>
 #include <File.h>
+#include <String.h>
 
 #include "CddbAnswer.h"
 #include "CddbCommands.h"
 #include "ConsoleWindow.h"
+#include "DiscNotice.h"
+#include "LookupFolders.h"
 
 
 namespace {
@@ -45,6 +48,22 @@ const match_lines kFirstMatchLines = {
 	false
 };
 
+
+// The disc's title: the first line of its record file.
+BString
+disc_title(uint32 discId)
+{
+	char text[kLineSize];
+	BFile file(record_file(discId).Path(), B_READ_ONLY);
+	ssize_t length = file.InitCheck() == B_OK
+		? file.Read(text, sizeof(text) - 1) : -1;
+	if (length <= 0)
+		return BString();
+	text[length] = '\0';
+	text[strcspn(text, "\n")] = '\0';
+	return BString(text);
+}
+
 }	// namespace
 
 
@@ -72,14 +91,20 @@ CDDBLooper::ProcessCDDAFile(entry_ref* ref)
 	toc.player_key = B_LENDIAN_TO_HOST_INT32(toc.player_key);
 
 	if (GetCddbData(&toc) != 0) {
+		// The line before this one says what went wrong.
+		BString reason = Console()->LastLine();
 		Console()->Print("Couldn't get CDDB data!\n");
+		notify_lookup_failed(reason.String());
 		return;
 	}
-	if (RenameCdfsFiles(&toc) != 0)
+	if (RenameCdfsFiles(&toc) != 0) {
+		notify_lookup_failed(Console()->LastLine().String());
 		return;
+	}
 
 	BEntry entry(ref, false);
 	entry.Remove();
+	notify_disc_named(disc_title(toc.disc_id).String());
 }
 
 

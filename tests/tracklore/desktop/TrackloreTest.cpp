@@ -11,6 +11,8 @@
 
 #include "CddbServer.h"
 #include "DeskbarSession.h"
+#include "NotificationServer.h"
+#include "SessionBus.h"
 #include "TestEnvironment.h"
 
 namespace {
@@ -230,6 +232,52 @@ TEST_F(TrackloreTest, EndingCutsShortALookupOnAHangingServer)
 	// The disc is looked up again at the next start.
 	EXPECT_EQ(0, access(todo.c_str(), F_OK));
 	EXPECT_NE(std::string::npos, fSession.Settings().find("enabled = true"));
+}
+
+TEST_F(TrackloreTest, NotificationsOfNamedAndUnnamedDiscs)
+{
+	Watchdog watchdog(60);
+	SessionBus bus(fEnvironment);
+	ASSERT_EQ("", bus.Problem());
+	NotificationServer notifications;
+	ASSERT_TRUE(notifications.Start());
+	CddbServer server;
+	ASSERT_TRUE(server.Start()) << server.Error();
+	SetSetting("cddb_host", "string", server.Address());
+	SetSetting("enabled", "bool", "true");
+
+	ASSERT_EQ(0, fSession.Tracklore());
+	std::string todo = MountCD();
+	ASSERT_TRUE(DeskbarSession::WaitFor([&] {
+		return notifications.Notices().size() == 1;
+	}, 20));
+	std::vector<NotificationServer::Notice> notices = notifications.Notices();
+	EXPECT_EQ("Tracklore", notices[0].application);
+	EXPECT_EQ("Disc named", notices[0].summary);
+	EXPECT_EQ("The Lantern Keepers / Harbour Lights", notices[0].body);
+
+	// A server that closes without answering: the console's reason. (The
+	// named CD goes first: the same disc again could not take its name.)
+	run_command(std::string(TL_BINARY_DIR) + "/tools/cdfs/cdfs eject 1402a603");
+	server.SetMode("close");
+	todo = MountCD();
+	ASSERT_TRUE(DeskbarSession::WaitFor([&] {
+		return notifications.Notices().size() == 2;
+	}, 20));
+	notices = notifications.Notices();
+	EXPECT_EQ("Disc not named", notices[1].summary);
+	EXPECT_FALSE(notices[1].body.empty());
+	EXPECT_EQ(std::string::npos, notices[1].body.find('\n'));
+
+	// Turned off: the next disc is looked up without a notification.
+	ASSERT_EQ(0, fSession.Tracklore());
+	SetSetting("notify", "bool", "false");
+	server.SetMode("");
+	ASSERT_EQ(0, fSession.Tracklore());
+	ASSERT_TRUE(DeskbarSession::WaitFor([&] {
+		return access(todo.c_str(), F_OK) != 0;
+	}, 20));
+	EXPECT_EQ(2u, notifications.Notices().size());
 }
 
 }	// namespace
