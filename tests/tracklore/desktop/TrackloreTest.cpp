@@ -185,6 +185,29 @@ TEST_F(TrackloreTest, IconClicksAndMenu)
 	}, 5));
 }
 
+TEST_F(TrackloreTest, NoLookupBeforeTheFirstClick)
+{
+	Watchdog watchdog(60);
+	CddbServer server;
+	ASSERT_TRUE(server.Start()) << server.Error();
+	SetSetting("cddb_host", "string", server.Address());
+	std::string todo = MountCD();
+	ASSERT_FALSE(todo.empty());
+
+	// First start: lookups are off; the disc waits.
+	ASSERT_EQ(0, fSession.Tracklore());
+	EXPECT_EQ(kDisabledPixel, IconPixel(4, 4));
+	EXPECT_EQ("", server.Requests());
+	EXPECT_EQ(0, access(todo.c_str(), F_OK));
+
+	EXPECT_EQ("", Deskbar("click Tracklore"));
+	EXPECT_TRUE(DeskbarSession::WaitFor([&] {
+		return access(todo.c_str(), F_OK) != 0;
+	}, 20)) << server.Output();
+	EXPECT_NE(std::string::npos, server.Requests().find("cddb+query"));
+}
+
+
 TEST_F(TrackloreTest, QuitFromTheMenuSavesTheSettings)
 {
 	Watchdog watchdog(60);
