@@ -63,10 +63,17 @@ public:
 	bool ItemCorner(int* x, int* y)
 	{
 		std::string list = fSession.Deskbar("list");
-		size_t at = list.find("\"Tracklore\" BWindow frame=(");
-		return at != std::string::npos
-			&& sscanf(list.c_str() + at, "\"Tracklore\" BWindow frame=(%d,%d",
-				x, y) == 2;
+		int number = 0;
+		size_t at = list.find("item 1 \"Tracklore\"");
+		if (at == std::string::npos || (at = list.find("window=#", at))
+				== std::string::npos || sscanf(list.c_str() + at + 8, "%d",
+				&number) != 1)
+			return false;
+		at = list.find("window #" + std::to_string(number) + " ");
+		if (at == std::string::npos || (at = list.find("frame=(", at))
+				== std::string::npos)
+			return false;
+		return sscanf(list.c_str() + at, "frame=(%d,%d", x, y) == 2;
 	}
 
 private:

@@ -15,6 +15,8 @@ packages=(
 	xvfb xdotool trayer imagemagick x11-utils
 	# desktop-file-validate for the Deskbar host's autostart entry
 	desktop-file-utils
+	# a StatusNotifierItem host (and XEmbed tray) for the tray tests
+	xfce4-panel xfconf
 	# real peers of the network tests: an HTTP proxy and SOCKS 5 servers
 	tinyproxy microsocks dante-server
 	# the CDDB server tool, private network namespaces

@@ -1,13 +1,13 @@
 #include "host/SecretService.h"
 #include "host/SessionBus.h"
 
-#include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 
 #include <gio/gio.h>
 
 #include <Errors.h>
+
+#include "host/SessionBus.h"
 
 // The Secret Service API (freedesktop.org, version 0.2) over GDBus. Secrets
 // travel in a "plain" session: the bus is the user's own, reachable only by

@@ -3,7 +3,23 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include <gio/gio.h>
+
+#if defined(__SANITIZE_THREAD__)
+// GLib's bus thread hands memory over through futexes that ThreadSanitizer
+// does not see; what it reports from inside GLib's own calls is not ours.
+extern "C" __attribute__((visibility("default"), used)) const char*
+__tsan_default_suppressions()
+{
+	return "called_from_lib:libglib-2.0.so.0\n"
+		"called_from_lib:libgio-2.0.so.0\n"
+		"called_from_lib:libgobject-2.0.so.0\n";
+}
+#endif
 
 namespace BPrivate {
 
@@ -24,6 +40,112 @@ session_bus_address()
 	std::string result = std::string("unix:path=") + escaped;
 	g_free(escaped);
 	return result;
+}
+
+
+struct SessionBusThread::Data {
+	GMainContext*		context = NULL;
+	GMainLoop*			loop = NULL;
+	std::thread::id		id;
+};
+
+
+namespace {
+
+gboolean
+run_work(gpointer data)
+{
+	(*static_cast<std::function<void()>*>(data))();
+	return G_SOURCE_REMOVE;
+}
+
+
+void
+free_work(gpointer data)
+{
+	delete static_cast<std::function<void()>*>(data);
+}
+
+
+// An idle source always runs on the thread that runs the context.
+void
+attach_work(GMainContext* context, std::function<void()> work)
+{
+	GSource* source = g_idle_source_new();
+	g_source_set_callback(source, run_work,
+		new std::function<void()>(std::move(work)), free_work);
+	g_source_attach(source, context);
+	g_source_unref(source);
+}
+
+}	// namespace
+
+
+SessionBusThread&
+SessionBusThread::Default()
+{
+	// Never destroyed: the thread runs until the process ends.
+	static SessionBusThread* sThread = new SessionBusThread;
+	return *sThread;
+}
+
+
+SessionBusThread::SessionBusThread()
+	:
+	fData(new Data)
+{
+	fData->context = g_main_context_new();
+	fData->loop = g_main_loop_new(fData->context, FALSE);
+	std::mutex lock;
+	std::condition_variable started;
+	bool running = false;
+	std::thread([&] {
+		g_main_context_push_thread_default(fData->context);
+		{
+			std::lock_guard<std::mutex> guard(lock);
+			fData->id = std::this_thread::get_id();
+			running = true;
+			started.notify_all();
+		}
+		g_main_loop_run(fData->loop);
+	}).detach();
+	std::unique_lock<std::mutex> guard(lock);
+	started.wait(guard, [&] { return running; });
+}
+
+
+void
+SessionBusThread::Post(std::function<void()> work)
+{
+	attach_work(fData->context, std::move(work));
+}
+
+
+void
+SessionBusThread::Run(std::function<void()> work)
+{
+	if (IsCurrent()) {
+		work();
+		return;
+	}
+	std::mutex lock;
+	std::condition_variable condition;
+	bool done = false;
+	attach_work(fData->context, [&] {
+		work();
+		std::lock_guard<std::mutex> guard(lock);
+		done = true;
+		condition.notify_all();
+	});
+	std::unique_lock<std::mutex> guard(lock);
+	condition.wait(guard, [&] { return done; });
+}
+
+
+bool
+SessionBusThread::IsCurrent() const
+{
+	return std::this_thread::get_id() == fData->id;
 }
 
 }	// namespace BPrivate

@@ -1,5 +1,7 @@
 #include "interface/MenuPrivate.h"
 
+#include <string.h>
+
 #include <map>
 #include <mutex>
 
@@ -31,6 +33,8 @@ struct MenuRegistry {
 	uint64			serial = 0;
 	BPopUpMenu*		open = NULL;
 	BMessenger		openWindow;
+	// The open menu is shown by its presenter, not in a window of ours.
+	bool			openPresented = false;
 };
 
 
@@ -266,7 +270,8 @@ MenuPrivate::Opened(BPopUpMenu* menu, BWindow* window)
 	MenuRegistry& r = registry();
 	std::lock_guard<std::recursive_mutex> guard(r.lock);
 	r.open = menu;
-	r.openWindow = BMessenger(window);
+	r.openWindow = window != NULL ? BMessenger(window) : BMessenger();
+	r.openPresented = window == NULL;
 }
 
 
@@ -297,11 +302,29 @@ MenuPrivate::ChooseOpen(const char* label)
 	if (label == NULL)
 		return B_BAD_VALUE;
 	BMessenger window;
+	BPopUpMenu* presented = NULL;
+	int32 index = -1;
 	{
 		MenuRegistry& r = registry();
 		std::lock_guard<std::recursive_mutex> guard(r.lock);
 		window = r.openWindow;
+		// A menu that a presenter shows itself is chosen from here.
+		if (r.open != NULL && r.openPresented) {
+			presented = r.open;
+			for (int32 i = 0; i < presented->CountItems(); i++) {
+				if (presented->_IsChoosable(i)
+					&& strcmp(presented->ItemAt(i)->Label(), label) == 0) {
+					index = i;
+					break;
+				}
+			}
+			if (index < 0)
+				return B_NAME_NOT_FOUND;
+			r.open = NULL;
+		}
 	}
+	if (presented != NULL)
+		return Invoke(presented, index);
 	BMessage request(MenuWindow::kChooseLabel);
 	request.AddString("label", label);
 	BMessage reply;
@@ -321,6 +344,10 @@ MenuPrivate::CloseOpen()
 		MenuRegistry& r = registry();
 		std::lock_guard<std::recursive_mutex> guard(r.lock);
 		window = r.openWindow;
+		if (r.open != NULL && r.openPresented) {
+			r.open = NULL;
+			return B_OK;
+		}
 	}
 	BMessage request(MenuWindow::kCloseMenu);
 	BMessage reply;

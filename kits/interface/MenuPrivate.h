@@ -80,7 +80,8 @@ public:
 	// for a separator, a disabled entry or none; else Invoke()'s status.
 	static status_t		Invoke(BPopUpMenu* menu, int32 index);
 
-	// The menu open in a kits' menu window now, or NULL.
+	// The menu open now, or NULL: in a kits' menu window, or the one a
+	// presenter showed last (it never learns when the user dismissed it).
 	static BPopUpMenu*	OpenMenu();
 	// Chooses the open menu's first enabled entry with this label and
 	// closes the menu, as a click on it would. B_NAME_NOT_FOUND when there

@@ -70,8 +70,12 @@ BPopUpMenu::_Go(BPoint where, bool deliversMessage, bool openAnyway,
 	BWindow* caller = dynamic_cast<BWindow*>(
 		BLooper::LooperForThread(find_thread(NULL)));
 	MenuPresenter* presenter = MenuPrivate::PresenterFor(this, caller);
-	if (presenter != NULL && presenter->ShowMenu(this, where))
+	if (presenter != NULL && presenter->ShowMenu(this, where)) {
+		// Open as far as the desktop's scripting can tell: it may choose
+		// from it until the next menu opens.
+		MenuPrivate::Opened(this, NULL);
 		return NULL;
+	}
 
 	float width;
 	float height;

@@ -49,7 +49,9 @@ to_pixels(BRect rect)
 
 // The window's own message codes.
 enum {
-	kMsgUpdate = '_UPD'
+	kMsgUpdate = '_UPD',
+	// A view's tool tip changed: for a window that shows it elsewhere.
+	kMsgToolTipChanged = '_TTC'
 };
 
 }	// namespace BPrivate

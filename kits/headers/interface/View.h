@@ -1,6 +1,7 @@
 #ifndef _VIEW_H
 #define _VIEW_H
 
+#include <string>
 #include <vector>
 
 #include <Font.h>
@@ -108,6 +109,11 @@ public:
 
 	bool					IsFocus() const;
 	bool					IsHidden() const;
+
+	// The text a desktop shows when the pointer rests on the view, where it
+	// shows tips (the tray shows an item's); NULL or "" for none.
+	void					SetToolTip(const char* text);
+	const char*				ToolTipText() const;
 
 	// The tree. A view has one parent; AddChild() of a view that has one
 	// does nothing. The window owns the views that are in it.
@@ -271,6 +277,7 @@ private:
 	BFont					fFont;
 	BScrollBar*				fVerticalScrollBar;
 	BScrollBar*				fHorizontalScrollBar;
+	std::string				fToolTip;
 };
 
 #endif

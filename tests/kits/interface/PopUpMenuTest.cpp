@@ -392,6 +392,13 @@ TEST_F(PopUpMenuTest, APresenterGetsTheMenuBuiltOnItsThreadAndItsChanges)
 	EXPECT_EQ(B_BAD_INDEX, MenuPrivate::Invoke(newest, 7));
 	EXPECT_EQ(B_OK, MenuPrivate::Invoke(newest, 2));
 	EXPECT_EQ((std::vector<uint32>{'two '}), fTarget->Wait(1));
+	// The desktop's scripting chooses from it as from an open menu.
+	EXPECT_EQ(newest, MenuPrivate::OpenMenu());
+	EXPECT_EQ(B_NAME_NOT_FOUND, MenuPrivate::ChooseOpen("One"));
+	EXPECT_EQ(B_OK, MenuPrivate::ChooseOpen("Zwei"));
+	EXPECT_EQ((std::vector<uint32>{'two ', 'two '}), fTarget->Wait(2));
+	EXPECT_EQ(nullptr, MenuPrivate::OpenMenu());
+	EXPECT_EQ(B_ERROR, MenuPrivate::ChooseOpen("Zwei"));
 
 	delete newest;
 	EXPECT_EQ(newest, presenter.fDeleted);

@@ -53,6 +53,16 @@ protected:
 
 	bool MenuOpen() { return !ListLine("menu open:").empty(); }
 
+	// The list's line of the window that holds the item.
+	std::string ItemWindowLine()
+	{
+		std::string item = ListLine("item 1 \"Tracklore\"");
+		size_t at = item.find("window=#");
+		if (at == std::string::npos)
+			return std::string();
+		return ListLine("window #" + item.substr(at + 8) + " ");
+	}
+
 	bool HasItem()
 	{
 		int status = -1;
@@ -144,13 +154,15 @@ TEST_F(TrackloreTest, IconClicksAndMenu)
 
 	// The menu opens at the pointer moved up by one. (The item's window is
 	// busy while its menu is tracked.)
-	std::string item = ListLine("\"Tracklore\" BWindow");
+	std::string item = ItemWindowLine();
 	EXPECT_EQ("", Deskbar("click Tracklore secondary"));
 	ASSERT_TRUE(DeskbarSession::WaitFor([this] { return MenuOpen(); }, 5));
 	EXPECT_EQ("menu open: \"About ...\" --- \"Settings ...\" \"Console ...\" --- "
 		"\"Quit\"", ListLine("menu open:"));
 	std::string menu = ListLine("MenuWindow");
 	float itemLeft, itemTop, menuLeft, menuTop;
+	ASSERT_NE(std::string::npos, item.find("frame=(")) << item;
+	ASSERT_NE(std::string::npos, menu.find("frame=(")) << menu;
 	ASSERT_EQ(2, sscanf(item.substr(item.find("frame=(")).c_str(),
 		"frame=(%f,%f", &itemLeft, &itemTop)) << item;
 	ASSERT_EQ(2, sscanf(menu.substr(menu.find("frame=(")).c_str(),
@@ -172,7 +184,12 @@ TEST_F(TrackloreTest, IconClicksAndMenu)
 		return ListLine("\"About Tracklore\"").find("hidden=no")
 			!= std::string::npos;
 	}, 30)) << Deskbar("list");
-	std::string about = Deskbar("dump 'window:About Tracklore'");
+	// A window busy drawing is not found until it is done.
+	std::string about;
+	DeskbarSession::WaitFor([&] {
+		about = Deskbar("dump 'window:About Tracklore'");
+		return about.find("BAlert") != std::string::npos;
+	}, 30);
 	EXPECT_NE(std::string::npos, about.find("Tracklore V2.0beta\\n")) << about;
 	EXPECT_NE(std::string::npos, about.find("the Tracklore developers"))
 		<< about;
