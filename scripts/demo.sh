@@ -2,7 +2,7 @@
 # The main job, on this machine, with the real program: the Deskbar host
 # starts (offscreen without DISPLAY), Tracklore adds its icon, a click
 # through the desktop's scripting turns lookups on, a simulated audio CD is
-# mounted, the program looks it up on the project's CDDB server, and the
+# mounted on the CD audio file system (FUSE), the program looks it up on the project's CDDB server, and the
 # console's lines, the renamed volume and tracks and the icon (as PNG) are
 # shown. Needs scripts/setup.sh and a build (build/, or TL_BUILD_DIR).
 # Everything happens in a temporary home and a private network namespace;
@@ -24,10 +24,11 @@ if [ "${1:-}" = --inside ]; then
 		--address 127.0.0.1 --port 80 --ready-fd 3 \
 		3>"$TL_DEMO_ROOT/ready" >"$TL_DEMO_ROOT/cddbd.log" 2>&1 &
 	server=$!
+	cdfsd=
 	stop() {
 		"$deskbar" quit >/dev/null 2>&1 || true
-		kill $server 2>/dev/null || true
-		wait $server 2>/dev/null || true
+		kill $server $cdfsd 2>/dev/null || true
+		wait $server $cdfsd 2>/dev/null || true
 	}
 	trap stop EXIT
 	for _ in $(seq 100); do
@@ -37,6 +38,19 @@ if [ "${1:-}" = --inside ]; then
 	done
 	grep -q ready "$TL_DEMO_ROOT/ready" || { echo "the CDDB server did not start" >&2; exit 1; }
 	echo "== CDDB server on 127.0.0.1:80 with the records of tests/fixtures/cddb"
+
+	# The CD audio file system, serving the volumes folder of the
+	# temporary home; no drives, so that a disc in this machine's drive
+	# stays out of the demo.
+	"$cdfs" daemon --no-drives --ready-fd 4 4>"$TL_DEMO_ROOT/cdfs-ready" 2>"$TL_DEMO_ROOT/cdfs.log" &
+	cdfsd=$!
+	for _ in $(seq 100); do
+		grep -q ready "$TL_DEMO_ROOT/cdfs-ready" 2>/dev/null && break
+		kill -0 $cdfsd 2>/dev/null || { cat "$TL_DEMO_ROOT/cdfs.log" >&2; exit 1; }
+		sleep 0.1
+	done
+	grep -q ready "$TL_DEMO_ROOT/cdfs-ready" || { echo "the CD audio file system did not start" >&2; exit 1; }
+	echo "== CD audio file system serving $XDG_DATA_HOME/volumes"
 
 	"$tlsettings" set cddb_host string 127.0.0.1
 	"$tlsettings" set filename_format string '%n - %t'
