@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "CddbServer.h"
+#include "CdfsDaemon.h"
 #include "DeskbarSession.h"
 #include "NotificationServer.h"
 #include "SessionBus.h"
@@ -83,6 +84,9 @@ protected:
 	// Mounts a simulated CD, which leaves its to-do file; answers its path.
 	std::string MountCD()
 	{
+		if (!fCdfs.Process().Running()) {
+			EXPECT_TRUE(fCdfs.Start()) << fCdfs.Error();
+		}
 		int status = -1;
 		std::string output = run_command(std::string(TL_BINARY_DIR)
 			+ "/tools/cdfs/cdfs mount --frames 150,18000,36000 --leadout 51000"
@@ -96,6 +100,7 @@ protected:
 	}
 
 	DeskbarSession fSession;
+	CdfsDaemon fCdfs;
 };
 
 // The enabled icon has a violet pixel at (4, 4) where the disabled one is
