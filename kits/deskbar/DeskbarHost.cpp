@@ -448,9 +448,14 @@ Host::_Serve(int socket)
 		}
 		BMessage reply('DBre');
 		_Handle(request, &reply);
-		if (send_deskbar_message(socket, reply) != B_OK)
+		status = send_deskbar_message(socket, reply);
+		if (request.what == kDeskbarQuit) {
+			std::lock_guard<std::mutex> guard(fQuitLock);
+			fQuitting = true;
+			fQuitSignal.notify_all();
 			return;
-		if (request.what == kDeskbarQuit)
+		}
+		if (status != B_OK)
 			return;
 	}
 }
@@ -566,12 +571,8 @@ Host::_Handle(const BMessage& request, BMessage* reply)
 				string_field(request, "target"), fFolder.c_str(), reply);
 			break;
 		case kDeskbarQuit:
-		{
-			std::lock_guard<std::mutex> guard(fQuitLock);
-			fQuitting = true;
-			fQuitSignal.notify_all();
+			// The host ends once the reply is on its way (_Serve).
 			break;
-		}
 		default:
 			status = B_BAD_VALUE;
 			break;

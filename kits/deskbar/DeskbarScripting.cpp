@@ -31,6 +31,9 @@ namespace {
 // A window whose thread is busy (a menu tracked on it) is not waited for
 // longer than this.
 const bigtime_t kWindowLockTimeout = 500000;
+// How long a window that is busy (drawing, tracking a menu) may keep a
+// request by title waiting.
+const bigtime_t kBusyWait = 5000000;
 // How long a menu that a click opens may take to appear.
 const bigtime_t kMenuWait = 3000000;
 const size_t kMaxPNGSize = 48 * 1024 * 1024;
@@ -130,13 +133,21 @@ find_target(const std::vector<ItemView>& items, const char* target)
 		return nullptr;
 	}
 	if (strncmp(target, "window:", 7) == 0) {
-		for (const auto& port : windows) {
-			LockedWindow window(port);
-			if (window.Window() != NULL
-				&& strcmp(window.Window()->Title(), target + 7) == 0)
-				return port;
+		// A window busy drawing may be the one: it is asked again for a
+		// while before the title counts as unknown.
+		bigtime_t deadline = system_time() + kBusyWait;
+		for (;;) {
+			bool busy = false;
+			for (const auto& port : window_ports()) {
+				LockedWindow window(port);
+				if (window.Window() == NULL)
+					busy = true;
+				else if (strcmp(window.Window()->Title(), target + 7) == 0)
+					return port;
+			}
+			if (!busy || system_time() > deadline)
+				return nullptr;
 		}
-		return nullptr;
 	}
 	for (const ItemView& item : items) {
 		if (item.name == target && item.window != NULL)

@@ -5,7 +5,8 @@
 //   deskbar dump TARGET               a window's view tree
 //   deskbar click TARGET [BUTTON]     clicks an item or a window
 //   deskbar click-at X Y [BUTTON]     clicks a point of the screen
-//   deskbar type TARGET TEXT          types text into a window
+//   deskbar type TARGET TEXT          types text into a window (\n is
+//                                     Enter, \t Tab, \\ a backslash)
 //   deskbar menu LABEL                chooses an entry of the open menu
 //   deskbar menu --close              closes the open menu
 //   deskbar png TARGET FILE           saves a window's pixels as PNG
@@ -65,6 +66,23 @@ parse_button(const char* name, int32* buttons)
 		}
 	}
 	return false;
+}
+
+
+// The keys that a shell command line carries badly.
+std::string
+unescaped(const char* text)
+{
+	std::string result;
+	for (const char* c = text; *c != '\0'; c++) {
+		if (*c != '\\' || c[1] == '\0') {
+			result += *c;
+			continue;
+		}
+		c++;
+		result += *c == 'n' ? '\n' : *c == 't' ? '\t' : *c;
+	}
+	return result;
 }
 
 
@@ -128,7 +146,7 @@ client(int argc, char** argv)
 	if (command == "type" && argc == 4) {
 		BMessage request(kDeskbarType);
 		request.AddString("target", argv[2]);
-		request.AddString("text", argv[3]);
+		request.AddString("text", unescaped(argv[3]).c_str());
 		return ask(request, &reply);
 	}
 	if (command == "menu" && argc == 3) {

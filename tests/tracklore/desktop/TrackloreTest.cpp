@@ -200,8 +200,17 @@ TEST_F(TrackloreTest, IconClicksAndMenu)
 		<< about;
 	EXPECT_EQ(std::string::npos, about.find('@')) << about;
 
-	// A second primary click turns lookups off again.
-	EXPECT_EQ("", Deskbar("click Tracklore"));
+	// Enter typed into the alert presses its default button.
+	EXPECT_EQ("", Deskbar("type 'window:About Tracklore' '\\n'"))
+		<< Deskbar("list");
+	EXPECT_TRUE(DeskbarSession::WaitFor([this] {
+		return ListLine("\"About Tracklore\"").empty();
+	}, 10)) << Deskbar("list");
+
+	// A second primary click, at the icon's point of the screen, turns
+	// lookups off again.
+	EXPECT_EQ("", Deskbar("click-at " + std::to_string(itemLeft + 7) + " "
+		+ std::to_string(itemTop + 7)));
 	EXPECT_TRUE(DeskbarSession::WaitFor([this] {
 		return IconPixel(4, 4) == kDisabledPixel;
 	}, 5));
