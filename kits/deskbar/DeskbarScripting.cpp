@@ -28,8 +28,9 @@ namespace BPrivate {
 
 namespace {
 
-// A window whose thread is busy (a menu tracked on it) is not waited for
-// longer than this.
+// A window whose thread is busy (a menu tracked on it, a first drawing) is
+// not waited for longer than this by the list, and than kBusyWait by a
+// request aimed at it.
 const bigtime_t kWindowLockTimeout = 500000;
 // How long a window that is busy (drawing, tracking a menu) may keep a
 // request by title waiting.
@@ -42,12 +43,13 @@ const size_t kMaxPNGSize = 48 * 1024 * 1024;
 // A window of the process, locked for as long as the object lives.
 class LockedWindow {
 public:
-	LockedWindow(std::shared_ptr<LooperPort> port)
+	LockedWindow(std::shared_ptr<LooperPort> port,
+		bigtime_t timeout = kWindowLockTimeout)
 		:
 		fPort(port),
 		fWindow(NULL)
 	{
-		if (fPort->Lock(kWindowLockTimeout) != B_OK)
+		if (fPort->Lock(timeout) != B_OK)
 			return;
 		fWindow = dynamic_cast<BWindow*>(fPort->Looper());
 		if (fWindow == NULL)
@@ -244,7 +246,7 @@ script_dump(const std::vector<ItemView>& items, const char* target,
 	std::shared_ptr<LooperPort> port = find_target(items, target);
 	if (port == nullptr)
 		return B_NAME_NOT_FOUND;
-	LockedWindow window(port);
+	LockedWindow window(port, kBusyWait);
 	if (window.Window() == NULL)
 		return B_BUSY;
 	BWindow* w = window.Window();
@@ -268,7 +270,7 @@ script_click(const std::vector<ItemView>& items, const BMessage& request)
 		std::shared_ptr<LooperPort> port = find_target(items, target);
 		if (port == nullptr)
 			return B_NAME_NOT_FOUND;
-		LockedWindow window(port);
+		LockedWindow window(port, kBusyWait);
 		if (window.Window() == NULL)
 			return B_BUSY;
 		// An item is clicked in its view's middle, a window in its own.
@@ -312,7 +314,7 @@ script_type(const std::vector<ItemView>& items, const BMessage& request)
 	std::shared_ptr<LooperPort> port = find_target(items, target);
 	if (port == nullptr)
 		return B_NAME_NOT_FOUND;
-	LockedWindow window(port);
+	LockedWindow window(port, kBusyWait);
 	if (window.Window() == NULL)
 		return B_BUSY;
 	for (const char* c = text; *c != '\0';) {
@@ -358,7 +360,7 @@ script_save_png(const std::vector<ItemView>& items, const char* target,
 	std::shared_ptr<LooperPort> port = find_target(items, target);
 	if (port == nullptr)
 		return B_NAME_NOT_FOUND;
-	LockedWindow window(port);
+	LockedWindow window(port, kBusyWait);
 	if (window.Window() == NULL)
 		return B_BUSY;
 	std::string path = std::string(scratchFolder) + "/picture-"

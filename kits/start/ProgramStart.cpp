@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "app/RosterPrivate.h"
+#include "host/GLibThreadSanitizer.h"
 
 #if !defined(__x86_64__)
 #error "program files are built for x86-64 only"

@@ -132,7 +132,7 @@ DeskbarSession::WaitFor(const std::function<bool()>& condition, double seconds)
 	while (!condition()) {
 		if (std::chrono::steady_clock::now() > deadline)
 			return false;
-		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+		std::this_thread::sleep_for(std::chrono::milliseconds(100));
 	}
 	return true;
 }

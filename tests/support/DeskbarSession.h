@@ -43,7 +43,7 @@ public:
 	// link; -1 when there is nothing.
 	static int ModeOf(const std::string& path);
 
-	// Polls the condition every 20 ms for at most `seconds`.
+	// Polls the condition every 100 ms for at most `seconds`.
 	static bool WaitFor(const std::function<bool()>& condition,
 		double seconds = 10);
 

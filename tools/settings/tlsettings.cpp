@@ -19,6 +19,7 @@
 #include "Settings.h"
 #include "SettingsFile.h"
 #include "SettingsKeys.h"
+#include "host/GLibThreadSanitizer.h"
 
 namespace {
 

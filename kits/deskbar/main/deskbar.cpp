@@ -30,6 +30,7 @@
 
 #include "deskbar/DeskbarHost.h"
 #include "deskbar/DeskbarLink.h"
+#include "host/GLibThreadSanitizer.h"
 
 using namespace BPrivate;
 

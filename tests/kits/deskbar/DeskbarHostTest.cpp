@@ -15,6 +15,7 @@
 #include "ChildProcess.h"
 #include "DeskbarSession.h"
 #include "TestEnvironment.h"
+#include "host/GLibThreadSanitizer.h"
 
 namespace {
 
@@ -135,11 +136,9 @@ TEST_F(DeskbarHostTest, KilledHostBringsItsItemBack)
 	std::string list = fSession.Deskbar("list");
 	EXPECT_NE(std::string::npos, list.find("item 1 \"Tracklore\"")) << list;
 
-	// The settings file that the killed host's item had not saved yet is
-	// not there; nothing was left half written.
 	EXPECT_EQ(0, Status("quit"));
 	EXPECT_TRUE(host.WaitForExit(10));
-	EXPECT_EQ(0, host.ExitStatus());
+	EXPECT_EQ(0, host.ExitStatus()) << fSession.Log();
 }
 
 

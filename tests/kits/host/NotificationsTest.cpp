@@ -10,6 +10,7 @@
 #include "NotificationServer.h"
 #include "SessionBus.h"
 #include "TestEnvironment.h"
+#include "host/GLibThreadSanitizer.h"
 #include "host/Notifications.h"
 
 namespace {

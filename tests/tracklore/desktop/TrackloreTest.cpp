@@ -15,6 +15,7 @@
 #include "NotificationServer.h"
 #include "SessionBus.h"
 #include "TestEnvironment.h"
+#include "host/GLibThreadSanitizer.h"
 
 namespace {
 
@@ -323,8 +324,13 @@ TEST_F(TrackloreTest, NotificationsOfNamedAndUnnamedDiscs)
 	EXPECT_FALSE(notices[1].body.empty());
 	EXPECT_EQ(std::string::npos, notices[1].body.find('\n'));
 
-	// Turned off: the next disc is looked up without a notification.
+	// Turned off: the next disc is looked up without a notification. (The
+	// item saves its settings when it has ended: only then is the file
+	// changed.)
 	ASSERT_EQ(0, fSession.Tracklore());
+	ASSERT_TRUE(DeskbarSession::WaitFor([this] {
+		return ListLine("Tracklore Console").empty();
+	}, 10));
 	SetSetting("notify", "bool", "false");
 	server.SetMode("");
 	ASSERT_EQ(0, fSession.Tracklore());

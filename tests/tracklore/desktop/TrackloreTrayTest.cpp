@@ -120,11 +120,11 @@ TEST_F(TrackloreTrayTest, DockedInTrayer)
 	}, 10));
 
 	// A right click opens our menu below the panel; Console shows the
-	// console.
+	// console. (The menu's first drawing may wait for its font.)
 	Click(x, y, 3);
 	ASSERT_TRUE(DeskbarSession::WaitFor([&] {
 		return fSession.Deskbar("list").find("menu open:") != std::string::npos;
-	}, 10));
+	}, 30));
 	EXPECT_EQ("", fSession.Deskbar("menu 'Console ...'"));
 	EXPECT_TRUE(DeskbarSession::WaitFor([&] {
 		std::string list = fSession.Deskbar("list");
