@@ -52,9 +52,18 @@ struct SessionBusThread::Data {
 
 namespace {
 
+// Work passes from the posting thread to the bus thread through GLib's own
+// locks, which the thread sanitizer cannot see; this lock, taken on both
+// sides, shows it the hand-over.
+std::mutex sHandOver;
+
+
 gboolean
 run_work(gpointer data)
 {
+	{
+		std::lock_guard<std::mutex> guard(sHandOver);
+	}
 	(*static_cast<std::function<void()>*>(data))();
 	return G_SOURCE_REMOVE;
 }
@@ -71,6 +80,7 @@ free_work(gpointer data)
 void
 attach_work(GMainContext* context, std::function<void()> work)
 {
+	std::lock_guard<std::mutex> guard(sHandOver);
 	GSource* source = g_idle_source_new();
 	g_source_set_callback(source, run_work,
 		new std::function<void()>(std::move(work)), free_work);

@@ -27,6 +27,7 @@
 
 #include "ChildProcess.h"
 #include "TestEnvironment.h"
+#include "host/GLibThreadSanitizer.h"
 #include "DisplayTestSupport.h"
 #include "deskbar/TrayPresenter.h"
 #include "interface/MenuPrivate.h"

@@ -104,7 +104,7 @@ TEST_F(TrackloreTrayTest, DockedInTrayer)
 	Screenshot before;
 	ASSERT_TRUE(take_screenshot(fEnvironment.Path("before.png"), &before));
 
-	ASSERT_EQ(0, fSession.Tracklore());
+	ASSERT_EQ(0, fSession.Tracklore()) << fSession.Log();
 	EXPECT_NE(std::string::npos, fSession.Deskbar("list").find("route=xembed"))
 		<< fSession.Deskbar("list");
 	int left, top, right, bottom;
