@@ -108,6 +108,8 @@ private:
 	BView*				fView;
 	std::string			fName;
 	Router*				fRouter;
+	// Set once, before anything can tell of a tray.
+	BMessenger			fRouterMessenger;
 	std::unique_ptr<StatusNotifierItem> fStatusNotifier;
 
 	mutable std::mutex	fLock;
@@ -288,17 +290,22 @@ Presenter::Start()
 {
 	// The menu the view built while it was made, published before the
 	// item reaches any tray.
-	fMenu = MenuPrivate::TakeBuiltMenu(find_thread(NULL), this);
+	BPopUpMenu* menu = MenuPrivate::TakeBuiltMenu(find_thread(NULL), this);
+	// Before anything can tell of a tray.
+	fRouter = new Router(this);
+	fRouter->Run();
+	fRouterMessenger = BMessenger(fRouter);
 
 	bool offscreen = strcmp(WindowPrivate::DisplayName(), "offscreen") == 0;
 	if (!offscreen) {
 		StatusNotifierItem* item = NULL;
-		std::vector<StatusNotifierEntry> menu = notifier_entries(fMenu);
 		status_t status = StatusNotifierItem::Create(fName.c_str(),
-			fName.c_str(), menu, std::make_shared<NotifierClient>(this), &item);
-		if (status == B_OK)
+			fName.c_str(), notifier_entries(menu),
+			std::make_shared<NotifierClient>(this), &item);
+		if (status == B_OK) {
+			std::lock_guard<std::mutex> guard(fLock);
 			fStatusNotifier.reset(item);
-		else if (status != B_NAME_NOT_FOUND)
+		} else if (status != B_NAME_NOT_FOUND)
 			fprintf(stderr, "%s: no status notifier item (%s)\n",
 				fName.c_str(), strerror_status(status));
 	}
@@ -314,8 +321,6 @@ Presenter::Start()
 	MenuPrivate::SetWindowPresenter(window, this);
 	window->Show();
 
-	fRouter = new Router(this);
-	fRouter->Run();
 	add_presenter(this);
 	// A tray that came while the window was made.
 	RouteMayHaveChanged();
@@ -328,9 +333,6 @@ Presenter::~Presenter()
 	remove_presenter(this);
 	if (fRouter != NULL && fRouter->Lock())
 		fRouter->Quit();
-	// No news from the bus after this.
-	fStatusNotifier.reset();
-	MenuPrivate::ForgetPresenter(this);
 	TrayWindow* window;
 	{
 		std::lock_guard<std::mutex> guard(fLock);
@@ -338,9 +340,16 @@ Presenter::~Presenter()
 		fWindow = NULL;
 	}
 	// The window deletes its views, the item's view with them, on its own
-	// thread.
+	// thread; what the view's end tells of its menu still reaches the bus.
 	if (window != NULL && window->Lock())
 		window->Quit();
+	MenuPrivate::ForgetPresenter(this);
+	// No news from the bus after this.
+	std::unique_ptr<StatusNotifierItem> item;
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		item.swap(fStatusNotifier);
+	}
 }
 
 
@@ -365,7 +374,12 @@ Presenter::_ChooseRoute() const
 {
 	if (strcmp(WindowPrivate::DisplayName(), "offscreen") == 0)
 		return kOffscreenRoute;
-	if (fStatusNotifier && fStatusNotifier->IsRegistered())
+	bool registered;
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		registered = fStatusNotifier && fStatusNotifier->IsRegistered();
+	}
+	if (registered)
 		return kStatusNotifierRoute;
 	if (Display::Default()->HasSystemTray())
 		return kXEmbedRoute;
@@ -399,8 +413,8 @@ Presenter::_MakeWindow(const char* route)
 void
 Presenter::RouteMayHaveChanged()
 {
-	if (fRouter != NULL)
-		BMessenger(fRouter).SendMessage(kRouteChanged);
+	// A router that has gone takes no message.
+	fRouterMessenger.SendMessage(kRouteChanged);
 }
 
 
@@ -411,7 +425,8 @@ Presenter::UpdateRoute()
 	TrayWindow* old;
 	{
 		std::lock_guard<std::mutex> guard(fLock);
-		if (route == fRoute)
+		// Before the first window, Start() chooses.
+		if (route == fRoute || fWindow == NULL)
 			return;
 		old = fWindow;
 	}
@@ -468,10 +483,13 @@ Presenter::Drawn(TrayWindow* window)
 void
 Presenter::HostClicked(int32 x, int32 y, uint32 buttons)
 {
+	BWindow* window = Window();
+	if (window == NULL)
+		return;
 	BMessage click(kHostClick);
 	click.AddPoint("where", BPoint(x, y));
 	click.AddInt32("buttons", buttons);
-	BMessenger(Window()).SendMessage(&click, (BHandler*)NULL, 0);
+	BMessenger(window).SendMessage(&click, (BHandler*)NULL, 0);
 }
 
 
@@ -516,14 +534,25 @@ Presenter::PlaceMenu(BPopUpMenu* menu, BRect frame)
 		window = fWindow;
 	}
 	// The icon's window is the caller's: it cannot go while the menu opens.
-	BRect icon = window->Frame();
-	// Below an icon in the screen's upper half (a top panel), above one in
-	// its lower half; at the pointer's horizontal place.
+	BRect panel;
+	bool vertical;
+	if (!WindowPrivate::GetPanel(window, &panel, &vertical))
+		return frame;
+	// Off the panel's edge that faces the screen's middle: below a top
+	// panel, above a bottom one, beside one along a side; at the pointer
+	// along the panel.
 	BRect screen = BScreen().Frame();
-	if ((icon.top + icon.bottom) / 2 < (screen.top + screen.bottom) / 2)
-		frame.OffsetTo(frame.left, icon.bottom + 1);
-	else
-		frame.OffsetTo(frame.left, icon.top - 1 - frame.Height());
+	if (vertical) {
+		if ((panel.left + panel.right) / 2 < (screen.left + screen.right) / 2)
+			frame.OffsetTo(panel.right + 1, frame.top);
+		else
+			frame.OffsetTo(panel.left - 1 - frame.Width(), frame.top);
+	} else {
+		if ((panel.top + panel.bottom) / 2 < (screen.top + screen.bottom) / 2)
+			frame.OffsetTo(frame.left, panel.bottom + 1);
+		else
+			frame.OffsetTo(frame.left, panel.top - 1 - frame.Height());
+	}
 	return frame;
 }
 

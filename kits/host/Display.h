@@ -138,6 +138,11 @@ public:
 	// Waits until everything asked so far has reached the screen; B_OK
 	// also for a display that has gone away.
 	virtual status_t	Sync() = 0;
+	// A tray icon's panel: its frame on the screen and whether it runs
+	// along a side of the screen (vertical) rather than the top or the
+	// bottom. False for other windows, or before a tray holds the icon.
+	virtual bool		GetPanel(IntRect* frame, bool* vertical)
+							{ return false; }
 };
 
 class Display {

@@ -4,22 +4,11 @@
 #include <sys/stat.h>
 
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 
 #include <gio/gio.h>
-
-#if defined(__SANITIZE_THREAD__)
-// GLib's bus thread hands memory over through futexes that ThreadSanitizer
-// does not see; what it reports from inside GLib's own calls is not ours.
-extern "C" __attribute__((visibility("default"), used)) const char*
-__tsan_default_suppressions()
-{
-	return "called_from_lib:libglib-2.0.so.0\n"
-		"called_from_lib:libgio-2.0.so.0\n"
-		"called_from_lib:libgobject-2.0.so.0\n";
-}
-#endif
 
 namespace BPrivate {
 
@@ -47,45 +36,35 @@ struct SessionBusThread::Data {
 	GMainContext*		context = NULL;
 	GMainLoop*			loop = NULL;
 	std::thread::id		id;
+
+	// The work handed to the thread, in order; one idle source drains it.
+	// The queue's own lock, not GLib's, orders the hand-over, so that it
+	// is seen as ordered by the race checker too.
+	std::mutex			lock;
+	std::deque<std::function<void()>> queue;
+	bool				draining = false;
 };
 
 
 namespace {
 
-// Work passes from the posting thread to the bus thread through GLib's own
-// locks, which the thread sanitizer cannot see; this lock, taken on both
-// sides, shows it the hand-over.
-std::mutex sHandOver;
-
-
 gboolean
-run_work(gpointer data)
+drain(gpointer data)
 {
-	{
-		std::lock_guard<std::mutex> guard(sHandOver);
+	SessionBusThread::Data* d = static_cast<SessionBusThread::Data*>(data);
+	while (true) {
+		std::function<void()> work;
+		{
+			std::lock_guard<std::mutex> guard(d->lock);
+			if (d->queue.empty()) {
+				d->draining = false;
+				return G_SOURCE_REMOVE;
+			}
+			work = std::move(d->queue.front());
+			d->queue.pop_front();
+		}
+		work();
 	}
-	(*static_cast<std::function<void()>*>(data))();
-	return G_SOURCE_REMOVE;
-}
-
-
-void
-free_work(gpointer data)
-{
-	delete static_cast<std::function<void()>*>(data);
-}
-
-
-// An idle source always runs on the thread that runs the context.
-void
-attach_work(GMainContext* context, std::function<void()> work)
-{
-	std::lock_guard<std::mutex> guard(sHandOver);
-	GSource* source = g_idle_source_new();
-	g_source_set_callback(source, run_work,
-		new std::function<void()>(std::move(work)), free_work);
-	g_source_attach(source, context);
-	g_source_unref(source);
 }
 
 }	// namespace
@@ -127,7 +106,18 @@ SessionBusThread::SessionBusThread()
 void
 SessionBusThread::Post(std::function<void()> work)
 {
-	attach_work(fData->context, std::move(work));
+	{
+		std::lock_guard<std::mutex> guard(fData->lock);
+		fData->queue.push_back(std::move(work));
+		if (fData->draining)
+			return;
+		fData->draining = true;
+	}
+	// An idle source always runs on the thread that runs the context.
+	GSource* source = g_idle_source_new();
+	g_source_set_callback(source, drain, fData, NULL);
+	g_source_attach(source, fData->context);
+	g_source_unref(source);
 }
 
 
@@ -141,7 +131,7 @@ SessionBusThread::Run(std::function<void()> work)
 	std::mutex lock;
 	std::condition_variable condition;
 	bool done = false;
-	attach_work(fData->context, [&] {
+	Post([&] {
 		work();
 		std::lock_guard<std::mutex> guard(lock);
 		done = true;

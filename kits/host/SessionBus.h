@@ -24,9 +24,10 @@ public:
 	void				Run(std::function<void()> work);
 	bool				IsCurrent() const;
 
+	struct Data;
+
 private:
 						SessionBusThread();
-	struct Data;
 	Data*				fData;
 };
 

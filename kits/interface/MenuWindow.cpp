@@ -14,9 +14,7 @@ namespace BPrivate {
 
 namespace {
 
-// A release this soon after the menu opened, without the pointer moving,
-// ends a click: the menu stays open for the next one.
-const bigtime_t kClickTime = 300000;
+// How far the pointer moves before a press is a drag.
 const float kDragDistance = 3;
 
 }	// namespace
@@ -32,7 +30,6 @@ MenuWindow::MenuWindow(BPopUpMenu* menu, BRect frame, bool deliversMessage,
 			| B_NOT_RESIZABLE | B_WILL_ACCEPT_FIRST_CLICK),
 	fMenu(menu),
 	fResult(result),
-	fOpened(system_time()),
 	fHasClickToOpen(clickToOpen != NULL),
 	fDeliversMessage(deliversMessage),
 	fOpenAnyway(openAnyway),
@@ -150,8 +147,10 @@ MenuWindow::_MouseUp(BPoint where)
 	if (!fOpeningRelease)
 		return;
 	fOpeningRelease = false;
-	bool held = fDragged || system_time() - fOpened >= kClickTime;
-	if (!held)
+	// The release of the press that opened the menu chooses only after a
+	// drag: the pointer rests on the first item when the menu opens, and
+	// a click must not choose it, however late its release is handled.
+	if (!fDragged)
 		return;
 	if (choosable) {
 		_Close(index);
@@ -193,10 +192,10 @@ MenuWindow::_KeyDown(const char* bytes)
 void
 MenuWindow::_Close(int32 index)
 {
+	// Once the menu is out of the window its owner may delete it: all that
+	// touches it comes first.
 	BMenuItem* item = index >= 0 ? fMenu->ItemAt(index) : NULL;
 	fMenu->_Select(-1);
-	RemoveChild(fMenu);
-	MenuPrivate::Closed(fMenu);
 	if (item != NULL) {
 		if (fMenu->IsRadioMode())
 			item->SetMarked(true);
@@ -205,6 +204,8 @@ MenuWindow::_Close(int32 index)
 	}
 	BPopUpMenu* menu = fMenu;
 	bool destruct = fAsync && menu->AsyncAutoDestruct();
+	RemoveChild(menu);
+	MenuPrivate::Closed(menu);
 	{
 		std::lock_guard<std::mutex> guard(fResult->lock);
 		fResult->done = true;

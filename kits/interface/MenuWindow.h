@@ -52,7 +52,6 @@ private:
 	BPopUpMenu*				fMenu;
 	std::shared_ptr<MenuResult> fResult;
 	BRect					fClickToOpen;
-	bigtime_t				fOpened;
 	BPoint					fFirstPoint;
 	bool					fHasClickToOpen;
 	bool					fDeliversMessage;

@@ -20,9 +20,9 @@ public:
 	// calling thread waits, and answers the chosen item or NULL. With
 	// `deliversMessage` the chosen item is invoked too. A release of the
 	// button that opened the menu chooses the item under the pointer only
-	// after the pointer moved or the button was held; a quick click leaves
-	// the menu open, and with `openAnyway` false a release over no item
-	// after a drag closes it. Asynchronous: opens the menu and answers NULL
+	// after a drag; a click leaves the menu open for the next one, and
+	// with `openAnyway` false a release over no item after a drag closes
+	// it. Asynchronous: opens the menu and answers NULL
 	// at once; the choice is only delivered. A menu that is already open
 	// answers NULL.
 	BMenuItem*				Go(BPoint where, bool deliversMessage = false,

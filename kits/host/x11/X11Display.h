@@ -66,6 +66,9 @@ struct WindowRecord {
 	int32				offsetY = 0;
 	bool				dockWanted = false;
 	bool				docked = false;
+	// The panel that holds the icon, guarded by the lock.
+	IntRect				panel;
+	bool				vertical = false;
 };
 
 
@@ -85,6 +88,7 @@ public:
 	void				Present(const PixelBuffer& buffer,
 							const IntRect& rect) override;
 	status_t			Sync() override;
+	bool				GetPanel(IntRect* frame, bool* vertical) override;
 
 private:
 	X11Display*			fDisplay;
@@ -125,6 +129,7 @@ public:
 	void				CreateTrayIcon(const std::shared_ptr<WindowRecord>& r);
 	void				DockTrayIcon(WindowRecord& record);
 	void				TrayIconResized(WindowRecord& record);
+	void				FindPanel(WindowRecord& record);
 	void				PresentTrayIcon(WindowRecord& record);
 	void				ReleaseTrayIcon(WindowRecord& record);
 	void				MakePopUp(WindowRecord& record);
@@ -171,6 +176,7 @@ private:
 	Atom				fTraySelection;
 	Atom				fTrayOpcode;
 	Atom				fTrayVisual;
+	Atom				fTrayOrientation;
 	Atom				fManager;
 	Atom				fXembedInfo;
 	std::atomic<::Window> fTrayOwner;

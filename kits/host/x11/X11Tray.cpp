@@ -39,6 +39,8 @@ X11Display::InitTray()
 	fTraySelection = XInternAtom(fDisplay, name, False);
 	fTrayOpcode = XInternAtom(fDisplay, "_NET_SYSTEM_TRAY_OPCODE", False);
 	fTrayVisual = XInternAtom(fDisplay, "_NET_SYSTEM_TRAY_VISUAL", False);
+	fTrayOrientation = XInternAtom(fDisplay, "_NET_SYSTEM_TRAY_ORIENTATION",
+		False);
 	fManager = XInternAtom(fDisplay, "MANAGER", False);
 	fXembedInfo = XInternAtom(fDisplay, "_XEMBED_INFO", False);
 	fLastInputTime = CurrentTime;
@@ -207,6 +209,8 @@ X11Display::TrayIconResized(WindowRecord& record)
 	}
 	PresentTrayIcon(record);
 
+	FindPanel(record);
+
 	// The window's frame is the picture's place on the screen.
 	int x = 0;
 	int y = 0;
@@ -221,6 +225,68 @@ X11Display::TrayIconResized(WindowRecord& record)
 	event.width = record.spec.width;
 	event.height = record.spec.height;
 	_Deliver(record, event);
+}
+
+
+// The panel is the icon's ancestor just below the root; it runs along a
+// side when the manager says so, or else when it is more than twice as
+// tall as wide.
+void
+X11Display::FindPanel(WindowRecord& record)
+{
+	::Window root = RootWindow(fDisplay, fScreen);
+	::Window window = record.xid;
+	while (true) {
+		::Window parent = None;
+		::Window rootReturn;
+		::Window* children = NULL;
+		unsigned int count = 0;
+		if (!XQueryTree(fDisplay, window, &rootReturn, &parent, &children,
+				&count))
+			return;
+		if (children != NULL)
+			XFree(children);
+		if (parent == root || parent == None)
+			break;
+		window = parent;
+	}
+	if (window == record.xid)
+		return;
+	XWindowAttributes attributes;
+	if (!XGetWindowAttributes(fDisplay, window, &attributes))
+		return;
+	bool vertical = attributes.height > 2 * attributes.width;
+	::Window owner = fTrayOwner;
+	if (owner != None) {
+		Atom type;
+		int format;
+		unsigned long count;
+		unsigned long after;
+		unsigned char* data = NULL;
+		if (XGetWindowProperty(fDisplay, owner, fTrayOrientation, 0, 1, False,
+				XA_CARDINAL, &type, &format, &count, &after, &data) == Success
+			&& data != NULL && count == 1 && format == 32)
+			vertical = *(unsigned long*)data == 1;
+		if (data != NULL)
+			XFree(data);
+	}
+	std::lock_guard<std::mutex> guard(record.lock);
+	record.panel = IntRect(attributes.x, attributes.y,
+		attributes.x + attributes.width - 1,
+		attributes.y + attributes.height - 1);
+	record.vertical = vertical;
+}
+
+
+bool
+X11Window::GetPanel(IntRect* frame, bool* vertical)
+{
+	std::lock_guard<std::mutex> guard(fRecord->lock);
+	if (fRecord->spec.role != kHostTrayIconWindow || !fRecord->panel.IsValid())
+		return false;
+	*frame = fRecord->panel;
+	*vertical = fRecord->vertical;
+	return true;
 }
 
 

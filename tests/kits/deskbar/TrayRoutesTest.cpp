@@ -5,6 +5,7 @@
 // restart get the icon again.
 
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -29,6 +30,7 @@
 #include "TestEnvironment.h"
 #include "host/GLibThreadSanitizer.h"
 #include "DisplayTestSupport.h"
+#include "GlibThreadSuppressions.h"
 #include "deskbar/TrayPresenter.h"
 #include "interface/MenuPrivate.h"
 
@@ -80,7 +82,7 @@ public:
 	explicit ItemView(MenuTarget* target)
 		: BView(BRect(0, 0, 15, 15), "Item", B_FOLLOW_NONE, B_WILL_DRAW)
 	{
-		fMenu = new BPopUpMenu("Item", false, false);
+		fMenu = new BPopUpMenu("Item menu", false, false);
 		fMenu->AddItem(new BMenuItem("Red", new BMessage('red ')));
 		fMenu->AddSeparatorItem();
 		fMenu->AddItem(new BMenuItem("Blue", new BMessage('blue')));
@@ -100,6 +102,7 @@ public:
 		uint32 buttons = 0;
 		GetMouse(&where, &buttons, true);
 		fPresses.push_back(buttons);
+		fPressCount++;
 		if (buttons == B_PRIMARY_MOUSE_BUTTON) {
 			fGreen = !fGreen;
 			SetToolTip(fGreen ? "now green" : "now red");
@@ -109,6 +112,9 @@ public:
 			fMenu->Go(where, true, false, false);
 		}
 	}
+
+	// Without the window's lock, which a press that opened the menu holds.
+	int PressCount() const { return fPressCount; }
 
 	std::vector<uint32> Presses()
 	{
@@ -124,6 +130,7 @@ private:
 	BPopUpMenu* fMenu;
 	bool fGreen = false;
 	std::vector<uint32> fPresses;
+	std::atomic<int> fPressCount{0};
 };
 
 
@@ -161,9 +168,9 @@ protected:
 		}
 	}
 
-	void StartTrayer(ChildProcess& trayer)
+	void StartTrayer(ChildProcess& trayer, const char* edge = "top")
 	{
-		ASSERT_TRUE(trayer.Start({"/usr/bin/trayer", "--edge", "top", "--align",
+		ASSERT_TRUE(trayer.Start({"/usr/bin/trayer", "--edge", edge, "--align",
 			"left", "--widthtype", "request", "--height", "24",
 			"--SetDockType", "true", "--expand", "false"},
 			fEnvironment.Path("trayer.log"), false)) << trayer.Error();
@@ -263,11 +270,46 @@ protected:
 
 	// Clicks, then moves the pointer off, where a tray shows no
 	// highlight over the icon.
+	// The top and the height on the screen of the X window of that name
+	// (the tree's lines: 0x... "name": (...)  WxH+x+y  +absX+absY).
+	bool Geometry(const char* name, int* top, int* height)
+	{
+		std::string tree = run_command("xwininfo -root -tree");
+		std::string quoted = std::string("\"") + name + "\":";
+		size_t at = tree.find(quoted);
+		if (at == std::string::npos)
+			return false;
+		std::string line = tree.substr(at, tree.find('\n', at) - at);
+		int width, x, y, absoluteX;
+		size_t size = line.find_first_of("0123456789", line.find(')'));
+		if (size == std::string::npos
+			|| sscanf(line.c_str() + size, "%dx%d+%d+%d +%d+%d", &width, height,
+				&x, &y, &absoluteX, top) != 6)
+			return false;
+		return *height > 1;
+	}
+
 	void Click(int x, int y, int button)
 	{
 		run_command("xdotool mousemove " + std::to_string(x) + " "
 			+ std::to_string(y) + " click " + std::to_string(button)
 			+ " sleep 0.1 mousemove 700 400");
+	}
+
+	// Clicks the icon until the press reaches the view: a tray that is
+	// still laying out its icons may move it under the pointer.
+	bool ClickIcon(int x, int y, int button)
+	{
+		for (int attempt = 0; attempt < 5; attempt++) {
+			int before = fView->PressCount();
+			Click(x, y, button);
+			for (int i = 0; i < 40; i++) {
+				if (fView->PressCount() > before)
+					return true;
+				usleep(50000);
+			}
+		}
+		return false;
 	}
 
 	PrivateXServer fServer;
@@ -294,7 +336,7 @@ TEST_F(TrayRoutesTest, StatusNotifierOnXfcePanel)
 
 	// A primary click reaches the view as a primary press; the changed
 	// drawing is the new icon.
-	Click(x, y, 1);
+	ASSERT_TRUE(ClickIcon(x, y, 1));
 	ASSERT_TRUE(FindOnScreen(is_green, &x, &y, &count));
 	EXPECT_EQ(256, count);
 	EXPECT_EQ(std::vector<uint32>{B_PRIMARY_MOUSE_BUTTON}, fView->Presses());
@@ -315,11 +357,19 @@ TEST_F(TrayRoutesTest, StatusNotifierOnXfcePanel)
 
 	// The secondary click opens the panel's own menu, built from the
 	// published one; choosing its second entry reaches the item's target.
-	Click(x, y, 3);
-	usleep(500000);
-	run_command("xdotool key Down Down Return");
-	EXPECT_TRUE(fTarget->WaitFor('blue'));
+	// (A click the panel missed while busy is made again.)
+	bool chosen = false;
+	for (int attempt = 0; attempt < 3 && !chosen; attempt++) {
+		Click(x, y, 3);
+		usleep(500000);
+		run_command("xdotool key Down Down Return");
+		chosen = fTarget->WaitFor('blue', 3);
+		if (!chosen)
+			run_command("xdotool key Escape");
+	}
+	EXPECT_TRUE(chosen);
 	EXPECT_EQ(nullptr, MenuPrivate::OpenMenu());
+	EXPECT_EQ(std::vector<uint32>{B_PRIMARY_MOUSE_BUTTON}, fView->Presses());
 
 	// The panel gone, the item shows in a window of its own; back, the
 	// panel shows the icon again.
@@ -346,22 +396,25 @@ TEST_F(TrayRoutesTest, XEmbedOnTrayer)
 	EXPECT_EQ(256, count);
 	EXPECT_LT(y, 24);
 
-	Click(x, y, 1);
+	ASSERT_TRUE(ClickIcon(x, y, 1));
 	ASSERT_TRUE(FindOnScreen(is_green, &x, &y, &count));
 
-	// Our own menu, below the top panel's icon, holding the keyboard.
-	Click(x, y, 3);
+	// Our own menu, just below the top panel, holding the keyboard.
+	ASSERT_TRUE(ClickIcon(x, y, 3));
 	ASSERT_TRUE(Poll([] { return MenuPrivate::OpenMenu() != NULL; }));
-	BWindow* menu = MenuPrivate::OpenMenu()->Window();
-	ASSERT_NE(nullptr, menu);
-	EXPECT_GT(menu->Frame().top, fPresenter->Window()->Frame().bottom);
+	int panelTop, panelHeight, menuTop, menuHeight;
+	ASSERT_TRUE(Poll([&] {
+		return Geometry("panel", &panelTop, &panelHeight)
+			&& Geometry("Item menu", &menuTop, &menuHeight);
+	}));
+	EXPECT_EQ(panelTop + panelHeight, menuTop);
 	run_command("xdotool key Down Down Return");
 	EXPECT_TRUE(fTarget->WaitFor('blue'));
 	EXPECT_EQ((std::vector<uint32>{B_PRIMARY_MOUSE_BUTTON,
 		B_SECONDARY_MOUSE_BUTTON}), fView->Presses());
 
 	// A click outside closes a menu without a choice.
-	Click(x, y, 3);
+	ASSERT_TRUE(ClickIcon(x, y, 3));
 	ASSERT_TRUE(Poll([] { return MenuPrivate::OpenMenu() != NULL; }));
 	Click(600, 600, 1);
 	EXPECT_TRUE(Poll([] { return MenuPrivate::OpenMenu() == NULL; }));
@@ -376,6 +429,31 @@ TEST_F(TrayRoutesTest, XEmbedOnTrayer)
 }
 
 
+TEST_F(TrayRoutesTest, XEmbedMenuAboveABottomPanel)
+{
+	Watchdog watchdog(100, "xembed route, bottom panel");
+	ChildProcess trayer;
+	StartTrayer(trayer, "bottom");
+	Present();
+	ASSERT_STREQ("xembed", fPresenter->Route());
+	int x, y, count;
+	ASSERT_TRUE(FindOnScreen(is_red, &x, &y, &count));
+	EXPECT_GT(y, 740);
+
+	ASSERT_TRUE(ClickIcon(x, y, 3));
+	int panelTop, panelHeight, menuTop, menuHeight;
+	ASSERT_TRUE(Poll([&] {
+		return Geometry("panel", &panelTop, &panelHeight)
+			&& Geometry("Item menu", &menuTop, &menuHeight);
+	}));
+	EXPECT_EQ(panelTop, menuTop + menuHeight);
+	run_command("xdotool key Escape");
+	EXPECT_TRUE(Poll([] { return MenuPrivate::OpenMenu() == NULL; }));
+	EXPECT_FALSE(fTarget->WaitFor('red ', 0));
+	EXPECT_FALSE(fTarget->WaitFor('blue', 0));
+}
+
+
 TEST_F(TrayRoutesTest, OwnWindowWithoutATrayUntilOneStarts)
 {
 	Watchdog watchdog(100, "own window route");
@@ -384,7 +462,7 @@ TEST_F(TrayRoutesTest, OwnWindowWithoutATrayUntilOneStarts)
 	int x, y, count;
 	ASSERT_TRUE(FindOnScreen(is_red, &x, &y, &count));
 	EXPECT_EQ(256, count);
-	Click(x, y, 1);
+	ASSERT_TRUE(ClickIcon(x, y, 1));
 	ASSERT_TRUE(FindOnScreen(is_green, &x, &y, &count));
 
 	// A tray that starts later takes the icon; the window goes.

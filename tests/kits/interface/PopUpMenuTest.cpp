@@ -113,6 +113,7 @@ protected:
 		EXPECT_EQ(fMenu, MenuPrivate::OpenMenu());
 		BWindow* window = fMenu->Window();
 		EXPECT_NE(nullptr, window);
+		fMenuWindow = BMessenger(window);
 		return window;
 	}
 
@@ -131,7 +132,7 @@ protected:
 		message.AddPoint("where", where);
 		message.AddInt32("buttons", buttons);
 		BMessage reply;
-		BMessenger(fMenu->Window()).SendMessage(&message, &reply);
+		fMenuWindow.SendMessage(&message, &reply);
 	}
 
 	void Key(char byte)
@@ -140,7 +141,7 @@ protected:
 		char bytes[2] = {byte, '\0'};
 		message.AddString("bytes", bytes);
 		BMessage reply;
-		BMessenger(fMenu->Window()).SendMessage(&message, &reply);
+		fMenuWindow.SendMessage(&message, &reply);
 	}
 
 	// What Go() answered, as an index into the menu (-1 for NULL).
@@ -160,6 +161,7 @@ protected:
 
 	Target* fTarget = nullptr;
 	BPopUpMenu* fMenu = nullptr;
+	BMessenger fMenuWindow;
 	std::future<BMenuItem*> fGo;
 };
 
@@ -222,7 +224,7 @@ TEST_F(PopUpMenuTest, DrawsTheItemsInTheGreyLook)
 TEST_F(PopUpMenuTest, ThePointerChoosesAsTheUserMeansIt)
 {
 	Watchdog watchdog(60);
-	enum Step { kMove, kDown, kUp, kDownOutside, kWait };
+	enum Step { kMove, kDown, kUp, kDownOutside, kUpOutside, kWait };
 	struct Case {
 		const char* name;
 		std::vector<std::pair<Step, int32>> steps;	// item index for the point
@@ -233,7 +235,10 @@ TEST_F(PopUpMenuTest, ThePointerChoosesAsTheUserMeansIt)
 		{"quick release stays open", {{kUp, 0}}, -2},
 		// A drag from the opening press, released over an item.
 		{"drag and release", {{kMove, 0}, {kMove, 4}, {kUp, 4}}, 4},
-		{"held and released", {{kWait, 0}, {kUp, 2}}, 2},
+		// However late a click's release comes, it chooses nothing.
+		{"late release without a drag", {{kWait, 0}, {kUp, 2}}, -2},
+		{"drag released outside", {{kMove, 0}, {kMove, 4},
+			{kUpOutside, 0}}, -1},
 		{"press outside", {{kDownOutside, 0}}, -1},
 		{"separator and disabled do nothing",
 			{{kUp, 0}, {kDown, 1}, {kUp, 1}, {kDown, 3}, {kUp, 3}}, -2},
@@ -250,6 +255,9 @@ TEST_F(PopUpMenuTest, ThePointerChoosesAsTheUserMeansIt)
 				case kDownOutside:
 					Mouse(B_MOUSE_DOWN, BPoint(-20, -20), 1);
 					break;
+				case kUpOutside:
+					Mouse(B_MOUSE_UP, BPoint(-20, -20), 0);
+					break;
 				case kWait:
 					std::this_thread::sleep_for(std::chrono::milliseconds(400));
 					break;
@@ -263,9 +271,9 @@ TEST_F(PopUpMenuTest, ThePointerChoosesAsTheUserMeansIt)
 			EXPECT_EQ(c.chosen, Chosen());
 	}
 	// Only the choices reached the target, with their index.
-	std::vector<uint32> expected = {'scnd', 'thrd', 'scnd'};
-	EXPECT_EQ(expected, fTarget->Wait(3));
-	EXPECT_EQ((std::vector<int32>{2, 4, 2}), fTarget->Indexes());
+	std::vector<uint32> expected = {'scnd', 'thrd'};
+	EXPECT_EQ(expected, fTarget->Wait(2));
+	EXPECT_EQ((std::vector<int32>{2, 4}), fTarget->Indexes());
 }
 
 
@@ -325,10 +333,10 @@ TEST_F(PopUpMenuTest, AnAsynchronousMenuAnswersAtOnceAndDelivers)
 	EXPECT_EQ(-1, Chosen());
 	ASSERT_EQ(B_OK, MenuPrivate::ChooseOpen("Second"));
 	EXPECT_EQ((std::vector<uint32>{'scnd'}), fTarget->Wait(1));
-	for (int i = 0; i < 500 && fMenu->Window() != NULL; i++)
+	for (int i = 0; i < 500 && MenuPrivate::OpenMenu() != NULL; i++)
 		std::this_thread::sleep_for(std::chrono::milliseconds(10));
-	EXPECT_EQ(nullptr, fMenu->Window());
 	EXPECT_EQ(nullptr, MenuPrivate::OpenMenu());
+	EXPECT_EQ(nullptr, fMenu->Window());
 }
 
 
