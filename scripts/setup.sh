@@ -17,6 +17,9 @@ packages=(
 	desktop-file-utils
 	# a StatusNotifierItem host (and XEmbed tray) for the tray tests
 	xfce4-panel xfconf
+	# a window manager and the clipboard from outside for the settings
+	# window's tests
+	openbox xclip
 	# real peers of the network tests: an HTTP proxy and SOCKS 5 servers
 	tinyproxy microsocks dante-server
 	# the CDDB server tool, private network namespaces

@@ -11,10 +11,12 @@
 #include <Path.h>
 
 #include "CddbTimeout.h"
+#include "ConfigWindow.h"
 #include "ConsoleWindow.h"
 #include "LookupFolders.h"
 #include "MessageCodes.h"
 #include "ProgramIdentity.h"
+#include "Settings.h"
 #include "SettingsDefaults.h"
 #include "SettingsKeys.h"
 #include "WindowFrames.h"
@@ -35,6 +37,7 @@ const char* const kAboutText = "Tracklore V2.0beta\n"
 CDDBLooper::CDDBLooper()
 	:
 	BLooper("Tracklore", B_NORMAL_PRIORITY, B_LOOPER_PORT_DEFAULT_CAPACITY),
+	fConfigWindow(NULL),
 	fConsoleWindow(NULL)
 {
 	// A looper of an earlier item, cut short when it ended, is gone.
@@ -47,6 +50,10 @@ CDDBLooper::CDDBLooper()
 	fConsoleWindow = new ConsoleWindow(frame);
 	fConsoleWindow->Hide();
 	fConsoleWindow->Show();
+	// What went wrong with the settings file before there was a console.
+	BString report = Settings::TakeReport();
+	if (report.Length() > 0)
+		fConsoleWindow->Print("%s\n", report.String());
 
 	Run();
 }
@@ -54,6 +61,8 @@ CDDBLooper::CDDBLooper()
 
 CDDBLooper::~CDDBLooper()
 {
+	if (fConfigWindow != NULL && fConfigWindow->Lock())
+		fConfigWindow->Quit();
 	if (fConsoleWindow->Lock())
 		fConsoleWindow->RealQuit();
 }
@@ -95,6 +104,27 @@ CDDBLooper::MessageReceived(BMessage* message)
 			ProcessCDDAFile(&ref);
 			break;
 		}
+
+		case kShowSettings:
+			if (fConfigWindow != NULL) {
+				fConfigWindow->Activate(true);
+				break;
+			}
+			// Built here, on the looper's thread: its pages read the store.
+			fConfigWindow = new ConfigWindow(stored_frame(kConfigFrameKey,
+				kDefaultConfigFrame));
+			fConfigWindow->Show();
+			break;
+
+		case kCloseSettings:
+			if (fConfigWindow == NULL)
+				break;
+			if (fConfigWindow->Lock()) {
+				store_frame(kConfigFrameKey, fConfigWindow->Frame());
+				fConfigWindow->Quit();
+			}
+			fConfigWindow = NULL;
+			break;
 
 		case kShowConsole:
 			if (fConsoleWindow->Lock()) {
@@ -141,6 +171,11 @@ CDDBLooper::Quit()
 {
 	stop_watching(this, NULL);
 
+	if (fConfigWindow != NULL && fConfigWindow->Lock()) {
+		BRect frame = fConfigWindow->Frame();
+		fConfigWindow->Unlock();
+		store_frame(kConfigFrameKey, frame);
+	}
 	if (fConsoleWindow->Lock()) {
 		BRect frame = fConsoleWindow->Frame();
 		fConsoleWindow->Unlock();
@@ -187,6 +222,13 @@ CDDBLooper::StartNodeMonitor()
 	node_ref ref;
 	folder.GetNodeRef(&ref);
 	watch_node(&ref, B_WATCH_DIRECTORY, this, NULL);
+}
+
+
+ConfigWindow*
+CDDBLooper::SettingsWindow() const
+{
+	return fConfigWindow;
 }
 
 

@@ -8,6 +8,7 @@
 #include "CddbBuffers.h"
 
 class BVolume;
+class ConfigWindow;
 class ConsoleWindow;
 struct query_answer;
 
@@ -32,6 +33,9 @@ public:
 			void			StartNodeMonitor();
 
 			ConsoleWindow*	Console() const;
+	// The open settings window, or NULL; for the looper's own thread and
+	// for whoever holds the looper's lock.
+			ConfigWindow*	SettingsWindow() const;
 
 	// From another thread, before asking the looper to quit: a lookup
 	// waiting on the network ends at once, as a failed one (its to-do file
@@ -65,6 +69,7 @@ private:
 			status_t		_RenameVolume(BVolume& volume, uint32 discId,
 								bool& endWalk);
 
+			ConfigWindow*	fConfigWindow;
 			ConsoleWindow*	fConsoleWindow;
 };
 
