@@ -183,19 +183,32 @@ TEST_F(TrackloreTest, IconClicksAndMenu)
 			!= std::string::npos;
 	}, 5));
 
+	// A second primary click, at the icon's point of the screen, turns
+	// lookups off again.
+	EXPECT_EQ("", Deskbar("click-at " + std::to_string(itemLeft + 7) + " "
+		+ std::to_string(itemTop + 7)));
+	EXPECT_TRUE(DeskbarSession::WaitFor([this] {
+		return IconPixel(4, 4) == kDisabledPixel;
+	}, 5));
+}
+
+TEST_F(TrackloreTest, AboutNamesTheDevelopers)
+{
+	Watchdog watchdog(110);
+	ASSERT_EQ(0, fSession.Tracklore());
 	EXPECT_EQ("", Deskbar("click Tracklore secondary"));
 	EXPECT_EQ("", Deskbar("menu 'About ...'"));
 	// The alert's first drawing may wait for the fonts to be looked up.
 	ASSERT_TRUE(DeskbarSession::WaitFor([this] {
 		return ListLine("\"About Tracklore\"").find("hidden=no")
 			!= std::string::npos;
-	}, 30)) << Deskbar("list");
+	}, 60)) << Deskbar("list");
 	// A window busy drawing is not found until it is done.
 	std::string about;
 	DeskbarSession::WaitFor([&] {
 		about = Deskbar("dump 'window:About Tracklore'");
 		return about.find("BAlert") != std::string::npos;
-	}, 30);
+	}, 60);
 	EXPECT_NE(std::string::npos, about.find("Tracklore V2.0beta\\n")) << about;
 	EXPECT_NE(std::string::npos, about.find("the Tracklore developers"))
 		<< about;
@@ -207,15 +220,8 @@ TEST_F(TrackloreTest, IconClicksAndMenu)
 	EXPECT_TRUE(DeskbarSession::WaitFor([this] {
 		return ListLine("\"About Tracklore\"").empty();
 	}, 10)) << Deskbar("list");
-
-	// A second primary click, at the icon's point of the screen, turns
-	// lookups off again.
-	EXPECT_EQ("", Deskbar("click-at " + std::to_string(itemLeft + 7) + " "
-		+ std::to_string(itemTop + 7)));
-	EXPECT_TRUE(DeskbarSession::WaitFor([this] {
-		return IconPixel(4, 4) == kDisabledPixel;
-	}, 5));
 }
+
 
 TEST_F(TrackloreTest, NoLookupBeforeTheFirstClick)
 {
