@@ -120,9 +120,17 @@ TEST_F(DeskbarHostTest, SurvivesBadClients)
 TEST_F(DeskbarHostTest, KilledHostBringsItsItemBack)
 {
 	Watchdog watchdog(60);
+	// Saved once (the click's "enabled"), then killed in the middle of a
+	// run: what was saved stays saved.
 	ASSERT_EQ(0, fSession.Tracklore());
 	ASSERT_EQ(0, Status("click Tracklore"));
+	ASSERT_EQ(0, fSession.Tracklore());
+	ASSERT_TRUE(DeskbarSession::WaitFor([this] {
+		return fSession.Settings().find("enabled = true") != std::string::npos;
+	}));
+	ASSERT_EQ(0, fSession.Tracklore());
 	fSession.Kill();
+	EXPECT_NE(std::string::npos, fSession.Settings().find("enabled = true"));
 	// The dead host's socket is still there; a new host replaces it.
 	ASSERT_NE(-1, DeskbarSession::ModeOf(fSession.Folder() + "/socket"));
 	EXPECT_NE(0, Status("has Tracklore"));
