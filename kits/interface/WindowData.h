@@ -33,6 +33,13 @@ struct WindowData {
 	std::condition_variable pulseCondition;
 	bool				pulseStop = false;
 
+	// The pointer as the mouse message being handled reports it, until a
+	// hook's GetMouse() has taken it (a press handled late must not learn
+	// of its own release).
+	bool				messagePointer = false;
+	BPoint				messageWhere;
+	uint32				messageButtons = 0;
+
 	void				GetPointer(BPoint* where, uint32* buttons)
 							{ client->GetPointer(where, buttons); }
 };

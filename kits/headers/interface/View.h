@@ -163,7 +163,10 @@ public:
 	BScrollBar*				ScrollBar(orientation direction) const;
 
 	// The pointer's position in the view's coordinates and the buttons
-	// held, as the display last reported them.
+	// held: with `checkMessageQueue`, the first call from a mouse hook
+	// answers as the message being handled says (a press handled late
+	// still reports its buttons); otherwise as the display last reported
+	// them.
 	void					GetMouse(BPoint* location, uint32* buttons,
 								bool checkMessageQueue = true);
 

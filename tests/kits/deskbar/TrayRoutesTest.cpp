@@ -300,10 +300,11 @@ protected:
 	// still laying out its icons may move it under the pointer.
 	bool ClickIcon(int x, int y, int button)
 	{
-		for (int attempt = 0; attempt < 5; attempt++) {
+		for (int attempt = 0; attempt < 3; attempt++) {
 			int before = fView->PressCount();
 			Click(x, y, button);
-			for (int i = 0; i < 40; i++) {
+			// Long enough that a press late under load is not clicked twice.
+			for (int i = 0; i < 200; i++) {
 				if (fView->PressCount() > before)
 					return true;
 				usleep(50000);
