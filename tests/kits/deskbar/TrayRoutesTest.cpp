@@ -30,7 +30,6 @@
 #include "TestEnvironment.h"
 #include "host/GLibThreadSanitizer.h"
 #include "DisplayTestSupport.h"
-#include "GlibThreadSuppressions.h"
 #include "deskbar/TrayPresenter.h"
 #include "interface/MenuPrivate.h"
 
