@@ -314,6 +314,8 @@ BWindow::Show()
 			spec.flags = host_flags(fFlags);
 			fData->host.reset(BPrivate::Display::Default()->CreateWindow(spec,
 				fData->client));
+			if (BPrivate::takes_text(fFocus))
+				fData->host->TakeTextInput();
 		}
 		_Invalidate(Bounds());
 		fData->host->Show();

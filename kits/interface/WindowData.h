@@ -14,6 +14,8 @@
 #include "host/PixelBuffer.h"
 #include "interface/WindowClient.h"
 
+class BView;
+
 namespace BPrivate {
 
 // What a window keeps besides its public state: its picture, the parts of
@@ -36,6 +38,10 @@ struct WindowData {
 	void				GetPointer(BPoint* where, uint32* buttons)
 							{ client->GetPointer(where, buttons); }
 };
+
+// Whether the view types text, and so needs the display's key text in
+// UTF-8; other views take keys by their codes and plain characters.
+bool takes_text(BView* view);
 
 // The pixels a rectangle in window coordinates covers: the nearest whole
 // coordinate on each side.
