@@ -53,5 +53,13 @@ fi
 for bench in "$tl_root"/build-bench/bench/*Bench; do
 	[ -x "$bench" ] || continue
 	echo "== $(basename "$bench")"
-	tl_in_netns "$bench" "$@"
+	if [ "$(basename "$bench")" = IdleBench ]; then
+		# The console is shown on a display of its own.
+		tl_start_display
+		tl_in_netns "$bench" "$@" || { tl_stop_display; exit 1; }
+		tl_stop_display
+		unset DISPLAY
+	else
+		tl_in_netns "$bench" "$@"
+	fi
 done

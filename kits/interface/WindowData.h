@@ -34,6 +34,10 @@ struct WindowData {
 	std::mutex			pulseLock;
 	std::condition_variable pulseCondition;
 	bool				pulseStop = false;
+	// Whether a shown view uses the pulse; without one the pulse thread
+	// sleeps with no timer. pulseInUse is the window thread's own copy.
+	bool				pulseWanted = false;
+	bool				pulseInUse = false;
 
 	void				GetPointer(BPoint* where, uint32* buttons)
 							{ client->GetPointer(where, buttons); }
