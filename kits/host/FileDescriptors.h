@@ -28,8 +28,10 @@ enum {
 	kHostOpenNode		= 0x0080
 };
 
-// Opens the entry at path, never following a link at the leaf. Descriptors
-// are not inherited by programs the process runs.
+// Opens the entry at path, never following a link at the leaf, and never
+// waiting in the open (a pipe without its other end opens for reading at
+// once, and fails for writing). Descriptors are not inherited by programs
+// the process runs.
 status_t host_fd_open(const char* path, uint32 how, int* fd);
 // Closing a descriptor answers nothing that could be acted on: the data of
 // a file are known to be safe only after host_fd_sync.

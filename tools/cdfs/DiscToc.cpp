@@ -1,9 +1,7 @@
 #include "DiscToc.h"
 
-#include <errno.h>
 #include <limits.h>
 #include <stdio.h>
-#include <stdlib.h>
 
 #include <ByteOrder.h>
 #include <Errors.h>
@@ -129,23 +127,3 @@ format_playing_time(int32 frames)
 	return text;
 }
 
-
-bool
-parse_frame_list(const char* text, std::vector<int32>& values)
-{
-	values.clear();
-	const char* cursor = text;
-	while (true) {
-		char* end;
-		errno = 0;
-		long long value = strtoll(cursor, &end, 10);
-		if (end == cursor || errno != 0 || value < INT32_MIN || value > INT32_MAX)
-			return false;
-		values.push_back((int32)value);
-		if (*end == '\0')
-			return true;
-		if (*end != ',')
-			return false;
-		cursor = end + 1;
-	}
-}

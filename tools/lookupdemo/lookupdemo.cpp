@@ -1,6 +1,7 @@
 // Runs the lookup looper once over the to-do folder, as the Deskbar item
 // does when lookups are on, and shows what happened: the console's lines
-// and the CD volumes with their tracks.
+// and the CD volumes with their tracks. Titles come from the server: what
+// is printed has their control characters replaced.
 //
 //   lookupdemo --host ADDRESS [--format FORMAT] [--seconds LIMIT]
 
@@ -31,6 +32,7 @@
 #include "SettingsFile.h"
 #include "SettingsKeys.h"
 #include "ViewNames.h"
+#include "host/TerminalText.h"
 
 
 namespace {
@@ -81,7 +83,8 @@ print_cd_volumes()
 		}
 		char name[B_FILE_NAME_LENGTH];
 		volume.GetName(name);
-		printf("CD volume '%s' (disc %08x):\n", name, (unsigned int)discId);
+		printf("CD volume '%s' (disc %08x):\n", host_printable_text(name).c_str(),
+			(unsigned int)discId);
 
 		BEntry rootEntry;
 		BPath tracksPath;
@@ -98,7 +101,7 @@ print_cd_volumes()
 		}
 		std::sort(names.begin(), names.end());
 		for (const std::string& trackName : names)
-			printf("  %s\n", trackName.c_str());
+			printf("  %s\n", host_printable_text(trackName.c_str()).c_str());
 	}
 }
 
@@ -140,7 +143,8 @@ main(int argc, char** argv)
 		snooze(50000);
 	int32 left = count_todo_files(todo.Path());
 
-	printf("\nConsole:\n%s\n", console_text(looper->Console()).String());
+	printf("\nConsole:\n%s\n",
+		host_printable_text(console_text(looper->Console()).String()).c_str());
 	print_cd_volumes();
 
 	if (looper->Lock())

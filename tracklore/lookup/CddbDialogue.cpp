@@ -8,11 +8,13 @@
 
 #include <ByteOrder.h>
 #include <Entry.h>
+#include <Errors.h>
 #include <File.h>
 
 #include "CddbAnswer.h"
 #include "CddbCommands.h"
 #include "ConsoleWindow.h"
+#include "DiscRecord.h"
 
 
 namespace {
@@ -54,12 +56,17 @@ CDDBLooper::ProcessCDDAFile(entry_ref* ref)
 	const char* name = ref->name != NULL ? ref->name : "";
 	Console()->Print("Processing CDDA file '%s'\n", name);
 
+	// Only a file holds a table of contents: a folder, a pipe or a device
+	// reads as one of the wrong size (opening does not wait for a pipe's
+	// writer).
 	BFile file(ref, B_READ_ONLY);
-	if (file.InitCheck() != B_OK)
+	status_t status = file.InitCheck();
+	if (status != B_OK && status != B_IS_A_DIRECTORY)
 		return;
 
 	CDFS_TOC toc;
-	if (file.Read(&toc, sizeof(toc)) != (ssize_t)sizeof(toc)) {
+	if (status != B_OK || !file.IsFile()
+		|| file.Read(&toc, sizeof(toc)) != (ssize_t)sizeof(toc)) {
 		Console()->Print("File '%s' has wrong size!\n", name);
 		return;
 	}
@@ -78,8 +85,16 @@ CDDBLooper::ProcessCDDAFile(entry_ref* ref)
 	if (RenameCdfsFiles(&toc) != 0)
 		return;
 
+	// A to-do file left in place is looked up again at the next scan: the
+	// user should hear why.
 	BEntry entry(ref, false);
-	entry.Remove();
+	status = entry.InitCheck();
+	if (status == B_OK)
+		status = entry.Remove();
+	if (status != B_OK) {
+		Console()->Print("Couldn't remove CDDA file '%s': %s\n", name,
+			strerror_status(status));
+	}
 }
 
 
@@ -142,6 +157,13 @@ CDDBLooper::_ReadAndStore(const query_answer& answer, const CDFS_TOC* toc,
 			Console()->Print("CDDB server didn't answer!\n");
 		return answer.code;
 	}
+
+	// A record that names nothing must not replace the files of an earlier
+	// lookup with empty ones. One that is no record at all goes on to the
+	// file steps, which refuse it.
+	DiscRecord record(reply);
+	if (record.InitCheck() == B_OK && !record.HasTitles())
+		return kLookupFailed;
 
 	// Both files are kept under the disc's own id, whichever match was
 	// read; only the CD Player file's result decides the lookup.

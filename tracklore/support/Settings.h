@@ -21,6 +21,10 @@ public:
 	static Settings*		get_settings();
 	static Settings*		Load();
 	static void				Save();
+	// What went wrong with the settings file at the last load or save, or
+	// with a setting that could not be stored, for the console or standard
+	// error; each is given out once. Empty when nothing did.
+	static BString			TakeReport();
 
 	BString					GetString(const char* key);
 	bool					GetBool(const char* key);

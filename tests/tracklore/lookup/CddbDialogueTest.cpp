@@ -2,6 +2,8 @@
 // server: every outcome's console lines and whether the to-do file stays.
 
 #include "LookupFixture.h"
+#include "host/EntryResolver.h"
+#include "host/HostFaults.h"
 
 
 namespace {
@@ -90,6 +92,9 @@ TEST_F(CddbDialogueTest, ReportsEveryOutcomeAndKeepsTheToDoFileUnlessDone)
 		{"too many tracks", tooMany, "normal",
 			"Table of contents holds 101 tracks, more than 100!\n" + failed, true},
 		{"exact match", example, "normal",
+			found + "Creating CDDB file.\n" + "CD Title is 'Artist / Album'\n"
+				+ "Creating CD Player file.\n", false},
+		{"exact match from a server that resets", example, "pieces=20,reset",
 			found + "Creating CDDB file.\n" + "CD Title is 'Artist / Album'\n"
 				+ "Creating CD Player file.\n", false},
 		{"first of a list", twice, "normal",
@@ -244,4 +249,122 @@ TEST_F(CddbDialogueTest, NamesWhatACutAnswerHoldsOfA99TrackDisc)
 			+ titles[i])) << i;
 	}
 	EXPECT_TRUE(Exists(fEnvironment.DataHome() + "/volumes/Many - Songs/cdda/Track 99"));
+}
+
+
+TEST_F(CddbDialogueTest, AFailedSendIsAnExchangeWithoutAnswer)
+{
+	Watchdog watchdog(60);
+	StartServer();
+	set_cddb_timeout(300000);
+	const std::string processing = "Processing CDDA file 'disc'\n";
+	const std::string failed = "Couldn't get CDDB data!\n";
+	struct {
+		const char* name;
+		int32 failingSend;
+		std::string printed;
+	} cases[] = {
+		{"the query", 1, failed},
+		{"the read", 2, "Found CD in database.\nCDDB server didn't answer!\n" + failed},
+	};
+	for (const auto& test : cases) {
+		std::string path = WriteTodo("disc", example_toc());
+		host_fail(kHostSocketSend, test.failingSend, B_POSIX_ECONNRESET);
+		EXPECT_EQ(Process(path), processing + test.printed) << test.name;
+		host_fail(kHostSocketSend, 0, B_OK);
+		EXPECT_TRUE(Exists(path)) << test.name;
+	}
+}
+
+
+TEST_F(CddbDialogueTest, SaysThatTheProxyRefusedBeforeTheDiscIsNotFound)
+{
+	Watchdog watchdog(60);
+	// The CDDB server plays a proxy that wants a password.
+	std::string refusal = fEnvironment.Path("refusal");
+	write_file(refusal, "HTTP/1.0 407 Proxy Authentication Required\r\n"
+		"Proxy-Authenticate: Basic realm=\"proxy\"\r\n\r\n"
+		"<html><body>Access denied</body></html>\r\n");
+	StartServer("verbatim=" + refusal);
+	fSettings->SetBool(kUseFirewallKey, true);
+	fSettings->SetInt32(kFirewallTypeKey, kHttpProxyFirewall);
+	fSettings->SetString(kFirewallHostKey, Server().Address().c_str());
+	fSettings->SetInt16(kFirewallPortKey, 80);
+
+	std::string path = WriteTodo("disc", example_toc());
+	EXPECT_EQ(Process(path), "Processing CDDA file 'disc'\n"
+		"HTTP proxy answered 407 Proxy Authentication Required\n"
+		"CD '1a2b3c03' not found in database.\n"
+		"Couldn't get CDDB data!\n");
+	EXPECT_TRUE(Exists(path));
+}
+
+
+TEST_F(CddbDialogueTest, ARecordWithoutTitlesKeepsTheFilesOfAnEarlierLookup)
+{
+	Watchdog watchdog(60);
+	StartServer();
+	CDFS_TOC toc = example_toc();
+	std::string path = WriteTodo("disc", toc);
+	ASSERT_NE(Process(path).find("CD Title is 'Artist / Album'"), std::string::npos);
+	const std::string recordFile = RecordFolder() + "/1a2b3c03";
+	const std::string playerFile = fEnvironment.Home() + "/cd/0000002a";
+	const std::string titles = "Artist / Album\nOne\nTwo\nThree\n";
+	ASSERT_EQ(read_file(recordFile), titles);
+	ASSERT_EQ(read_file(playerFile), titles);
+
+	struct {
+		const char* name;
+		std::string record;
+	} cases[] = {
+		{"no title lines", "# xmcd\r\nDISCID=1a2b3c03\r\nDYEAR=2001\r\n"},
+		{"only empty titles", "DISCID=1a2b3c03\r\nDTITLE=\r\nTTITLE0=\r\n"
+			"TTITLE1=\r\n"},
+	};
+	for (const auto& test : cases) {
+		AddRecord("rock", "1a2b3c03", test.record);
+		path = WriteTodo("disc", toc);
+		EXPECT_EQ(Process(path), "Processing CDDA file 'disc'\n"
+			"Found CD in database.\nCouldn't get CDDB data!\n") << test.name;
+		EXPECT_TRUE(Exists(path)) << test.name;
+		EXPECT_EQ(read_file(recordFile), titles) << test.name;
+		EXPECT_EQ(read_file(playerFile), titles) << test.name;
+	}
+}
+
+
+// A long run opens many more files than the kits keep in their table of
+// nodes: the to-do folder that the refs name must stay in it, so that every
+// to-do file is removed once its lookup is done.
+TEST_F(CddbDialogueTest, RemovesEveryToDoFileOfARunLongerThanTheNodeTable)
+{
+	Watchdog watchdog(90);
+	StartServer();
+	host_entry_set_capacity(16);
+	std::vector<entry_ref> refs;
+	for (int i = 0; i < 40; i++)
+		refs.push_back(RefFor(WriteTodo("disc" + std::to_string(i), example_toc())));
+	for (entry_ref& ref : refs)
+		Looper()->ProcessCDDAFile(&ref);
+	host_entry_set_capacity(8192);
+
+	EXPECT_TRUE(folder_is_empty(TodoFolder()));
+	EXPECT_EQ(ConsoleText().find("Couldn't remove"), std::string::npos);
+}
+
+
+TEST_F(CddbDialogueTest, ReportsAToDoFileThatCannotBeRemoved)
+{
+	Watchdog watchdog(60);
+	StartServer();
+	std::string path = WriteTodo("disc", example_toc());
+	// The record file and the CD Player file each clear their temporary
+	// name first; the third removal is the to-do file's.
+	host_fail(kHostFileRemove, 3, B_PERMISSION_DENIED);
+	std::string printed = Process(path);
+	host_fail(kHostFileRemove, 0, B_OK);
+	EXPECT_NE(printed.find("Creating CD Player file.\n"), std::string::npos);
+	EXPECT_NE(printed.find("Couldn't remove CDDA file 'disc': Permission denied\n"),
+		std::string::npos) << printed;
+	EXPECT_TRUE(Exists(path));
 }

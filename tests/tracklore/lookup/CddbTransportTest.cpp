@@ -14,6 +14,7 @@
 
 #include "HttpProxy.h"
 #include "LookupFixture.h"
+#include "host/HostFaults.h"
 
 
 namespace {
@@ -42,16 +43,32 @@ plain_name(const std::string& name)
 }
 
 
+// A loopback address of this process's own on which port 80 is free: the
+// CDDB servers of a test take the low fourth bytes of the same range.
+std::string
+own_port80_address()
+{
+	int pid = getpid();
+	return "127." + std::to_string(1 + pid % 250) + "."
+		+ std::to_string((pid / 250) % 256) + ".254";
+}
+
+
 // A peer on loopback that answers one connection with the given bytes and
-// then keeps it open, unanswered, until the client closes it.
+// then keeps it open, unanswered, until the client closes it. It listens
+// on the address and port given, or on a free port of 127.0.0.1.
 class SilentPeer {
 public:
-	SilentPeer(const std::string& answer)
+	SilentPeer(const std::string& answer, const std::string& host = "127.0.0.1",
+		int port = 0)
 	{
 		fListener = socket(AF_INET, SOCK_STREAM, 0);
+		int on = 1;
+		setsockopt(fListener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
 		sockaddr_in address = {};
 		address.sin_family = AF_INET;
-		address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+		address.sin_port = htons(port);
+		inet_pton(AF_INET, host.c_str(), &address.sin_addr);
 		socklen_t size = sizeof(address);
 		if (bind(fListener, (sockaddr*)&address, size) == 0
 			&& listen(fListener, 1) == 0
@@ -298,6 +315,36 @@ TEST_F(CddbTransportTest, FailsWithoutAnswerLeavingTheReply)
 }
 
 
+TEST_F(CddbTransportTest, SaysNothingOfTheFirewallWhenItDidNotRefuse)
+{
+	Watchdog watchdog(60);
+	StartServer("hang");
+	set_cddb_timeout(300000);
+	fSettings->SetBool(kUseFirewallKey, true);
+	fSettings->SetInt32(kFirewallTypeKey, kSocksFirewall);
+	// The refusals with their reasons are the real servers' (SocksLookupTest);
+	// nobody listening and a peer that never answers give no reason.
+	struct {
+		const char* name;
+		std::string host;
+		int port;
+		std::string printed;
+	} cases[] = {
+		{"nobody listening", "127.254.254.254", 1080,
+			"Connection to CDDB server failed!\n"},
+		{"no answer in time", Server().Address(), 80,
+			"Connection to CDDB server failed!\n"},
+	};
+	for (const auto& test : cases) {
+		fSettings->SetString(kFirewallHostKey, test.host.c_str());
+		fSettings->SetInt16(kFirewallPortKey, (int16)test.port);
+		std::string before = ConsoleText();
+		EXPECT_EQ(Send(kExampleQuery), -1) << test.name;
+		EXPECT_EQ(ConsoleText().substr(before.size()), test.printed) << test.name;
+	}
+}
+
+
 TEST_F(CddbTransportTest, AnswersNoAnswerWhenNothingCame)
 {
 	Watchdog watchdog(60);
@@ -354,21 +401,128 @@ TEST_F(CddbTransportTest, KeepsTheFirst4096BytesAndSaysWhenItCut)
 
 TEST_F(CddbTransportTest, TakesAFullAnswerFromAPeerThatStaysConnected)
 {
-	Watchdog watchdog(60);
 	// The buffer is full: that is the answer, whether or not the peer goes
-	// on to close the connection.
+	// on to close the connection, and the exchange does not wait for the
+	// time-out to learn that nothing more comes. The watchdog is shorter
+	// than the time-out.
+	Watchdog watchdog(10);
+	ASSERT_GT(cddb_timeout(), 10000000);
 	const std::string head = "HTTP/1.0 200 OK\r\n\r\n";
-	std::string text = "200 rock 1a2b3c03 x\r\n";
-	text += std::string(4096 - head.size() - text.size(), 'z');
-	SilentPeer peer(head + text);
-	ASSERT_NE(peer.Port(), 0);
-	fSettings->SetString(kCddbHostKey, "cddb.example.org");
-	UseProxy("127.0.0.1", peer.Port());
-	set_cddb_timeout(300000);
-
-	EXPECT_EQ(Send(kExampleQuery), 0);
-	EXPECT_EQ(std::string(fReply), text);
+	const std::string status = "200 rock 1a2b3c03 x\r\n";
+	struct {
+		const char* route;
+		bool proxy;
+	} cases[] = {{"direct", false}, {"HTTP proxy", true}};
+	for (const auto& test : cases) {
+		std::string text = status
+			+ std::string(4096 - status.size() - (test.proxy ? head.size() : 0), 'z');
+		if (test.proxy) {
+			SilentPeer peer(head + text);
+			ASSERT_NE(peer.Port(), 0);
+			fSettings->SetString(kCddbHostKey, "cddb.example.org");
+			UseProxy("127.0.0.1", peer.Port());
+			EXPECT_EQ(Send(kExampleQuery), 0) << test.route;
+		} else {
+			// The direct route asks port 80.
+			SilentPeer peer(text, own_port80_address(), 80);
+			ASSERT_NE(peer.Port(), 0);
+			fSettings->SetString(kCddbHostKey, own_port80_address().c_str());
+			EXPECT_EQ(Send(kExampleQuery), 0) << test.route;
+		}
+		EXPECT_EQ(std::string(fReply), text) << test.route;
+	}
 	EXPECT_EQ(ConsoleText(), "");
+}
+
+
+TEST_F(CddbTransportTest, TakesTheAnswerOfAServerThatResets)
+{
+	Watchdog watchdog(60);
+	StartServer();
+	ASSERT_EQ(Send(kExampleQuery), 0);
+	const std::string query = fReply;
+	ASSERT_EQ(Send("cddb read rock 1a2b3c03"), 0);
+	const std::string read = fReply;
+
+	// A reset after the answer ends it as a close does; before any byte
+	// it is no answer.
+	struct {
+		const char* mode;
+		bool proxy;
+		const char* command;
+		int32 result;
+		std::string reply;
+	} cases[] = {
+		{"reset", false, kExampleQuery, 0, query},
+		{"reset", false, "cddb read rock 1a2b3c03", 0, read},
+		{"pieces=50,reset", false, "cddb read rock 1a2b3c03", 0, read},
+		{"reset", true, "cddb read rock 1a2b3c03", 0, read},
+		{"pieces=50,reset", true, kExampleQuery, 0, query},
+		{"close,reset", false, kExampleQuery, -1, kNoAnswer},
+		{"close,reset", true, kExampleQuery, -1, kNoAnswer},
+	};
+	for (const auto& test : cases) {
+		SCOPED_TRACE(std::string(test.mode) + (test.proxy ? " / proxy" : ""));
+		// The CDDB server takes the proxy form itself.
+		fSettings->SetBool(kUseFirewallKey, false);
+		if (test.proxy)
+			UseProxy(Server().Address(), Server().Port());
+		Server().SetMode(test.mode);
+		strcpy(fReply, kUntouched);
+		EXPECT_EQ(Send(test.command), test.result);
+		EXPECT_EQ(std::string(fReply), test.reply);
+	}
+	EXPECT_EQ(ConsoleText(), "");
+}
+
+
+TEST_F(CddbTransportTest, ASendThatFailsIsNoAnswer)
+{
+	Watchdog watchdog(60);
+	StartServer();
+	// Nothing reaches the server, which waits for a request that does not
+	// come; the exchange ends at the time-out with nothing received.
+	set_cddb_timeout(300000);
+	host_fail(kHostSocketSend, 1, B_POSIX_ECONNRESET);
+	EXPECT_EQ(Send(kExampleQuery), -1);
+	host_fail(kHostSocketSend, 0, B_OK);
+	EXPECT_STREQ(fReply, kNoAnswer);
+	EXPECT_EQ(ConsoleText(), "");
+}
+
+
+TEST_F(CddbTransportTest, NamesTheStatusOfAProxyThatRefused)
+{
+	Watchdog watchdog(60);
+	StartServer();
+	// The CDDB server plays the proxy with canned answers.
+	UseProxy(Server().Address(), Server().Port());
+	const std::string page = "<html><body>refused</body></html>\r\n";
+	struct {
+		std::string answer;
+		std::string printed;
+	} cases[] = {
+		{"HTTP/1.0 407 Proxy Authentication Required\r\n"
+			"Proxy-Authenticate: Basic realm=\"proxy\"\r\n\r\n" + page,
+			"HTTP proxy answered 407 Proxy Authentication Required\n"},
+		{"HTTP/1.1 502 Bad Gateway\r\n\r\n" + page,
+			"HTTP proxy answered 502 Bad Gateway\n"},
+		{"HTTP/1.0 500\r\n\r\n" + page, "HTTP proxy answered 500\n"},
+		{"HTTP/1.0 200 OK\r\n\r\n200 rock 1a2b3c03 Artist / Album\r\n", ""},
+		{"HTTP/1.0 204 No Content\r\n\r\n", ""},
+		// Not a status line: nothing to name.
+		{"HTTP/1.0 4077 Odd\r\n\r\n" + page, ""},
+		{"200 rock 1a2b3c03 Artist / Album\r\n", ""},
+	};
+	int count = 0;
+	for (const auto& test : cases) {
+		std::string file = fEnvironment.Path("proxy" + std::to_string(count++));
+		write_file(file, test.answer);
+		Server().SetMode("verbatim=" + file);
+		std::string before = ConsoleText();
+		EXPECT_EQ(Send(kExampleQuery), 0) << test.answer;
+		EXPECT_EQ(ConsoleText().substr(before.size()), test.printed) << test.answer;
+	}
 }
 
 
@@ -426,9 +580,11 @@ TEST_F(CddbTransportTest, LooksUpThroughTinyproxy)
 	EXPECT_NE(std::string(fReply).find("TTITLE2=Three\r\nEXTD=\r\nPLAYORDER=\r\n.\r\n"), std::string::npos);
 
 	// An unreachable CDDB server: the proxy's error page is the answer,
-	// which the dialogue judges.
+	// which the dialogue judges; the console says that the proxy refused.
+	EXPECT_EQ(ConsoleText(), "");
 	Server().Stop();
 	ASSERT_EQ(Send(kExampleQuery), 0);
 	EXPECT_NE(strncmp(fReply, "HTTP/", 5), 0) << fReply;
 	EXPECT_EQ(std::string(fReply).find("200 rock"), std::string::npos) << fReply;
+	EXPECT_EQ(ConsoleText().rfind("HTTP proxy answered 5", 0), 0u) << ConsoleText();
 }

@@ -379,9 +379,6 @@ TEST_F(FirewallTest, ReadsExactlyTheRestOfTheReplyForEachAddressType)
 		{"domain name of 0: the port only", connect_reply(0, 3, 0)},
 		{"domain name of 255: 257 more bytes", connect_reply(0, 3, 255)},
 		{"IPv6: 17 more bytes", connect_reply(0, 4)},
-		// Nothing more is read for an unknown type; what follows its first
-		// five bytes is taken for the destination's.
-		{"unknown type: nothing more", bytes({5, 0, 0, 9, 'a'})},
 	};
 	for (const Case& c : cases) {
 		BNetEndpoint endpoint;
@@ -399,6 +396,25 @@ TEST_F(FirewallTest, ReadsExactlyTheRestOfTheReplyForEachAddressType)
 			got += result;
 		}
 		EXPECT_EQ("AFTER", std::string(after, 5)) << c.what;
+	}
+}
+
+
+TEST_F(FirewallTest, ReplyOfAnUnknownAddressTypeIsRefused)
+{
+	// Where such a reply ends cannot be known: what follows its first five
+	// bytes must not be taken for the destination's.
+	for (int type : {0, 2, 5, 9, 255}) {
+		BNetEndpoint endpoint;
+		endpoint.SetTimeout(5000000);
+		S server({S::Read(3), S::Write(bytes({5, 0})),
+			S::Read(connect_request(kHost, kPort).size()),
+			S::Write(bytes({5, 0, 0, type, 'a'}) + "200 rock 1a2b3c03 x\r\n")});
+		BString reason;
+		EXPECT_EQ(-1, connect_through_firewall(&endpoint, "127.0.0.1",
+			(short)server.Port(), NULL, NULL, kHost, kPort, &reason)) << type;
+		EXPECT_LT(endpoint.Socket(), 0) << type;
+		EXPECT_STREQ("", reason.String()) << type;
 	}
 }
 
@@ -524,12 +540,10 @@ TEST_F(FirewallTest, ServerClosingAtEachStepFails)
 		BString reason;
 		EXPECT_EQ(-1, connect_through_firewall(&endpoint, "127.0.0.1",
 			(short)server.Port(), "joe", "pw", kHost, kPort, &reason)) << c.what;
-		// A close may meet the client mid-send as a reset rather than an end.
-		EXPECT_FALSE(reason == "") << c.what;
+		// No reply said no: there is no reason to tell.
+		EXPECT_STREQ("", reason.String()) << c.what;
 		if (c.closesEndpoint) {
 			EXPECT_LT(endpoint.Socket(), 0) << c.what;
-			EXPECT_NE(nullptr, strstr(reason.String(), "closed the connection"))
-				<< c.what << ": " << reason.String();
 		}
 	}
 }
@@ -540,10 +554,7 @@ TEST_F(FirewallTest, SilentServerFailsAtTheTimeOut)
 	fEndpoint.SetTimeout(200000);
 	S server({S::Read(3)});
 	EXPECT_EQ(-1, Connect(server));
-	EXPECT_NE(nullptr, strstr(fReason.String(), "method choice"))
-		<< fReason.String();
-	EXPECT_NE(nullptr, strstr(fReason.String(), strerror_status(B_TIMED_OUT)))
-		<< fReason.String();
+	EXPECT_STREQ("", fReason.String());
 	fEndpoint.Close();
 }
 
@@ -557,8 +568,7 @@ TEST_F(FirewallTest, TimeOutBoundsTheWholeHandshake)
 		S::Read(connect_request(kHost, kPort).size()),
 		S::Trickle(connect_reply(0, 1), 100000)});
 	EXPECT_EQ(-1, Connect(server));
-	EXPECT_NE(nullptr, strstr(fReason.String(), strerror_status(B_TIMED_OUT)))
-		<< fReason.String();
+	EXPECT_STREQ("", fReason.String());
 	EXPECT_EQ(300000, fEndpoint.Timeout()) << "the endpoint's own time-out is back";
 	fEndpoint.Close();
 }
@@ -583,8 +593,7 @@ TEST_F(FirewallTest, RefusesWhatTheProtocolCannotCarryBeforeConnecting)
 		EXPECT_EQ(-1, connect_through_firewall(&fEndpoint, "127.0.0.1",
 			(short)server.Port(), c.user, c.password, c.host, kPort, &reason))
 			<< c.what;
-		EXPECT_NE(nullptr, strstr(reason.String(), c.what)) << reason.String();
-		EXPECT_EQ(nullptr, strstr(reason.String(), tooLong.c_str()));
+		EXPECT_STREQ("", reason.String()) << c.what;
 		EXPECT_FALSE(server.Accepted()) << c.what;
 	}
 }
@@ -600,8 +609,7 @@ TEST_F(FirewallTest, UnreachableFirewall)
 	BString reason;
 	EXPECT_EQ(-1, connect_through_firewall(&fEndpoint, "127.0.0.1", (short)port,
 		NULL, NULL, kHost, kPort, &reason));
-	EXPECT_NE(nullptr, strstr(reason.String(), "could not connect"))
-		<< reason.String();
+	EXPECT_STREQ("", reason.String());
 	EXPECT_EQ(-1, connect_through_firewall(NULL, "127.0.0.1", (short)port,
 		NULL, NULL, kHost, kPort));
 }
