@@ -6,6 +6,11 @@
 
 namespace {
 
+// The socket's time-out follows the time left, but not for every receive:
+// a receive may end this much away from the deadline.
+const bigtime_t kTimeoutSlack = 50000;
+
+
 bool
 is_time_out(int32 status)
 {
@@ -48,7 +53,9 @@ receive_answer(BNetEndpoint& endpoint, char* buffer, int32 size,
 			result = kAnswerFailed;
 			break;
 		}
-		endpoint.SetTimeout(left);
+		bigtime_t timeout = endpoint.Timeout();
+		if (timeout > left + kTimeoutSlack || timeout < left - kTimeoutSlack)
+			endpoint.SetTimeout(left);
 		int32 count = endpoint.Receive(buffer + received, size - received, 0);
 		if (count == 0)
 			break;
