@@ -16,7 +16,8 @@
 // The server listens on port 80 of 127.0.0.1, so run it in a private
 // network namespace (scripts/bench.sh does):
 //   source scripts/lib.sh; tl_in_netns build-bench/bench/LookupBench
-// --benchmark_filter=project/1000 runs one client and count. Around every
+// --benchmark_filter=project/1000 runs one client and count. The files go
+// to $TMPDIR (else /tmp): TMPDIR=/dev/shm measures without the disk. Around every
 // measured run the benchmark asks for two paths that do not exist,
 // "/tracklore-census-begin" and "/tracklore-census-end", and it prints the
 // server thread's id, so that a system-call trace can count the client's
@@ -682,12 +683,16 @@ BM_Lookup(benchmark::State& state, const char* client)
 }
 
 
+// In $TMPDIR, else /tmp. The lookup syncs every file it writes, so the
+// disk's own time shows in its figures; TMPDIR=/dev/shm leaves it out.
 std::string
 make_temp_folder()
 {
-	char pattern[] = "/tmp/tracklore-bench-XXXXXX";
-	if (mkdtemp(pattern) == NULL)
-		fail("mkdtemp");
+	const char* folder = getenv("TMPDIR");
+	std::string pattern = std::string(folder != NULL && folder[0] == '/'
+		? folder : "/tmp") + "/tracklore-bench-XXXXXX";
+	if (mkdtemp(&pattern[0]) == NULL)
+		fail("mkdtemp in " + pattern);
 	return pattern;
 }
 
