@@ -151,7 +151,9 @@ BView::KeyDown(const char* bytes, int32 numBytes)
 		int32 modifiers = 0;
 		if (message != NULL)
 			message->FindInt32("modifiers", &modifiers);
-		fWindow->_Navigate((modifiers & B_SHIFT_KEY) != 0);
+		// Control with Tab jumps from group to group (B_NAVIGABLE_JUMP).
+		fWindow->_Navigate((modifiers & B_SHIFT_KEY) != 0,
+			(modifiers & B_CONTROL_KEY) != 0);
 	}
 }
 

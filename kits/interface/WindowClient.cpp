@@ -152,7 +152,15 @@ WindowClient::HandleHostEvent(const HostEvent& event)
 			message.AddInt32("key", event.key);
 			char special[2] = {special_key_byte(event.special), '\0'};
 			const char* bytes = special[0] != 0 ? special : event.bytes;
-			message.AddInt32("raw_char", (uint8)bytes[0]);
+			// With Control held a letter types its control character; the
+			// raw character stays the letter, so that shortcuts can tell
+			// Control+A from Home.
+			int32 raw = (uint8)bytes[0];
+			if (special[0] == 0 && (event.modifiers & kHostControlKey) != 0
+				&& raw >= 1 && raw <= 26) {
+				raw += 'a' - 1;
+			}
+			message.AddInt32("raw_char", raw);
 			for (int i = 0; bytes[i] != '\0'; i++)
 				message.AddInt8("byte", bytes[i]);
 			message.AddString("bytes", bytes);

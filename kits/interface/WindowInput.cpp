@@ -85,38 +85,67 @@ BWindow::_DispatchKey(BMessage* message)
 	if (message->what == B_KEY_DOWN && length == 1 && bytes[0] == B_TAB) {
 		int32 modifiers = 0;
 		message->FindInt32("modifiers", &modifiers);
-		_Navigate((modifiers & B_SHIFT_KEY) != 0);
+		_Navigate((modifiers & B_SHIFT_KEY) != 0,
+			(modifiers & B_CONTROL_KEY) != 0);
 	}
 }
 
 
 void
-BWindow::_Navigate(bool backwards)
+BWindow::_Navigate(bool backwards, bool jump)
 {
-	std::vector<BView*> navigable;
-	std::vector<BView*> stack(1, fTopView);
+	// Every navigable view in the order of the tree, with the group it is
+	// in: its nearest B_NAVIGABLE_JUMP ancestor, or the window.
+	std::vector<std::pair<BView*, BView*>> navigable;
+	std::vector<std::pair<BView*, BView*>> stack(1, {fTopView, fTopView});
 	while (!stack.empty()) {
-		BView* view = stack.back();
+		BView* view = stack.back().first;
+		BView* group = stack.back().second;
 		stack.pop_back();
 		if (view->fHideLevel > 0)
 			continue;
+		if (view != fTopView && (view->fFlags & B_NAVIGABLE_JUMP) != 0)
+			group = view;
 		if (view != fTopView && (view->fFlags & B_NAVIGABLE) != 0)
-			navigable.push_back(view);
-		stack.insert(stack.end(), view->fChildren.rbegin(),
-			view->fChildren.rend());
+			navigable.push_back({view, group});
+		for (auto child = view->fChildren.rbegin();
+				child != view->fChildren.rend(); child++)
+			stack.push_back({*child, group});
 	}
 	if (navigable.empty())
 		return;
-	auto current = std::find(navigable.begin(), navigable.end(), fFocus);
+	auto current = std::find_if(navigable.begin(), navigable.end(),
+		[this](const std::pair<BView*, BView*>& entry) {
+			return entry.first == fFocus; });
+	size_t count = navigable.size();
 	size_t index;
-	if (current == navigable.end())
-		index = backwards ? navigable.size() - 1 : 0;
+	if (jump) {
+		// To the first view of the next (or previous) group.
+		std::vector<size_t> firsts;
+		for (size_t i = 0; i < count; i++) {
+			if (i == 0 || navigable[i].second != navigable[i - 1].second)
+				firsts.push_back(i);
+		}
+		size_t group = 0;
+		size_t position = current == navigable.end() ? 0
+			: current - navigable.begin();
+		while (group + 1 < firsts.size() && firsts[group + 1] <= position)
+			group++;
+		if (current == navigable.end())
+			group = backwards ? firsts.size() - 1 : 0;
+		else if (backwards)
+			group = (group + firsts.size() - 1) % firsts.size();
+		else
+			group = (group + 1) % firsts.size();
+		index = firsts[group];
+	} else if (current == navigable.end())
+		index = backwards ? count - 1 : 0;
 	else {
 		size_t position = current - navigable.begin();
-		index = backwards ? (position + navigable.size() - 1) % navigable.size()
-			: (position + 1) % navigable.size();
+		index = backwards ? (position + count - 1) % count
+			: (position + 1) % count;
 	}
-	navigable[index]->MakeFocus(true);
+	navigable[index].first->MakeFocus(true);
 }
 
 

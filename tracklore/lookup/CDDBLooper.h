@@ -8,6 +8,7 @@
 #include "CddbBuffers.h"
 
 class BVolume;
+class ConfigWindow;
 class ConsoleWindow;
 struct query_answer;
 
@@ -32,6 +33,9 @@ public:
 			void			StartNodeMonitor();
 
 			ConsoleWindow*	Console() const;
+	// The open settings window, or NULL; for the looper's own thread and
+	// for whoever holds the looper's lock.
+			ConfigWindow*	SettingsWindow() const;
 
 	// The lookup of one to-do file.
 			void			ProcessCDDAFile(entry_ref* ref);
@@ -60,6 +64,7 @@ private:
 			status_t		_RenameVolume(BVolume& volume, uint32 discId,
 								bool& endWalk);
 
+			ConfigWindow*	fConfigWindow;
 			ConsoleWindow*	fConsoleWindow;
 };
 
