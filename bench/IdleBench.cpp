@@ -26,6 +26,7 @@
 #include "Settings.h"
 #include "SettingsFile.h"
 #include "SettingsKeys.h"
+#include "TestEnvironment.h"
 #include "interface/WindowPrivate.h"
 
 
@@ -101,18 +102,6 @@ BM_Idle(benchmark::State& state, bool shown)
 	state.SetLabel(BPrivate::WindowPrivate::DisplayName());
 }
 
-
-std::string
-make_temp_folder()
-{
-	char pattern[] = "/tmp/tracklore-idle-XXXXXX";
-	if (mkdtemp(pattern) == NULL) {
-		perror("mkdtemp");
-		exit(1);
-	}
-	return pattern;
-}
-
 }	// namespace
 
 
@@ -123,11 +112,8 @@ main(int argc, char** argv)
 	if (benchmark::ReportUnrecognizedArguments(argc, argv))
 		return 1;
 
-	std::string root = make_temp_folder();
-	setenv("HOME", root.c_str(), 1);
-	setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-	setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-	std::string todo = root + "/config/" + kToDoFolder;
+	TestEnvironment* environment = new TestEnvironment;
+	std::string todo = environment->ConfigHome() + "/" + kToDoFolder;
 	create_directory(todo.c_str(), 0755);
 
 	Settings::Initialize(kSettingsFolder, kSettingsFile);
@@ -146,8 +132,6 @@ main(int argc, char** argv)
 	if (sLooper->Lock())
 		sLooper->Quit();
 	Settings::Save();
-	std::string remove = "rm -rf '" + root + "'";
-	if (system(remove.c_str()) != 0)
-		fprintf(stderr, "could not remove %s\n", root.c_str());
+	delete environment;
 	return 0;
 }

@@ -64,6 +64,7 @@
 #include "Settings.h"
 #include "SettingsFile.h"
 #include "SettingsKeys.h"
+#include "TestEnvironment.h"
 
 
 namespace {
@@ -505,13 +506,12 @@ private:
 // track renaming walks a CD volume too.
 class Project {
 public:
-	Project(const std::string& root)
+	Project(const TestEnvironment& environment)
 	{
-		std::string config = root + "/config";
-		fToDo = config + "/" + kToDoFolder;
+		fToDo = environment.ConfigHome() + "/" + kToDoFolder;
 		if (create_directory(fToDo.c_str(), 0755) != B_OK)
 			fail("cannot make " + fToDo);
-		MountOtherDisc(root + "/data");
+		MountOtherDisc(environment.DataHome(), environment.Path("staging"));
 
 		Settings::Initialize(kSettingsFolder, kSettingsFile);
 		Settings::get_settings()->SetString(kCddbHostKey, kAddress);
@@ -563,9 +563,8 @@ public:
 	}
 
 private:
-	void MountOtherDisc(const std::string& data)
+	void MountOtherDisc(const std::string& data, const std::string& staging)
 	{
-		std::string staging = data + "/staging";
 		std::string volume = staging + "/Audio CD";
 		std::string tracks = volume + "/" + kTrackFolder;
 		std::string volumes = data + "/volumes";
@@ -683,20 +682,6 @@ BM_Lookup(benchmark::State& state, const char* client)
 }
 
 
-// In $TMPDIR, else /tmp. The lookup syncs every file it writes, so the
-// disk's own time shows in its figures; TMPDIR=/dev/shm leaves it out.
-std::string
-make_temp_folder()
-{
-	const char* folder = getenv("TMPDIR");
-	std::string pattern = std::string(folder != NULL && folder[0] == '/'
-		? folder : "/tmp") + "/tracklore-bench-XXXXXX";
-	if (mkdtemp(&pattern[0]) == NULL)
-		fail("mkdtemp in " + pattern);
-	return pattern;
-}
-
-
 void
 print_table()
 {
@@ -753,10 +738,9 @@ main(int argc, char** argv)
 	if (benchmark::ReportUnrecognizedArguments(argc, argv))
 		return 1;
 
-	std::string root = make_temp_folder();
-	setenv("HOME", root.c_str(), 1);
-	setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-	setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+	// The lookup syncs every file it writes, so the disk's own time shows
+	// in its figures; TMPDIR=/dev/shm leaves it out.
+	TestEnvironment* environment = new TestEnvironment;
 	unsetenv("BE_VOLUMES_DIR");
 	// The console stays hidden; no display is needed for the lookups.
 	unsetenv("DISPLAY");
@@ -764,7 +748,7 @@ main(int argc, char** argv)
 	sServer = new CddbServer();
 	sServer->Start();
 	fprintf(stderr, "server thread %d\n", (int)sServer->Thread());
-	sProject = new Project(root);
+	sProject = new Project(*environment);
 	sLibcddb = new LibcddbClient();
 
 	for (int discs : kDiscCounts) {
@@ -780,8 +764,6 @@ main(int argc, char** argv)
 	delete sLibcddb;
 	delete sProject;
 	Settings::Save();
-	std::string remove = "rm -rf '" + root + "'";
-	if (system(remove.c_str()) != 0)
-		fprintf(stderr, "could not remove %s\n", root.c_str());
+	delete environment;
 	return 0;
 }
