@@ -54,9 +54,10 @@ for bench in "$tl_root"/build-bench/bench/*Bench; do
 	[ -x "$bench" ] || continue
 	echo "== $(basename "$bench")"
 	if [ "$(basename "$bench")" = IdleBench ]; then
-		# The console is shown on a display of its own.
+		# The console is shown on a display of its own; no network is
+		# needed.
 		tl_start_display
-		tl_in_netns "$bench" "$@" || { tl_stop_display; exit 1; }
+		"$bench" "$@" || { tl_stop_display; exit 1; }
 		tl_stop_display
 		unset DISPLAY
 	else
