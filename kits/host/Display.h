@@ -1,6 +1,7 @@
 #ifndef HOST_DISPLAY_H
 #define HOST_DISPLAY_H
 
+#include <functional>
 #include <memory>
 
 #include <SupportDefs.h>
@@ -94,6 +95,20 @@ enum {
 	kHostNoClose		= 0x40
 };
 
+// What a window is for, beyond an ordinary one.
+enum {
+	kHostNormalWindow = 0,
+	// A pop-up menu: no frame, above everything, placed exactly, holding
+	// the pointer and the keyboard while it is shown.
+	kHostMenuWindow,
+	// An icon docked into the desktop's system tray, which maps it and
+	// chooses its size; the picture is shown centred in it, and the
+	// frame reported is the picture's place on the screen.
+	kHostTrayIconWindow,
+	// Drawn like any window but never shown.
+	kHostHiddenWindow
+};
+
 struct HostWindowSpec {
 	const char*	title = "";
 	int32		x = 0;
@@ -102,6 +117,7 @@ struct HostWindowSpec {
 	int32		height = 1;
 	bool		utility = false;	// a small tool window, not a main one
 	uint32		flags = 0;			// kHost... window flags
+	int32		role = kHostNormalWindow;
 };
 
 // A window on the display. Every call returns at once; the display does
@@ -126,6 +142,11 @@ public:
 	// Waits until everything asked so far has reached the screen; B_OK
 	// also for a display that has gone away.
 	virtual status_t	Sync() = 0;
+	// A tray icon's panel: its frame on the screen and whether it runs
+	// along a side of the screen (vertical) rather than the top or the
+	// bottom. False for other windows, or before a tray holds the icon.
+	virtual bool		GetPanel(IntRect* frame, bool* vertical)
+							{ return false; }
 };
 
 class Display {
@@ -142,6 +163,14 @@ public:
 	virtual bool		IsConnected() const = 0;
 	virtual HostWindow*	CreateWindow(const HostWindowSpec& spec,
 							std::shared_ptr<HostWindowClient> client) = 0;
+
+	// The desktop's system tray on this display (kHostTrayIconWindow):
+	// whether one is there, and a call on the display's thread, which must
+	// not block, each time one comes or goes. A display without trays
+	// has none.
+	virtual bool		HasSystemTray() { return false; }
+	virtual void		SetSystemTrayListener(
+							std::function<void(bool present)> listener) {}
 };
 
 // The back ends.

@@ -10,7 +10,10 @@
 #include <algorithm>
 
 #include <Message.h>
+#include <Messenger.h>
 #include <Window.h>
+
+#include "interface/WindowData.h"
 
 BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
 	:
@@ -78,6 +81,28 @@ BView::~BView()
 		child->fParent = NULL;
 		delete child;
 	}
+}
+
+
+void
+BView::SetToolTip(const char* text)
+{
+	std::string tip(text != NULL ? text : "");
+	if (tip == fToolTip)
+		return;
+	fToolTip = tip;
+	// Never waits: the caller may hold a lock the window's thread needs.
+	if (fWindow != NULL) {
+		BMessage changed(BPrivate::kMsgToolTipChanged);
+		BMessenger(fWindow).SendMessage(&changed, (BHandler*)NULL, 0);
+	}
+}
+
+
+const char*
+BView::ToolTipText() const
+{
+	return fToolTip.empty() ? NULL : fToolTip.c_str();
 }
 
 

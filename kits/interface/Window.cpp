@@ -14,6 +14,7 @@
 #include <TextView.h>
 #include <View.h>
 
+#include "host/WindowLooks.h"
 #include "interface/WindowData.h"
 
 using BPrivate::IntRect;
@@ -316,6 +317,7 @@ BWindow::Show()
 			spec.height = frame.Height();
 			spec.utility = fLook == B_FLOATING_WINDOW_LOOK;
 			spec.flags = host_flags(fFlags);
+			spec.role = BPrivate::host_role_for_look(fLook);
 			fData->host.reset(BPrivate::Display::Default()->CreateWindow(spec,
 				fData->client));
 			if (BPrivate::takes_text(fFocus))

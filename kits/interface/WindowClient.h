@@ -22,7 +22,11 @@ public:
 	void				HandleHostEvent(const HostEvent& event) override;
 
 	void				GetPointer(BPoint* where, uint32* buttons);
-	void				SetPointer(BPoint where, uint32 buttons);
+	// `when` is the report's time; an older report than the newest one
+	// taken changes nothing (a message handled late must not undo what
+	// the display has reported since). -1 for a report without a time.
+	void				SetPointer(BPoint where, uint32 buttons,
+							bigtime_t when = -1);
 	// The frame the window knows it has, so that the display's report of
 	// it is not taken for a change.
 	void				SetFrame(const IntRect& frame);
@@ -36,6 +40,7 @@ private:
 	std::mutex			fLock;
 	BPoint				fPointer;
 	uint32				fButtons;
+	bigtime_t			fPointerTime;
 	IntRect				fFrame;
 };
 

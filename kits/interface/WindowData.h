@@ -39,6 +39,13 @@ struct WindowData {
 	bool				pulseWanted = false;
 	bool				pulseInUse = false;
 
+	// The pointer as the mouse message being handled reports it, until a
+	// hook's GetMouse() has taken it (a press handled late must not learn
+	// of its own release).
+	bool				messagePointer = false;
+	BPoint				messageWhere;
+	uint32				messageButtons = 0;
+
 	void				GetPointer(BPoint* where, uint32* buttons)
 							{ client->GetPointer(where, buttons); }
 };
@@ -59,7 +66,9 @@ to_pixels(BRect rect)
 
 // The window's own message codes.
 enum {
-	kMsgUpdate = '_UPD'
+	kMsgUpdate = '_UPD',
+	// A view's tool tip changed: for a window that shows it elsewhere.
+	kMsgToolTipChanged = '_TTC'
 };
 
 }	// namespace BPrivate

@@ -25,8 +25,15 @@ BWindow::_DispatchMouse(BMessage* message)
 		return;
 	int32 buttons = 0;
 	message->FindInt32("buttons", &buttons);
+	int64 when = -1;
+	message->FindInt64("when", &when);
 	fData->client->SetPointer(where, message->what == B_MOUSE_UP ? 0
-		: buttons);
+		: buttons, when);
+	// The display may report the pointer's next moves while the hook
+	// runs: its first GetMouse() still learns this message's state.
+	fData->messagePointer = true;
+	fData->messageWhere = where;
+	fData->messageButtons = message->what == B_MOUSE_UP ? 0 : buttons;
 
 	BView* view = NULL;
 	switch (message->what) {
@@ -65,6 +72,7 @@ BWindow::_DispatchMouse(BMessage* message)
 			break;
 		}
 	}
+	fData->messagePointer = false;
 }
 
 

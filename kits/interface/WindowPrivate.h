@@ -3,6 +3,7 @@
 
 #include <SupportDefs.h>
 
+class BRect;
 class BWindow;
 
 namespace BPrivate {
@@ -19,6 +20,10 @@ public:
 	static status_t		Flush(BWindow* window);
 	// One pixel of the window's picture as 0x00RRGGBB, as last drawn.
 	static uint32		PixelAt(BWindow* window, int32 x, int32 y);
+	// A tray icon window's panel, in screen coordinates, and whether it
+	// runs along a side of the screen. False when there is none.
+	static bool			GetPanel(BWindow* window, BRect* frame,
+							bool* vertical);
 	// "x11" or "offscreen".
 	static const char*	DisplayName();
 	// False once the display has gone away.

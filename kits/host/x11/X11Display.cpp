@@ -44,6 +44,7 @@ X11Display::X11Display(::Display* display)
 	fNetName = XInternAtom(fDisplay, "_NET_WM_NAME", False);
 	fUtf8String = XInternAtom(fDisplay, "UTF8_STRING", False);
 	fActiveWindow = XInternAtom(fDisplay, "_NET_ACTIVE_WINDOW", False);
+	InitTray();
 
 	fThread = pthread_t();
 	std::thread([this] {

@@ -9,6 +9,7 @@
 //   X11Display.cpp       the connection, its thread and the command queue
 //   X11Events.cpp        X events turned into HostEvents for the windows
 //   X11Presentation.cpp  windows on the server and their pictures
+//   X11Tray.cpp          the system tray's icons (XEmbed) and pop-up menus
 
 #include <pthread.h>
 
@@ -54,6 +55,20 @@ struct WindowRecord {
 	uint32				lastClickButton = 0;
 	int32				clicks = 0;
 	bool				mapped = false;
+
+	// A tray icon (kHostTrayIconWindow): its own visual, where the picture
+	// sits in the size the tray gave, and whether a tray holds it.
+	Visual*				visual = NULL;
+	int					depth = 0;
+	Colormap			colormap = None;
+	GC					gc = NULL;
+	int32				offsetX = 0;
+	int32				offsetY = 0;
+	bool				dockWanted = false;
+	bool				docked = false;
+	// The panel that holds the icon, guarded by the lock.
+	IntRect				panel;
+	bool				vertical = false;
 };
 
 
@@ -74,6 +89,7 @@ public:
 	void				Present(const PixelBuffer& buffer,
 							const IntRect& rect) override;
 	status_t			Sync() override;
+	bool				GetPanel(IntRect* frame, bool* vertical) override;
 
 private:
 	X11Display*			fDisplay;
@@ -90,6 +106,10 @@ public:
 	bool				IsConnected() const override { return !fDead; }
 	HostWindow*			CreateWindow(const HostWindowSpec& spec,
 							std::shared_ptr<HostWindowClient> client) override;
+	bool				HasSystemTray() override;
+	void				SetSystemTrayListener(
+							std::function<void(bool present)> listener)
+							override;
 
 	// From any thread: runs `command` on the display thread.
 	// False when the display has gone and runs nothing any more.
@@ -105,6 +125,19 @@ public:
 	bool				Alive() const { return !fDead; }
 	::Display*			XDisplay() { return fDisplay; }
 	void				LoseDisplay();
+
+	// On the display thread, the tray and the menus (X11Tray.cpp).
+	void				InitTray();
+	void				CreateTrayIcon(const std::shared_ptr<WindowRecord>& r);
+	void				DockTrayIcon(WindowRecord& record);
+	void				TrayIconResized(WindowRecord& record);
+	void				FindPanel(WindowRecord& record);
+	void				PresentTrayIcon(WindowRecord& record);
+	void				ReleaseTrayIcon(WindowRecord& record);
+	void				MakePopUp(WindowRecord& record);
+	void				GrabForPopUp(WindowRecord& record);
+	// Events of the tray's manager and of the icons; true when handled.
+	bool				HandleTrayEvent(XEvent& event);
 
 private:
 	static int			_IOError(::Display* display);
@@ -143,6 +176,20 @@ private:
 	Atom				fActiveWindow;
 	int32				fScreenWidth;
 	int32				fScreenHeight;
+
+	// The system tray, on the display thread but for the owner, which
+	// HasSystemTray() reads from any thread.
+	Atom				fTraySelection;
+	Atom				fTrayOpcode;
+	Atom				fTrayVisual;
+	Atom				fTrayOrientation;
+	Atom				fManager;
+	Atom				fXembedInfo;
+	std::atomic<::Window> fTrayOwner;
+	std::mutex			fTrayListenerLock;
+	std::function<void(bool)> fTrayListener;
+	// The server time of the newest input event, for grabs.
+	Time				fLastInputTime;
 
 	std::mutex			fQueueLock;
 	std::deque<std::function<void()>> fQueue;

@@ -123,6 +123,8 @@ X11Display::_HandleEvent(XEvent& xevent)
 		XRefreshKeyboardMapping(&xevent.xmapping);
 		return;
 	}
+	if (HandleTrayEvent(xevent))
+		return;
 	std::shared_ptr<WindowRecord> record = _Find(xevent.xany.window);
 	if (!record)
 		return;
@@ -131,15 +133,18 @@ X11Display::_HandleEvent(XEvent& xevent)
 	switch (xevent.type) {
 		case Expose:
 		{
+			// In the picture's terms: a tray icon's sits centred in it.
+			int32 x = xevent.xexpose.x - record->offsetX;
+			int32 y = xevent.xexpose.y - record->offsetY;
 			std::lock_guard<std::mutex> guard(record->lock);
-			record->dirty = record->dirty | IntRect(xevent.xexpose.x,
-				xevent.xexpose.y,
-				xevent.xexpose.x + xevent.xexpose.width - 1,
-				xevent.xexpose.y + xevent.xexpose.height - 1);
+			record->dirty = record->dirty | IntRect(x, y,
+				x + xevent.xexpose.width - 1, y + xevent.xexpose.height - 1);
 			break;
 		}
 		case MapNotify:
 			record->mapped = true;
+			if (record->spec.role == kHostMenuWindow)
+				GrabForPopUp(*record);
 			break;
 		case UnmapNotify:
 			record->mapped = false;
@@ -193,8 +198,9 @@ X11Display::_HandleEvent(XEvent& xevent)
 		case ButtonRelease:
 		{
 			XButtonEvent& b = xevent.xbutton;
-			event.x = b.x;
-			event.y = b.y;
+			// A tray icon's picture sits centred in the tray's size.
+			event.x = b.x - record->offsetX;
+			event.y = b.y - record->offsetY;
 			event.modifiers = modifiers_from_state(b.state);
 			if (b.button == Button4 || b.button == Button5) {
 				if (xevent.type == ButtonPress) {
@@ -226,8 +232,8 @@ X11Display::_HandleEvent(XEvent& xevent)
 		}
 		case MotionNotify:
 			event.kind = kHostMouseMoved;
-			event.x = xevent.xmotion.x;
-			event.y = xevent.xmotion.y;
+			event.x = xevent.xmotion.x - record->offsetX;
+			event.y = xevent.xmotion.y - record->offsetY;
 			event.buttons = buttons_from_state(xevent.xmotion.state);
 			event.modifiers = modifiers_from_state(xevent.xmotion.state);
 			_Deliver(*record, event);
