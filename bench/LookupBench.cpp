@@ -145,9 +145,9 @@ url_decoded(const std::string& text)
 // (status line and headers first), half-closes, and reads until the client
 // closes. After every connection it takes its own CPU time, so that the
 // figures of the clients can leave it out.
-class CddbServer {
+class InProcessCddbServer {
 public:
-	CddbServer()
+	InProcessCddbServer()
 	{
 		std::string record = read_whole_file(
 			TL_SOURCE_DIR "/tests/fixtures/cddb/rock/1402a603");
@@ -321,7 +321,7 @@ private:
 };
 
 
-CddbServer* sServer;
+InProcessCddbServer* sServer;
 
 
 // What one client cost for one count of discs.
@@ -745,7 +745,7 @@ main(int argc, char** argv)
 	// The console stays hidden; no display is needed for the lookups.
 	unsetenv("DISPLAY");
 
-	sServer = new CddbServer();
+	sServer = new InProcessCddbServer();
 	sServer->Start();
 	fprintf(stderr, "server thread %d\n", (int)sServer->Thread());
 	sProject = new Project(*environment);
