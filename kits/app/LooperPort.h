@@ -11,6 +11,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include <OS.h>
 
@@ -31,6 +32,9 @@ public:
 	static std::shared_ptr<LooperPort> Find(port_id id);
 	static std::shared_ptr<LooperPort> ForLooper(const BLooper* looper);
 	static BLooper*			LooperForThread(thread_id thread);
+	// Every open port, in the order they were made (the desktop's
+	// scripting lists the windows among their loopers).
+	static std::vector<std::shared_ptr<LooperPort>> All();
 
 	port_id					Id() const { return fId; }
 

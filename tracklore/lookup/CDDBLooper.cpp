@@ -1,6 +1,7 @@
 #include "CDDBLooper.h"
 
 #include <Alert.h>
+#include <Deskbar.h>
 #include <Directory.h>
 #include <List.h>
 #include <Message.h>
@@ -9,10 +10,12 @@
 #include <OS.h>
 #include <Path.h>
 
+#include "CddbTimeout.h"
 #include "ConfigWindow.h"
 #include "ConsoleWindow.h"
 #include "LookupFolders.h"
 #include "MessageCodes.h"
+#include "ProgramIdentity.h"
 #include "Settings.h"
 #include "SettingsDefaults.h"
 #include "SettingsKeys.h"
@@ -26,8 +29,7 @@ namespace {
 const bigtime_t kNewFileDelay = 100000;
 
 const char* const kAboutText = "Tracklore V2.0beta\n"
-	"Written by the Tracklore developers.\n"
-	"Write to tracklore@example.org";
+	"Written by the Tracklore developers.";
 
 }	// namespace
 
@@ -38,6 +40,9 @@ CDDBLooper::CDDBLooper()
 	fConfigWindow(NULL),
 	fConsoleWindow(NULL)
 {
+	// A looper of an earlier item, cut short when it ended, is gone.
+	cut_short_lookups(false);
+
 	BRect frame = stored_frame(kConsoleFrameKey, kDefaultConsoleFrame);
 
 	// Hide and Show nest: the pair starts the window's thread and leaves the
@@ -138,10 +143,26 @@ CDDBLooper::MessageReceived(BMessage* message)
 			break;
 		}
 
+		case kQuitTracklore:
+		{
+			// The host answers at once and ends the item on a thread of its
+			// own; the view's end then asks this looper to quit.
+			BDeskbar deskbar;
+			deskbar.RemoveItem(kDeskbarItemName);
+			break;
+		}
+
 		default:
 			BLooper::MessageReceived(message);
 			break;
 	}
+}
+
+
+void
+CDDBLooper::CutShortLookup()
+{
+	cut_short_lookups(true);
 }
 
 

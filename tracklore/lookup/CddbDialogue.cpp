@@ -10,11 +10,14 @@
 #include <Entry.h>
 #include <Errors.h>
 #include <File.h>
+#include <String.h>
 
 #include "CddbAnswer.h"
 #include "CddbCommands.h"
 #include "ConsoleWindow.h"
+#include "DiscNotice.h"
 #include "DiscRecord.h"
+#include "LookupFolders.h"
 
 
 namespace {
@@ -46,6 +49,22 @@ const match_lines kFirstMatchLines = {
 	"Creating CDDB file!\n",
 	false
 };
+
+
+// The disc's title: the first line of its record file.
+BString
+disc_title(uint32 discId)
+{
+	char text[kLineSize];
+	BFile file(record_file(discId).Path(), B_READ_ONLY);
+	ssize_t length = file.InitCheck() == B_OK
+		? file.Read(text, sizeof(text) - 1) : -1;
+	if (length <= 0)
+		return BString();
+	text[length] = '\0';
+	text[strcspn(text, "\n")] = '\0';
+	return BString(text);
+}
 
 }	// namespace
 
@@ -79,11 +98,16 @@ CDDBLooper::ProcessCDDAFile(entry_ref* ref)
 	toc.player_key = B_LENDIAN_TO_HOST_INT32(toc.player_key);
 
 	if (GetCddbData(&toc) != 0) {
+		// The line before this one says what went wrong.
+		BString reason = Console()->LastLine();
 		Console()->Print("Couldn't get CDDB data!\n");
+		notify_lookup_failed(reason.String());
 		return;
 	}
-	if (RenameCdfsFiles(&toc) != 0)
+	if (RenameCdfsFiles(&toc) != 0) {
+		notify_lookup_failed(Console()->LastLine().String());
 		return;
+	}
 
 	// A to-do file left in place is looked up again at the next scan: the
 	// user should hear why.
@@ -95,6 +119,8 @@ CDDBLooper::ProcessCDDAFile(entry_ref* ref)
 		Console()->Print("Couldn't remove CDDA file '%s': %s\n", name,
 			strerror_status(status));
 	}
+	// The disc is named whether or not its to-do file could go.
+	notify_disc_named(disc_title(toc.disc_id).String());
 }
 
 

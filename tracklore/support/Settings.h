@@ -28,6 +28,8 @@ public:
 
 	BString					GetString(const char* key);
 	bool					GetBool(const char* key);
+	// The value, or `fallback` for a missing key.
+	bool					GetBool(const char* key, bool fallback);
 	int32					GetInt32(const char* key);
 	int16					GetInt16(const char* key);
 	BRect					GetRect(const char* key);

@@ -1,6 +1,7 @@
 #ifndef CONSOLE_WINDOW_H
 #define CONSOLE_WINDOW_H
 
+#include <String.h>
 #include <Window.h>
 
 class BScrollView;
@@ -24,10 +25,13 @@ public:
 								__attribute__((format(printf, 2, 3)));
 	// Closes and destroys the window; the caller holds its lock.
 	void					RealQuit();
+	// The last whole line printed, without its line end; any thread.
+	BString					LastLine();
 
 private:
 	BTextView*				fTextView;
 	BScrollView*			fScrollView;
+	BString					fLastLine;
 };
 
 #endif
