@@ -5,13 +5,13 @@
 // default). The console is shown on the display that DISPLAY names
 // (scripts/bench.sh runs this under Xvfb), else offscreen.
 
-#include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -41,21 +41,16 @@ long
 voluntary_switches()
 {
 	long total = 0;
-	DIR* tasks = opendir("/proc/self/task");
-	if (tasks == NULL)
-		return 0;
-	while (struct dirent* entry = readdir(tasks)) {
-		if (entry->d_name[0] == '.')
-			continue;
-		std::ifstream status(std::string("/proc/self/task/") + entry->d_name
-			+ "/status");
+	std::error_code error;
+	for (const auto& task : std::filesystem::directory_iterator("/proc/self/task",
+			error)) {
+		std::ifstream status(task.path() / "status");
 		std::string line;
 		while (std::getline(status, line)) {
 			if (line.compare(0, 24, "voluntary_ctxt_switches:") == 0)
 				total += atol(line.c_str() + 24);
 		}
 	}
-	closedir(tasks);
 	return total;
 }
 

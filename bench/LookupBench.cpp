@@ -28,7 +28,6 @@
 #include <errno.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -213,7 +212,6 @@ private:
 
 	void Serve()
 	{
-		pthread_setname_np(pthread_self(), "cddb-server");
 		{
 			std::lock_guard<std::mutex> lock(fLock);
 			fThread = (pid_t)syscall(SYS_gettid);
