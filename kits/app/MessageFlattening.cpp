@@ -44,6 +44,8 @@ const size_t kHeaderSize = 17;
 // taken for damage before anything is allocated for it.
 const size_t kMaxFlattenedSize = 64 * 1024 * 1024;
 const size_t kReadChunk = 64 * 1024;
+// Messages up to this size are read from a stream without a heap buffer.
+const size_t kSmallMessage = 2048;
 
 
 size_t
@@ -268,6 +270,35 @@ swap_item(type_code type, std::string& item)
 }
 
 
+// How many fields follow, read from their headers alone, so that the field
+// list is made once at its size; the parse proper checks everything. Past a
+// bound the list grows as it goes, so that damaged bytes cannot ask for
+// much more memory than they take.
+size_t
+count_fields(Reader reader)
+{
+	const size_t kMaxReserved = 64;
+	size_t count = 0;
+	while (count < kMaxReserved) {
+		uint8 flags;
+		uint32 type, items, dataSize;
+		uint8 nameLength;
+		bool mini;
+		if (!reader.Byte(&flags) || (flags & kFieldValid) == 0)
+			return count;
+		mini = (flags & kFieldMini) != 0;
+		if (!reader.Int32(&type)
+			|| ((flags & kFieldSingle) == 0 && !reader.Size(mini, &items))
+			|| !reader.Size(mini, &dataSize) || !reader.Byte(&nameLength)
+			|| !reader.Skip(nameLength) || !reader.Skip(dataSize)) {
+			return count;
+		}
+		count++;
+	}
+	return count;
+}
+
+
 // Reads a message's header: B_NOT_A_MESSAGE without the magic, B_BAD_DATA
 // for a header that is cut short or damaged. Answers the byte order, where
 // the fields start and the size that the header records.
@@ -332,16 +363,19 @@ read_field(Reader& reader, uint8 flags, bool swap, MessageFields* fields)
 			: count > dataSize / 8)
 		return B_BAD_DATA;
 
-	std::string fieldName(reinterpret_cast<const char*>(name),
-		nameLength);
 	MessageField* field = nullptr;
 	for (MessageField& existing : fields->list) {
-		if (existing.name == fieldName)
+		if (existing.name.size() == nameLength
+			&& memcmp(existing.name.data(), name, nameLength) == 0) {
 			field = &existing;
+		}
 	}
 	if (field == nullptr) {
-		fields->list.push_back(MessageField{fieldName, type, fixed, {}});
+		fields->list.emplace_back();
 		field = &fields->list.back();
+		field->name.assign(reinterpret_cast<const char*>(name), nameLength);
+		field->type = type;
+		field->fixedSize = fixed;
 	} else if (field->type != type || field->fixedSize != fixed)
 		return B_BAD_DATA;
 	field->items.reserve(field->items.size() + count);
@@ -362,13 +396,13 @@ read_field(Reader& reader, uint8 flags, bool swap, MessageFields* fields)
 			if (!itemReader.Skip(min_c(padding, itemReader.Remaining())))
 				return B_BAD_DATA;
 		}
-		std::string item(reinterpret_cast<const char*>(bytes), itemSize);
-		if (swap)
-			swap_item(type, item);
 		if (fixed && !field->items.empty()
-			&& field->items.front().size() != item.size())
+			&& field->items.front().size() != itemSize)
 			return B_BAD_DATA;
-		field->items.push_back(std::move(item));
+		field->items.emplace_back(reinterpret_cast<const char*>(bytes),
+			itemSize);
+		if (swap)
+			swap_item(type, field->items.back());
 	}
 	if (itemReader.Remaining() != 0)
 		return B_BAD_DATA;
@@ -393,6 +427,7 @@ parse_flattened(const uint8* data, size_t length, uint32* whatFound,
 
 	Reader reader(data, length, swap);
 	reader.Skip(fieldsStart);
+	fields->list.reserve(count_fields(reader));
 	for (;;) {
 		uint8 flags;
 		if (!reader.Byte(&flags))
@@ -608,6 +643,22 @@ BMessage::Unflatten(BDataIO* stream)
 	if (size < kHeaderSize + 1 || size > kMaxFlattenedSize) {
 		MakeEmpty();
 		return B_BAD_DATA;
+	}
+
+	// A small message is read on the stack.
+	char small[kSmallMessage];
+	if (size <= sizeof(small)) {
+		memcpy(small, header, sizeof(header));
+		bytes = read_fully(stream, small + sizeof(header), size - sizeof(header));
+		if (bytes < 0) {
+			MakeEmpty();
+			return bytes;
+		}
+		if ((size_t)bytes < size - sizeof(header)) {
+			MakeEmpty();
+			return B_BAD_DATA;
+		}
+		return _Unflatten(small, size);
 	}
 
 	// The buffer grows with what actually arrives, so a recorded size that

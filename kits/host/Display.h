@@ -132,6 +132,10 @@ public:
 	virtual void		Show() = 0;
 	virtual void		Hide() = 0;
 	virtual void		Activate() = 0;
+	// A view that takes text has the focus: from now on key text comes in
+	// UTF-8 whatever the locale. Windows without text input do without,
+	// and so does the display that never has such a window.
+	virtual void		TakeTextInput() = 0;
 	// Takes a copy of the rectangle of the window's picture for showing.
 	virtual void		Present(const PixelBuffer& buffer,
 							const IntRect& rect) = 0;

@@ -24,9 +24,23 @@ struct host_volume {
 // $HOME/.local/share/volumes (relative values are ignored).
 std::string host_volumes_folder();
 
-// The boot volume first, then the CD volumes by order and root node.
+// The volumes are known without asking the file system again: the boot
+// volume is found once for $HOME, the CD volumes are listed again only when
+// a look at the volumes folder (one stat) shows that it changed, or when
+// the kits changed it themselves. inotify would not do: it misses the
+// folders that a FUSE daemon makes in its own mount.
+
+// The boot volume first, then the CD volumes by order and root node,
+// after that look.
 status_t host_volume_list(std::vector<host_volume>* volumes);
+// From what is known; a device that is not is looked for once more after
+// that look.
 status_t host_volume_find(dev_t device, host_volume* volume);
+// The same, with the volume's root checked to be where the table has it:
+// for what works on the root's path.
+status_t host_volume_find_checked(dev_t device, host_volume* volume);
+// The kits mounted, renamed or removed a volume: list them again.
+void host_volumes_changed();
 
 // The kits' device of a path whose folder exists: the CD volume's when the
 // path lies in one, else the host file system's folded into int32. st is

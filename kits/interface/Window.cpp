@@ -5,11 +5,13 @@
 #include <string.h>
 
 #include <algorithm>
+#include <typeinfo>
 #include <vector>
 
 #include <Button.h>
 #include <Message.h>
 #include <ScrollBar.h>
+#include <TextView.h>
 #include <View.h>
 
 #include "host/WindowLooks.h"
@@ -174,6 +176,7 @@ BWindow::DispatchMessage(BMessage* message, BHandler* target)
 		// Whatever a message changed is drawn and shown before the next.
 		_Update();
 		_Present();
+		_UpdatePulse();
 		return;
 	}
 	switch (message->what) {
@@ -256,6 +259,7 @@ BWindow::DispatchMessage(BMessage* message, BHandler* target)
 	}
 	_Update();
 	_Present();
+	_UpdatePulse();
 }
 
 
@@ -316,6 +320,8 @@ BWindow::Show()
 			spec.role = BPrivate::host_role_for_look(fLook);
 			fData->host.reset(BPrivate::Display::Default()->CreateWindow(spec,
 				fData->client));
+			if (BPrivate::takes_text(fFocus))
+				fData->host->TakeTextInput();
 		}
 		_Invalidate(Bounds());
 		fData->host->Show();
@@ -352,20 +358,70 @@ BWindow::_StartPulse()
 	if (fPulseRate <= 0 || fData->pulseThread.joinable())
 		return;
 	fData->pulseStop = false;
+	fData->pulseInUse = _UsesPulse(fTopView);
+	fData->pulseWanted = fData->pulseInUse;
 	BMessenger target(this);
 	bigtime_t rate = fPulseRate;
 	WindowData* data = fData;
 	fData->pulseThread = std::thread([data, target, rate] {
 		std::unique_lock<std::mutex> guard(data->pulseLock);
-		while (!data->pulseCondition.wait_for(guard,
-				std::chrono::microseconds(rate),
-				[data] { return data->pulseStop; })) {
+		while (true) {
+			data->pulseCondition.wait(guard,
+				[data] { return data->pulseStop || data->pulseWanted; });
+			if (data->pulseStop)
+				break;
+			if (data->pulseCondition.wait_for(guard,
+					std::chrono::microseconds(rate),
+					[data] { return data->pulseStop || !data->pulseWanted; })) {
+				continue;
+			}
 			BMessage pulse(B_PULSE);
 			// A window that is busy misses a pulse rather than piling
 			// them up.
 			target.SendMessage(&pulse, (BHandler*)NULL, 0);
 		}
 	});
+}
+
+
+// After every message: the pulse runs while a shown view uses it, so that
+// a window with none does not wake up for nothing.
+void
+BWindow::_UpdatePulse()
+{
+	if (!fData->pulseThread.joinable())
+		return;
+	bool wanted = _UsesPulse(fTopView);
+	if (wanted == fData->pulseInUse)
+		return;
+	fData->pulseInUse = wanted;
+	{
+		std::lock_guard<std::mutex> guard(fData->pulseLock);
+		fData->pulseWanted = wanted;
+	}
+	fData->pulseCondition.notify_all();
+}
+
+
+// Whether a shown view asks for the pulse and does something with it. A
+// text view's pulse blinks the caret, which it has only while it is
+// editable and has the focus; a class of its own may do more with it.
+bool
+BWindow::_UsesPulse(BView* view) const
+{
+	if (view->fHideLevel > 0)
+		return false;
+	if (view != fTopView && (view->fFlags & B_PULSE_NEEDED) != 0) {
+		BTextView* text = typeid(*view) == typeid(BTextView)
+			? static_cast<BTextView*>(view) : NULL;
+		if (text == NULL || (text->IsEditable() && text->IsFocus()))
+			return true;
+	}
+	for (size_t i = 0; i < view->fChildren.size(); i++) {
+		if (_UsesPulse(view->fChildren[i]))
+			return true;
+	}
+	return false;
 }
 
 

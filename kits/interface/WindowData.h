@@ -14,6 +14,8 @@
 #include "host/PixelBuffer.h"
 #include "interface/WindowClient.h"
 
+class BView;
+
 namespace BPrivate {
 
 // What a window keeps besides its public state: its picture, the parts of
@@ -32,6 +34,10 @@ struct WindowData {
 	std::mutex			pulseLock;
 	std::condition_variable pulseCondition;
 	bool				pulseStop = false;
+	// Whether a shown view uses the pulse; without one the pulse thread
+	// sleeps with no timer. pulseInUse is the window thread's own copy.
+	bool				pulseWanted = false;
+	bool				pulseInUse = false;
 
 	// The pointer as the mouse message being handled reports it, until a
 	// hook's GetMouse() has taken it (a press handled late must not learn
@@ -43,6 +49,10 @@ struct WindowData {
 	void				GetPointer(BPoint* where, uint32* buttons)
 							{ client->GetPointer(where, buttons); }
 };
+
+// Whether the view types text, and so needs the display's key text in
+// UTF-8; other views take keys by their codes and plain characters.
+bool takes_text(BView* view);
 
 // The pixels a rectangle in window coordinates covers: the nearest whole
 // coordinate on each side.

@@ -380,6 +380,7 @@ void
 mount_message(std::vector<Delivery>* deliveries, const Watched& folder,
 	bool mounted, ino_t root)
 {
+	host_volumes_changed();
 	BMessage message(B_NODE_MONITOR);
 	if (mounted) {
 		message.AddInt32("opcode", B_DEVICE_MOUNTED);

@@ -35,8 +35,11 @@ TestEnvironment::TestEnvironment()
 	:
 	fSaved(new Saved)
 {
-	char pattern[] = "/tmp/tracklore-test-XXXXXX";
-	char* root = mkdtemp(pattern);
+	// In $TMPDIR when it names a folder, as temporary files go.
+	const char* folder = getenv("TMPDIR");
+	std::string pattern = std::string(folder != nullptr && folder[0] == '/'
+		? folder : "/tmp") + "/tracklore-test-XXXXXX";
+	char* root = mkdtemp(&pattern[0]);
 	if (root == nullptr)
 		abort();
 	fRoot = root;

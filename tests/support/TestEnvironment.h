@@ -6,7 +6,8 @@
 #include <gtest/gtest.h>
 
 // Points HOME, XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_RUNTIME_DIR at
-// folders of a fresh temporary tree for the life of the object, and unsets
+// folders of a fresh temporary tree (in $TMPDIR, else /tmp) for the life of
+// the object, and unsets
 // DBUS_SESSION_BUS_ADDRESS, so that nothing a test does touches the real
 // user's files or session. The old values come back when it goes.
 class TestEnvironment {

@@ -13,6 +13,8 @@ public:
 	void		Show() override {}
 	void		Hide() override {}
 	void		Activate() override {}
+	// Key text is posted by the process itself, in UTF-8 already.
+	void		TakeTextInput() override {}
 	void		Present(const PixelBuffer&, const IntRect&) override {}
 	status_t	Sync() override { return B_OK; }
 };

@@ -85,6 +85,7 @@ public:
 	void				Show() override;
 	void				Hide() override;
 	void				Activate() override;
+	void				TakeTextInput() override;
 	void				Present(const PixelBuffer& buffer,
 							const IntRect& rect) override;
 	status_t			Sync() override;
@@ -120,6 +121,7 @@ public:
 	void				DestroyXWindow(const std::shared_ptr<WindowRecord>& r);
 	void				ApplyFlags(WindowRecord& record);
 	void				PresentDirty(WindowRecord& record);
+	void				StartTextInput(WindowRecord& record);
 	bool				Alive() const { return !fDead; }
 	::Display*			XDisplay() { return fDisplay; }
 	void				LoseDisplay();
@@ -147,6 +149,7 @@ private:
 	void				_RunCommands();
 	void				_HandleEvent(XEvent& event);
 	void				_Deliver(WindowRecord& record, const HostEvent& event);
+	void				_OpenInputMethod();
 	std::shared_ptr<WindowRecord> _Find(::Window xid);
 
 	::Display*			fDisplay;
@@ -155,7 +158,10 @@ private:
 	std::atomic<bool>	fDead;
 	std::atomic<bool>	fWoken;
 	std::atomic<pthread_t> fThread;
+	// Opened when the first window takes text input: opening it reads
+	// the locale's compose table, which costs milliseconds.
 	XIM					fInputMethod;
+	bool				fInputMethodTried;
 	GC					fGC;
 	Visual*				fVisual;
 	int					fDepth;

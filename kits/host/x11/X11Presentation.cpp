@@ -111,6 +111,15 @@ X11Window::Hide()
 
 
 void
+X11Window::TakeTextInput()
+{
+	std::shared_ptr<WindowRecord> record = fRecord;
+	X11Display* display = fDisplay;
+	fDisplay->Enqueue([display, record] { display->StartTextInput(*record); });
+}
+
+
+void
 X11Window::Activate()
 {
 	std::shared_ptr<WindowRecord> record = fRecord;
@@ -241,11 +250,6 @@ X11Display::CreateXWindow(const std::shared_ptr<WindowRecord>& record)
 	if (spec.role == kHostMenuWindow)
 		MakePopUp(*record);
 
-	if (fInputMethod != NULL) {
-		record->inputContext = XCreateIC(fInputMethod, XNInputStyle,
-			XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
-			record->xid, XNFocusWindow, record->xid, (char*)NULL);
-	}
 	fWindows[record->xid] = record;
 }
 
@@ -296,6 +300,28 @@ X11Display::ApplyFlags(WindowRecord& record)
 	motif[1] = functions;
 	XChangeProperty(fDisplay, record.xid, fMotifHints, fMotifHints, 32,
 		PropModeReplace, (const unsigned char*)motif, 5);
+}
+
+
+// On the display thread: the window's keys go through the input method
+// from now on, the first window that asks opening it.
+void
+X11Display::StartTextInput(WindowRecord& record)
+{
+	if (record.xid == 0 || record.inputContext != NULL)
+		return;
+	_OpenInputMethod();
+	if (fInputMethod == NULL)
+		return;
+	record.inputContext = XCreateIC(fInputMethod, XNInputStyle,
+		XIMPreeditNothing | XIMStatusNothing, XNClientWindow, record.xid,
+		XNFocusWindow, record.xid, (char*)NULL);
+	// The focus may have come before the context.
+	::Window focus;
+	int revert;
+	XGetInputFocus(fDisplay, &focus, &revert);
+	if (record.inputContext != NULL && focus == record.xid)
+		XSetICFocus(record.inputContext);
 }
 
 

@@ -2,7 +2,9 @@
 // tree, resizing modes, drawing modes and what gets repainted.
 
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <Bitmap.h>
 #include <Screen.h>
 #include <ScrollBar.h>
+#include <TextView.h>
 #include <View.h>
 #include <Window.h>
 
@@ -413,6 +416,104 @@ TEST_F(WindowTest, ScrollingShowsWhatAFullRepaintShows)
 		for (int32 y = 0; y < 200; y++)
 			ASSERT_EQ(Pixel(50, y), scrolled[y]) << "row " << y;
 	}
+}
+
+// A window that counts the pulses it is sent.
+class PulseCountingWindow : public BWindow {
+public:
+	PulseCountingWindow()
+		: BWindow(BRect(100, 100, 299, 199), "pulse", B_TITLED_WINDOW_LOOK,
+			B_NORMAL_WINDOW_FEEL, 0)
+	{
+		SetPulseRate(10000);
+	}
+
+	void DispatchMessage(BMessage* message, BHandler* target) override
+	{
+		if (message->what == B_PULSE)
+			fPulses++;
+		BWindow::DispatchMessage(message, target);
+	}
+
+	std::atomic<int> fPulses{0};
+};
+
+
+// A view of its own that asks for the pulse.
+class PulsedView : public BView {
+public:
+	PulsedView(BRect frame)
+		: BView(frame, "pulsed", B_FOLLOW_NONE, B_PULSE_NEEDED)
+	{
+	}
+
+	void Pulse() override { fPulses++; }
+
+	std::atomic<int> fPulses{0};
+};
+
+
+TEST(WindowPulseTest, PulsesOnlyWhileAShownViewUsesThem)
+{
+	TestEnvironment environment;
+	Watchdog watchdog(60, "pulse test");
+	PulseCountingWindow* window = new PulseCountingWindow;
+	// A read-only text view asks for the pulse but has no caret to blink.
+	BTextView* text = new BTextView(BRect(0, 0, 99, 99), "text",
+		BRect(3, 3, 96, 96), B_FOLLOW_NONE, B_WILL_DRAW | B_PULSE_NEEDED);
+	text->MakeEditable(false);
+	text->MakeSelectable(false);
+	PulsedView* pulsed = new PulsedView(BRect(100, 0, 199, 99));
+	window->AddChild(text);
+	window->AddChild(pulsed);
+	pulsed->Hide();
+	window->Show();
+	display_test::settle(window);
+	usleep(200000);
+	display_test::settle(window);
+	EXPECT_EQ(0, window->fPulses.load());
+
+	struct Step {
+		const char* what;
+		bool editable;
+		bool focus;
+		bool pulsedShown;
+		bool pulses;
+	};
+	const Step steps[] = {
+		{"a view of its own is shown", false, false, true, true},
+		{"it is hidden again", false, false, false, false},
+		{"the text view can be typed into", true, true, false, true},
+		{"it is read-only again", false, true, false, false},
+	};
+	for (const Step& step : steps) {
+		SCOPED_TRACE(step.what);
+		window->Lock();
+		text->MakeEditable(step.editable);
+		text->MakeFocus(step.focus);
+		if (step.pulsedShown && pulsed->IsHidden())
+			pulsed->Show();
+		else if (!step.pulsedShown && !pulsed->IsHidden())
+			pulsed->Hide();
+		window->Unlock();
+		display_test::settle(window);
+		// A pulse already on its way may still come.
+		usleep(50000);
+		display_test::settle(window);
+		int before = window->fPulses.load();
+		if (step.pulses) {
+			EXPECT_TRUE(display_test::eventually(window,
+				[&] { return window->fPulses.load() >= before + 3; }));
+		} else {
+			usleep(200000);
+			display_test::settle(window);
+			EXPECT_EQ(before, window->fPulses.load());
+		}
+	}
+	EXPECT_GT(pulsed->fPulses.load(), 0);
+
+	window->Lock();
+	window->Quit();
 }
 
 }	// namespace
