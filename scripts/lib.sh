@@ -1,7 +1,13 @@
 # Shared by the entry scripts: building and the display for window tests.
 
 tl_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-tl_jobs=$(nproc)
+
+# Parallel jobs for building and for ctest: TL_JOBS, else the machine's cores.
+tl_jobs=${TL_JOBS:-$(nproc)}
+if ! [[ $tl_jobs =~ ^[1-9][0-9]*$ ]]; then
+	echo "TL_JOBS must be a whole number above 0, not '$tl_jobs'" >&2
+	exit 2
+fi
 
 # tl_build DIR [cmake options...]
 tl_build() {
