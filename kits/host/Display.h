@@ -24,6 +24,41 @@ enum {
 	kHostDisplayLost
 };
 
+// Modifier keys held, as the display reports them.
+enum {
+	kHostShiftKey		= 0x01,
+	kHostControlKey		= 0x02,
+	kHostAltKey			= 0x04,
+	kHostCapsLock		= 0x08,
+	kHostNumLock		= 0x10
+};
+
+// Mouse buttons held.
+enum {
+	kHostPrimaryButton		= 0x01,
+	kHostSecondaryButton	= 0x02,
+	kHostTertiaryButton		= 0x04
+};
+
+// The keys that type no text.
+enum {
+	kHostNoSpecialKey = 0,
+	kHostBackspaceKey,
+	kHostReturnKey,
+	kHostTabKey,
+	kHostEscapeKey,
+	kHostLeftArrowKey,
+	kHostRightArrowKey,
+	kHostUpArrowKey,
+	kHostDownArrowKey,
+	kHostInsertKey,
+	kHostDeleteKey,
+	kHostHomeKey,
+	kHostEndKey,
+	kHostPageUpKey,
+	kHostPageDownKey
+};
+
 struct HostEvent {
 	int32		kind = 0;
 	bigtime_t	when = 0;
@@ -31,12 +66,13 @@ struct HostEvent {
 	int32		y = 0;				// pointer, or the frame's top
 	int32		width = 0;			// kHostFrameChanged: pixels
 	int32		height = 0;
-	uint32		buttons = 0;		// the platform's button bits
-	uint32		modifiers = 0;		// the platform's modifier bits
+	uint32		buttons = 0;		// kHost...Button bits
+	uint32		modifiers = 0;		// kHost...Key and lock bits
 	int32		clicks = 0;
 	int32		key = 0;			// the host's key code
 	int32		delta = 0;			// kHostWheel: lines, down is positive
 	bool		active = false;		// kHostActivated
+	int32		special = kHostNoSpecialKey;	// a key that types no text
 	char		bytes[16] = {0};	// kHostKeyDown: the key's UTF-8 text
 };
 
@@ -47,15 +83,25 @@ public:
 	virtual void		HandleHostEvent(const HostEvent& event) = 0;
 };
 
+// What the window manager is asked to offer for a window.
+enum {
+	kHostFixedWidth		= 0x01,		// size hints keep the width
+	kHostFixedHeight	= 0x02,		// size hints keep the height
+	kHostNoResize		= 0x04,		// the frame offers no resizing
+	kHostNoMove			= 0x08,
+	kHostNoMinimize		= 0x10,
+	kHostNoMaximize		= 0x20,
+	kHostNoClose		= 0x40
+};
+
 struct HostWindowSpec {
 	const char*	title = "";
 	int32		x = 0;
 	int32		y = 0;
 	int32		width = 1;
 	int32		height = 1;
-	int32		look = 0;		// the platform's window_look
-	int32		feel = 0;		// the platform's window_feel
-	uint32		flags = 0;		// the platform's window flags
+	bool		utility = false;	// a small tool window, not a main one
+	uint32		flags = 0;			// kHost... window flags
 };
 
 // A window on the display. Every call returns at once; the display does

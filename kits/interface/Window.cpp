@@ -12,9 +12,7 @@
 #include <ScrollBar.h>
 #include <View.h>
 
-#include "host/PngWriter.h"
 #include "interface/WindowData.h"
-#include "interface/WindowPrivate.h"
 
 using BPrivate::IntRect;
 using BPrivate::WindowClient;
@@ -40,140 +38,27 @@ host_frame(BRect frame)
 }
 
 
-// #pragma mark - WindowClient
-
-
-namespace BPrivate {
-
-
-WindowClient::WindowClient(const BMessenger& target, uint32 flags,
-	const IntRect& frame)
-	:
-	fTarget(target),
-	fFlags(flags),
-	fDisplayLost(false),
-	fButtons(0),
-	fFrame(frame)
+// What the window manager is to offer, from the window's flags.
+static uint32
+host_flags(uint32 flags)
 {
+	uint32 host = 0;
+	if (flags & (B_NOT_RESIZABLE | B_NOT_H_RESIZABLE))
+		host |= BPrivate::kHostFixedWidth;
+	if (flags & (B_NOT_RESIZABLE | B_NOT_V_RESIZABLE))
+		host |= BPrivate::kHostFixedHeight;
+	if (flags & B_NOT_RESIZABLE)
+		host |= BPrivate::kHostNoResize;
+	if (flags & B_NOT_MOVABLE)
+		host |= BPrivate::kHostNoMove;
+	if (flags & B_NOT_MINIMIZABLE)
+		host |= BPrivate::kHostNoMinimize;
+	if (flags & B_NOT_ZOOMABLE)
+		host |= BPrivate::kHostNoMaximize;
+	if (flags & B_NOT_CLOSABLE)
+		host |= BPrivate::kHostNoClose;
+	return host;
 }
-
-
-void
-WindowClient::GetPointer(BPoint* where, uint32* buttons)
-{
-	std::lock_guard<std::mutex> guard(fLock);
-	*where = fPointer;
-	*buttons = fButtons;
-}
-
-
-void
-WindowClient::SetPointer(BPoint where, uint32 buttons)
-{
-	std::lock_guard<std::mutex> guard(fLock);
-	fPointer = where;
-	fButtons = buttons;
-}
-
-
-void
-WindowClient::SetFrame(const IntRect& frame)
-{
-	std::lock_guard<std::mutex> guard(fLock);
-	fFrame = frame;
-}
-
-
-void
-WindowClient::HandleHostEvent(const HostEvent& event)
-{
-	// Pointer motion may be dropped when the window's port is full, as the
-	// next motion says where the pointer is; other events wait a moment.
-	const bigtime_t kWait = 50000;
-	BMessage message;
-	bigtime_t timeout = kWait;
-	switch (event.kind) {
-		case kHostMouseDown:
-		case kHostMouseUp:
-		case kHostMouseMoved:
-		{
-			SetPointer(BPoint(event.x, event.y), event.buttons);
-			message.what = event.kind == kHostMouseDown ? B_MOUSE_DOWN
-				: event.kind == kHostMouseUp ? B_MOUSE_UP : B_MOUSE_MOVED;
-			message.AddInt64("when", event.when);
-			message.AddPoint("where", BPoint(event.x, event.y));
-			message.AddInt32("buttons", event.buttons);
-			message.AddInt32("modifiers", event.modifiers);
-			if (event.kind == kHostMouseDown)
-				message.AddInt32("clicks", event.clicks);
-			if (event.kind == kHostMouseMoved)
-				timeout = 0;
-			break;
-		}
-		case kHostWheel:
-			message.what = B_MOUSE_WHEEL_CHANGED;
-			message.AddInt64("when", event.when);
-			message.AddFloat("be:wheel_delta_x", 0.0f);
-			message.AddFloat("be:wheel_delta_y", float(event.delta));
-			break;
-		case kHostKeyDown:
-		case kHostKeyUp:
-		{
-			message.what = event.kind == kHostKeyDown ? B_KEY_DOWN : B_KEY_UP;
-			message.AddInt64("when", event.when);
-			message.AddInt32("modifiers", event.modifiers);
-			message.AddInt32("key", event.key);
-			message.AddInt32("raw_char", (uint8)event.bytes[0]);
-			for (int i = 0; event.bytes[i] != '\0'; i++)
-				message.AddInt8("byte", event.bytes[i]);
-			message.AddString("bytes", event.bytes);
-			break;
-		}
-		case kHostCloseRequested:
-			if (fFlags & B_NOT_CLOSABLE)
-				return;
-			message.what = B_QUIT_REQUESTED;
-			break;
-		case kHostFrameChanged:
-		{
-			IntRect frame(event.x, event.y, event.x + event.width - 1,
-				event.y + event.height - 1);
-			IntRect old;
-			{
-				std::lock_guard<std::mutex> guard(fLock);
-				old = fFrame;
-				fFrame = frame;
-			}
-			if (frame.Width() != old.Width() || frame.Height() != old.Height()) {
-				BMessage resized(B_WINDOW_RESIZED);
-				resized.AddInt64("when", event.when);
-				resized.AddFloat("width", frame.Width() - 1);
-				resized.AddFloat("height", frame.Height() - 1);
-				fTarget.SendMessage(&resized, (BHandler*)NULL, kWait);
-			}
-			if (frame.left == old.left && frame.top == old.top)
-				return;
-			message.what = B_WINDOW_MOVED;
-			message.AddInt64("when", event.when);
-			message.AddPoint("where", BPoint(frame.left, frame.top));
-			break;
-		}
-		case kHostActivated:
-			message.what = B_WINDOW_ACTIVATED;
-			message.AddInt64("when", event.when);
-			message.AddBool("active", event.active);
-			break;
-		case kHostDisplayLost:
-			fDisplayLost = true;
-			return;
-		default:
-			return;
-	}
-	fTarget.SendMessage(&message, (BHandler*)NULL, timeout);
-}
-
-
-}	// namespace BPrivate
 
 
 // #pragma mark - BWindow
@@ -293,6 +178,7 @@ BWindow::DispatchMessage(BMessage* message, BHandler* target)
 {
 	if (target != this) {
 		BLooper::DispatchMessage(message, target);
+		// Whatever a message changed is drawn and shown before the next.
 		_Update();
 		_Present();
 		return;
@@ -564,9 +450,8 @@ BWindow::Show()
 			spec.y = frame.top;
 			spec.width = frame.Width();
 			spec.height = frame.Height();
-			spec.look = fLook;
-			spec.feel = fFeel;
-			spec.flags = fFlags;
+			spec.utility = fLook == B_FLOATING_WINDOW_LOOK;
+			spec.flags = host_flags(fFlags);
 			fData->host.reset(BPrivate::Display::Default()->CreateWindow(spec,
 				fData->client));
 		}
@@ -976,6 +861,16 @@ BWindow::ConvertFromScreen(BRect rect) const
 // #pragma mark - drawing
 
 
+// From a view's drawing to the screen:
+//   BView::Invalidate (ViewDrawing.cpp) hands the part in window
+//     coordinates to _Invalidate, which posts one kMsgUpdate;
+//   DispatchMessage ends every message with _Update and _Present;
+//   _Update has BView::_Paint run each view's Draw() over the invalid part,
+//     drawing into fData->buffer, the window's own picture;
+//   _Present hands what changed to the display (HostWindow::Present,
+//     kits/host/Display.h); on X11, X11Window::Present copies it into the
+//     window's mailbox and the display thread puts it on the screen in
+//     X11Display::PresentDirty (kits/host/x11/X11Presentation.cpp).
 void
 BWindow::_Invalidate(BRect windowRect)
 {
@@ -1038,6 +933,8 @@ BWindow::_Scroll(BRect windowClip, float dx, float dy)
 }
 
 
+// Drawing outside an update (a view that draws on its own) is shown at the
+// next _Present.
 void
 BWindow::_Painted(BRect windowRect)
 {
@@ -1048,6 +945,7 @@ BWindow::_Painted(BRect windowRect)
 }
 
 
+// Paints the invalid part into the picture, the views from the top down.
 void
 BWindow::_Update()
 {
@@ -1062,6 +960,7 @@ BWindow::_Update()
 }
 
 
+// Hands what was painted to the display, which copies it and returns.
 void
 BWindow::_Present()
 {
@@ -1101,69 +1000,3 @@ BWindow::Sync() const
 	if (fData->host)
 		fData->host->Sync();
 }
-
-
-// #pragma mark - WindowPrivate
-
-
-namespace BPrivate {
-
-
-status_t
-WindowPrivate::SavePNG(BWindow* window, const char* path)
-{
-	if (window == NULL || !window->Lock())
-		return B_BAD_VALUE;
-	WindowData* data = window->fData;
-	data->inUpdate = true;
-	window->fTopView->_Paint(window->Bounds());
-	data->inUpdate = false;
-	data->invalid = IntRect();
-	status_t status = write_png(path, data->buffer.Bits(),
-		data->buffer.Width(), data->buffer.Height(),
-		data->buffer.BytesPerRow());
-	window->Unlock();
-	return status;
-}
-
-
-status_t
-WindowPrivate::Flush(BWindow* window)
-{
-	if (window == NULL || !window->Lock())
-		return B_BAD_VALUE;
-	window->_Update();
-	window->_Present();
-	HostWindow* host = window->fData->host.get();
-	window->Unlock();
-	// The host window lives as long as the window, which the caller keeps.
-	return host != NULL ? host->Sync() : B_OK;
-}
-
-
-uint32
-WindowPrivate::PixelAt(BWindow* window, int32 x, int32 y)
-{
-	if (window == NULL || !window->Lock())
-		return 0;
-	uint32 value = window->fData->buffer.PixelAt(x, y);
-	window->Unlock();
-	return value;
-}
-
-
-const char*
-WindowPrivate::DisplayName()
-{
-	return Display::Default()->Name();
-}
-
-
-bool
-WindowPrivate::DisplayConnected()
-{
-	return Display::Default()->IsConnected();
-}
-
-
-}	// namespace BPrivate

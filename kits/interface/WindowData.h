@@ -1,48 +1,16 @@
 #ifndef INTERFACE_WINDOW_DATA_H
 #define INTERFACE_WINDOW_DATA_H
 
-#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
 
-#include <Messenger.h>
-#include <Point.h>
-
 #include "host/Display.h"
 #include "host/PixelBuffer.h"
+#include "interface/WindowClient.h"
 
 namespace BPrivate {
-
-// Turns the display's events for one window into the platform's messages
-// and posts them to the window. It lives as long as the display or the
-// window needs it, and reaches the window only through a messenger.
-class WindowClient : public HostWindowClient {
-public:
-						WindowClient(const BMessenger& target, uint32 flags,
-							const IntRect& frame);
-
-	void				HandleHostEvent(const HostEvent& event) override;
-
-	void				GetPointer(BPoint* where, uint32* buttons);
-	void				SetPointer(BPoint where, uint32 buttons);
-	// The frame the window knows it has, so that the display's report of
-	// it is not taken for a change.
-	void				SetFrame(const IntRect& frame);
-	void				SetFlags(uint32 flags) { fFlags = flags; }
-	bool				DisplayLost() const { return fDisplayLost; }
-
-private:
-	BMessenger			fTarget;
-	std::atomic<uint32>	fFlags;
-	std::atomic<bool>	fDisplayLost;
-	std::mutex			fLock;
-	BPoint				fPointer;
-	uint32				fButtons;
-	IntRect				fFrame;
-};
-
 
 // What a window keeps besides its public state: its picture, the parts of
 // it waiting to be drawn and to be shown, and its presence on the display.

@@ -1,0 +1,155 @@
+#ifndef HOST_X11_DISPLAY_H
+#define HOST_X11_DISPLAY_H
+
+// The X11 back end: one thread owns the connection and is the only one that
+// calls Xlib. Window threads hand it work through a queue of commands and
+// their pictures through a mailbox per window, and wake it through an
+// eventfd that it polls together with the connection.
+//
+//   X11Display.cpp       the connection, its thread and the command queue
+//   X11Events.cpp        X events turned into HostEvents for the windows
+//   X11Presentation.cpp  windows on the server and their pictures
+
+#include <pthread.h>
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include "host/Display.h"
+
+namespace BPrivate {
+
+class X11Display;
+
+// What the window threads and the display thread share for one window.
+struct WindowRecord {
+	std::mutex			lock;
+	std::shared_ptr<HostWindowClient> client;	// NULL once the window went
+	HostWindowSpec		spec;
+	std::string			title;
+	::Window			xid = 0;
+	XIC					inputContext = NULL;
+
+	// The mailbox: the newest picture and what changed in it.
+	std::vector<uint32>	pixels;
+	int32				width = 0;
+	int32				height = 0;
+	IntRect				dirty;
+
+	// Kept by the display thread only.
+	int32				lastX = 0;
+	int32				lastY = 0;
+	int32				lastWidth = 0;
+	int32				lastHeight = 0;
+	Time				lastClickTime = 0;
+	uint32				lastClickButton = 0;
+	int32				clicks = 0;
+	bool				mapped = false;
+};
+
+
+class X11Window : public HostWindow {
+public:
+						X11Window(X11Display* display,
+							std::shared_ptr<WindowRecord> record)
+							: fDisplay(display), fRecord(record) {}
+						~X11Window() override;
+
+	void				SetTitle(const char* title) override;
+	void				SetFrame(int32 x, int32 y, int32 width,
+							int32 height) override;
+	void				Show() override;
+	void				Hide() override;
+	void				Activate() override;
+	void				Present(const PixelBuffer& buffer,
+							const IntRect& rect) override;
+	status_t			Sync() override;
+
+private:
+	X11Display*			fDisplay;
+	std::shared_ptr<WindowRecord> fRecord;
+};
+
+
+class X11Display : public Display {
+public:
+						X11Display(::Display* display);
+
+	const char*			Name() const override { return "x11"; }
+	IntRect				ScreenFrame() override;
+	bool				IsConnected() const override { return !fDead; }
+	HostWindow*			CreateWindow(const HostWindowSpec& spec,
+							std::shared_ptr<HostWindowClient> client) override;
+
+	// From any thread: runs `command` on the display thread.
+	// False when the display has gone and runs nothing any more.
+	bool				Enqueue(std::function<void()> command);
+	void				Wake();
+
+	// On the display thread.
+	void				CreateXWindow(const std::shared_ptr<WindowRecord>& r);
+	void				DestroyXWindow(const std::shared_ptr<WindowRecord>& r);
+	void				ApplyFlags(WindowRecord& record);
+	void				PresentDirty(WindowRecord& record);
+	bool				Alive() const { return !fDead; }
+	::Display*			XDisplay() { return fDisplay; }
+	void				LoseDisplay();
+
+private:
+	static int			_IOError(::Display* display);
+	static void			_IOErrorExit(::Display* display, void* data);
+	static int			_Error(::Display* display, XErrorEvent* event);
+
+	void				_Loop();
+	void				_Run();
+	void				_RunCommands();
+	void				_HandleEvent(XEvent& event);
+	void				_Deliver(WindowRecord& record, const HostEvent& event);
+	std::shared_ptr<WindowRecord> _Find(::Window xid);
+
+	::Display*			fDisplay;
+	int					fScreen;
+	int					fWakeFd;
+	std::atomic<bool>	fDead;
+	std::atomic<bool>	fWoken;
+	std::atomic<pthread_t> fThread;
+	XIM					fInputMethod;
+	GC					fGC;
+	Visual*				fVisual;
+	int					fDepth;
+	Atom				fProtocols;
+	Atom				fDeleteWindow;
+	Atom				fWindowType;
+	Atom				fTypeNormal;
+	Atom				fTypeUtility;
+	Atom				fMotifHints;
+	Atom				fNetName;
+	Atom				fUtf8String;
+	Atom				fActiveWindow;
+	int32				fScreenWidth;
+	int32				fScreenHeight;
+
+	std::mutex			fQueueLock;
+	std::deque<std::function<void()>> fQueue;
+
+	// Only the display thread touches these.
+	std::map<::Window, std::shared_ptr<WindowRecord>> fWindows;
+	std::vector<std::shared_ptr<WindowRecord>> fPresenting;
+};
+
+
+// The monotonic clock in microseconds, for the events' times.
+bigtime_t now_micros();
+
+}	// namespace BPrivate
+
+#endif

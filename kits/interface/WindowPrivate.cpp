@@ -1,0 +1,71 @@
+// What tests and the desktop's scripting reach inside a window.
+
+#include "interface/WindowPrivate.h"
+
+#include <View.h>
+#include <Window.h>
+
+#include "host/PngWriter.h"
+#include "interface/WindowData.h"
+
+namespace BPrivate {
+
+
+status_t
+WindowPrivate::SavePNG(BWindow* window, const char* path)
+{
+	if (window == NULL || !window->Lock())
+		return B_BAD_VALUE;
+	WindowData* data = window->fData;
+	data->inUpdate = true;
+	window->fTopView->_Paint(window->Bounds());
+	data->inUpdate = false;
+	data->invalid = IntRect();
+	status_t status = write_png(path, data->buffer.Bits(),
+		data->buffer.Width(), data->buffer.Height(),
+		data->buffer.BytesPerRow());
+	window->Unlock();
+	return status;
+}
+
+
+status_t
+WindowPrivate::Flush(BWindow* window)
+{
+	if (window == NULL || !window->Lock())
+		return B_BAD_VALUE;
+	window->_Update();
+	window->_Present();
+	HostWindow* host = window->fData->host.get();
+	window->Unlock();
+	// The host window lives as long as the window, which the caller keeps.
+	return host != NULL ? host->Sync() : B_OK;
+}
+
+
+uint32
+WindowPrivate::PixelAt(BWindow* window, int32 x, int32 y)
+{
+	if (window == NULL || !window->Lock())
+		return 0;
+	uint32 value = window->fData->buffer.PixelAt(x, y);
+	window->Unlock();
+	return value;
+}
+
+
+const char*
+WindowPrivate::DisplayName()
+{
+	return Display::Default()->Name();
+}
+
+
+bool
+WindowPrivate::DisplayConnected()
+{
+	return Display::Default()->IsConnected();
+}
+
+
+}	// namespace BPrivate
