@@ -1,7 +1,6 @@
 #include "CddbServer.h"
 
 #include <stdio.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -51,18 +50,12 @@ CddbServer::CddbServer(const std::string& database)
 	:
 	fDatabase(database)
 {
-	char pattern[] = "/tmp/tracklore-cddbd-XXXXXX";
-	if (mkdtemp(pattern) == nullptr)
-		abort();
-	fFolder = pattern;
 }
 
 
 CddbServer::~CddbServer()
 {
 	Stop();
-	std::error_code ignored;
-	std::filesystem::remove_all(fFolder, ignored);
 }
 
 
@@ -81,9 +74,9 @@ CddbServer::Start(const std::string& mode, int port)
 		std::string address = next_address();
 		std::vector<std::string> argv = {kPython, TL_SOURCE_DIR "/tools/cddbd/cddbd.py",
 			"--db", fDatabase, "--address", address, "--port", std::to_string(port),
-			"--mode", mode, "--control", fFolder + "/control",
-			"--log", fFolder + "/requests", "--ready-fd", "3"};
-		if (!fProcess.Start(argv, fFolder + "/output", true)) {
+			"--mode", mode, "--control", fFolder.Path("control"),
+			"--log", fFolder.Path("requests"), "--ready-fd", "3"};
+		if (!fProcess.Start(argv, fFolder.Path("output"), true)) {
 			fError = fProcess.Error();
 			return false;
 		}
@@ -126,7 +119,7 @@ CddbServer::Stop()
 void
 CddbServer::SetMode(const std::string& mode)
 {
-	std::string path = fFolder + "/control";
+	std::string path = fFolder.Path("control");
 	write_file(path + ".new", mode);
 	std::filesystem::rename(path + ".new", path);
 }
@@ -135,7 +128,7 @@ CddbServer::SetMode(const std::string& mode)
 std::string
 CddbServer::Requests() const
 {
-	return read_file(fFolder + "/requests");
+	return read_file(fFolder.Path("requests"));
 }
 
 
@@ -143,12 +136,12 @@ void
 CddbServer::ClearRequests()
 {
 	std::error_code ignored;
-	std::filesystem::remove(fFolder + "/requests", ignored);
+	std::filesystem::remove(fFolder.Path("requests"), ignored);
 }
 
 
 std::string
 CddbServer::Output() const
 {
-	return read_file(fFolder + "/output");
+	return read_file(fFolder.Path("output"));
 }

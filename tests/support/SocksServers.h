@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "ChildProcess.h"
+#include "TemporaryFolder.h"
 
 // A real SOCKS 5 server from the system, listening on a free port of
 // 127.0.0.1 for the life of the object and passing connections to
@@ -58,7 +59,7 @@ private:
 	bool _Start(const std::vector<std::string>& argv);
 	std::string _LogTail() const;
 
-	std::string fFolder;
+	TemporaryFolder fFolder{"socks"};
 	std::string fLog;
 	std::string fUser;
 	bool fAccountCreated;

@@ -26,7 +26,7 @@
 #include <Messenger.h>
 #include <Window.h>
 
-#include "../../../kits/interface/WindowPrivate.h"
+#include "interface/WindowPrivate.h"
 #include "TestEnvironment.h"
 
 namespace display_test {

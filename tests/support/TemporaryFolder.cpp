@@ -1,0 +1,34 @@
+#include "TemporaryFolder.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <filesystem>
+
+
+TemporaryFolder::TemporaryFolder(const char* purpose)
+{
+	std::string pattern = std::string("/tmp/tracklore-") + purpose + "-XXXXXX";
+	if (mkdtemp(&pattern[0]) == nullptr) {
+		fprintf(stderr, "cannot make a temporary folder %s: %s\n",
+			pattern.c_str(), strerror(errno));
+		abort();
+	}
+	fPath = pattern;
+}
+
+
+TemporaryFolder::~TemporaryFolder()
+{
+	std::error_code ignored;
+	std::filesystem::remove_all(fPath, ignored);
+}
+
+
+std::string
+TemporaryFolder::Path(const std::string& relative) const
+{
+	return fPath + "/" + relative;
+}
