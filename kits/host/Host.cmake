@@ -1,4 +1,0 @@
-# Libraries of the host layer: the display (Xlib), text (FreeType, found
-# through fontconfig) and PNG writing.
-pkg_check_modules(KIT_HOST REQUIRED IMPORTED_TARGET x11 freetype2 fontconfig libpng)
-target_link_libraries(kits PRIVATE PkgConfig::KIT_HOST)
