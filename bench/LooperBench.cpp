@@ -13,7 +13,7 @@ class CountingLooper : public BLooper {
 public:
 	CountingLooper() : BLooper("bench") {}
 
-	void MessageReceived(BMessage* message) override
+	void MessageReceived(BMessage* /*message*/) override
 	{
 		std::lock_guard<std::mutex> guard(fLock);
 		fHandled++;

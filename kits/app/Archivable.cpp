@@ -68,7 +68,7 @@ BArchivable::BArchivable()
 }
 
 
-BArchivable::BArchivable(BMessage* from)
+BArchivable::BArchivable(BMessage* /*from*/)
 {
 }
 
@@ -79,7 +79,7 @@ BArchivable::~BArchivable()
 
 
 status_t
-BArchivable::Archive(BMessage* into, bool deep) const
+BArchivable::Archive(BMessage* into, bool /*deep*/) const
 {
 	if (into == NULL)
 		return B_BAD_VALUE;
@@ -95,7 +95,7 @@ BArchivable::Archive(BMessage* into, bool deep) const
 
 
 BArchivable*
-BArchivable::Instantiate(BMessage* from)
+BArchivable::Instantiate(BMessage* /*from*/)
 {
 	// A plain BArchivable holds nothing worth rebuilding.
 	errno = B_BAD_VALUE;
@@ -104,7 +104,7 @@ BArchivable::Instantiate(BMessage* from)
 
 
 status_t
-BArchivable::Perform(perform_code d, void* arg)
+BArchivable::Perform(perform_code /*d*/, void* /*arg*/)
 {
 	return B_ERROR;
 }

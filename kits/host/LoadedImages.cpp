@@ -14,7 +14,7 @@ struct Search {
 
 
 int
-search_object(struct dl_phdr_info* info, size_t size, void* data)
+search_object(struct dl_phdr_info* info, size_t /*size*/, void* data)
 {
 	Search* search = static_cast<Search*>(data);
 	int32 index = search->index++;

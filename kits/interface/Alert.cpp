@@ -32,7 +32,7 @@ public:
 		SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
 	}
 
-	void Draw(BRect update) override
+	void Draw(BRect /*update*/) override
 	{
 		if (fType == B_EMPTY_ALERT)
 			return;

@@ -39,7 +39,7 @@ BBitmap::BBitmap(BRect bounds, color_space colorSpace, bool acceptsViews,
 
 
 BBitmap::BBitmap(const BBitmap* source, bool acceptsViews,
-	bool needsContiguous)
+	bool /*needsContiguous*/)
 {
 	if (source == NULL || !source->IsValid()) {
 		_Init(BRect(), B_NO_COLOR_SPACE, B_ANY_BYTES_PER_ROW, 0);

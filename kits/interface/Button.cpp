@@ -21,7 +21,7 @@ BButton::~BButton()
 
 
 void
-BButton::Draw(BRect updateRect)
+BButton::Draw(BRect /*updateRect*/)
 {
 	rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);
 	rgb_color light = tint_color(panel, B_LIGHTEN_MAX_TINT);
@@ -72,7 +72,7 @@ BButton::Draw(BRect updateRect)
 
 
 void
-BButton::MouseDown(BPoint where)
+BButton::MouseDown(BPoint /*where*/)
 {
 	if (!IsEnabled())
 		return;
@@ -82,7 +82,7 @@ BButton::MouseDown(BPoint where)
 
 
 void
-BButton::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
+BButton::MouseMoved(BPoint where, uint32 /*transit*/, const BMessage* /*dragMessage*/)
 {
 	if (!IsTracking())
 		return;

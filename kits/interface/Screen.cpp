@@ -14,7 +14,7 @@ BScreen::BScreen(screen_id id)
 }
 
 
-BScreen::BScreen(BWindow* window)
+BScreen::BScreen(BWindow* /*window*/)
 	:
 	fValid(true)
 {

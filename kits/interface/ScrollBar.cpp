@@ -213,7 +213,7 @@ BScrollBar::GetSteps(float* smallStep, float* largeStep) const
 
 
 void
-BScrollBar::FrameResized(float newWidth, float newHeight)
+BScrollBar::FrameResized(float /*newWidth*/, float /*newHeight*/)
 {
 	Invalidate();
 }
@@ -281,7 +281,7 @@ BScrollBar::_ValueFor(float position) const
 
 
 void
-BScrollBar::Draw(BRect updateRect)
+BScrollBar::Draw(BRect /*updateRect*/)
 {
 	rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);
 	rgb_color light = tint_color(panel, B_LIGHTEN_MAX_TINT);
@@ -391,8 +391,8 @@ BScrollBar::MouseDown(BPoint where)
 
 
 void
-BScrollBar::MouseMoved(BPoint where, uint32 transit,
-	const BMessage* dragMessage)
+BScrollBar::MouseMoved(BPoint where, uint32 /*transit*/,
+	const BMessage* /*dragMessage*/)
 {
 	if (fPressed != kThumb)
 		return;
@@ -404,7 +404,7 @@ BScrollBar::MouseMoved(BPoint where, uint32 transit,
 
 
 void
-BScrollBar::MouseUp(BPoint where)
+BScrollBar::MouseUp(BPoint /*where*/)
 {
 	if (fPressed == kNothing)
 		return;

@@ -82,7 +82,7 @@ BScrollView::AttachedToWindow()
 
 
 void
-BScrollView::Draw(BRect updateRect)
+BScrollView::Draw(BRect /*updateRect*/)
 {
 	BRect r = Bounds();
 	rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);

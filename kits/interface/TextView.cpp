@@ -84,7 +84,7 @@ BTextView::SetText(const char* text, const text_run_array* runs)
 
 
 void
-BTextView::SetText(const char* text, int32 length, const text_run_array* runs)
+BTextView::SetText(const char* text, int32 length, const text_run_array* /*runs*/)
 {
 	fText.assign(text != NULL ? text : "", text != NULL
 		? std::min(length, fMaxBytes) : 0);
@@ -112,7 +112,7 @@ BTextView::Insert(const char* text, int32 length, const text_run_array* runs)
 
 void
 BTextView::Insert(int32 offset, const char* text, int32 length,
-	const text_run_array* runs)
+	const text_run_array* /*runs*/)
 {
 	if (text == NULL || length <= 0)
 		return;
@@ -296,7 +296,7 @@ BTextView::IsSelectable() const
 
 
 void
-BTextView::MakeResizable(bool resize, BView* resizeView)
+BTextView::MakeResizable(bool resize, BView* /*resizeView*/)
 {
 	// Recorded only: the view keeps its frame whatever its text's width.
 	fResizable = resize;
@@ -376,7 +376,7 @@ BTextView::SetFontAndColor(const BFont* font, uint32 mode,
 
 
 void
-BTextView::GetFontAndColor(int32 offset, BFont* font, rgb_color* color) const
+BTextView::GetFontAndColor(int32 /*offset*/, BFont* font, rgb_color* color) const
 {
 	GetFont(font);
 	if (color != NULL)

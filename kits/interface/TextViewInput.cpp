@@ -123,8 +123,8 @@ BTextView::MouseDown(BPoint where)
 
 
 void
-BTextView::MouseMoved(BPoint where, uint32 transit,
-	const BMessage* dragMessage)
+BTextView::MouseMoved(BPoint where, uint32 /*transit*/,
+	const BMessage* /*dragMessage*/)
 {
 	if (!fTracking)
 		return;
@@ -134,7 +134,7 @@ BTextView::MouseMoved(BPoint where, uint32 transit,
 
 
 void
-BTextView::MouseUp(BPoint where)
+BTextView::MouseUp(BPoint /*where*/)
 {
 	fTracking = false;
 }
@@ -254,7 +254,7 @@ BTextView::MakeFocus(bool focused)
 
 
 void
-BTextView::FrameResized(float newWidth, float newHeight)
+BTextView::FrameResized(float /*newWidth*/, float /*newHeight*/)
 {
 	_UpdateScrollBars();
 }

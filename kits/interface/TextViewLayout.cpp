@@ -173,7 +173,7 @@ BTextView::GoToLine(int32 lineNumber)
 
 
 float
-BTextView::LineHeight(int32 lineNumber) const
+BTextView::LineHeight(int32 /*lineNumber*/) const
 {
 	return fLineHeight;
 }

@@ -42,7 +42,7 @@ BView::BView(BMessage* archive)
 
 
 void
-BView::_InitData(BRect frame, const char* name, uint32 resizingMode,
+BView::_InitData(BRect frame, const char* /*name*/, uint32 resizingMode,
 	uint32 flags)
 {
 	fWindow = NULL;
@@ -125,15 +125,15 @@ void BView::AttachedToWindow() {}
 void BView::AllAttached() {}
 void BView::DetachedFromWindow() {}
 void BView::AllDetached() {}
-void BView::Draw(BRect updateRect) {}
-void BView::MouseDown(BPoint where) {}
-void BView::MouseUp(BPoint where) {}
-void BView::MouseMoved(BPoint where, uint32 transit, const BMessage* drag) {}
-void BView::KeyUp(const char* bytes, int32 numBytes) {}
+void BView::Draw(BRect /*updateRect*/) {}
+void BView::MouseDown(BPoint /*where*/) {}
+void BView::MouseUp(BPoint /*where*/) {}
+void BView::MouseMoved(BPoint /*where*/, uint32 /*transit*/, const BMessage* /*drag*/) {}
+void BView::KeyUp(const char* /*bytes*/, int32 /*numBytes*/) {}
 void BView::Pulse() {}
-void BView::FrameMoved(BPoint newPosition) {}
-void BView::FrameResized(float newWidth, float newHeight) {}
-void BView::WindowActivated(bool active) {}
+void BView::FrameMoved(BPoint /*newPosition*/) {}
+void BView::FrameResized(float /*newWidth*/, float /*newHeight*/) {}
+void BView::WindowActivated(bool /*active*/) {}
 
 
 void

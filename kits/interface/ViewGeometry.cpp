@@ -323,7 +323,7 @@ BView::ScrollBar(orientation direction) const
 
 
 void
-BView::GetMouse(BPoint* location, uint32* buttons, bool checkMessageQueue)
+BView::GetMouse(BPoint* location, uint32* buttons, bool /*checkMessageQueue*/)
 {
 	BPoint where(0, 0);
 	uint32 held = 0;

@@ -86,7 +86,7 @@ BPositionIO::Write(const void* buffer, size_t size)
 
 
 status_t
-BPositionIO::SetSize(off_t size)
+BPositionIO::SetSize(off_t /*size*/)
 {
 	return B_ERROR;
 }

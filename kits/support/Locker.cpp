@@ -37,7 +37,7 @@ BLocker::BLocker(bool benaphoreStyle)
 }
 
 
-BLocker::BLocker(const char* name, bool benaphoreStyle)
+BLocker::BLocker(const char* name, bool /*benaphoreStyle*/)
 	:
 	fImpl(new Impl)
 {

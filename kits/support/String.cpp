@@ -360,7 +360,7 @@ BString::Insert(const char* string, int32 position)
 
 
 BString&
-BString::Truncate(int32 newLength, bool lazy)
+BString::Truncate(int32 newLength, bool /*lazy*/)
 {
 	if (newLength >= 0 && newLength < fLength)
 		_Resize(newLength);

@@ -139,7 +139,7 @@ X11Display::LoseDisplay()
 
 
 int
-X11Display::_IOError(::Display* display)
+X11Display::_IOError(::Display* /*display*/)
 {
 	fprintf(stderr, "the X display went away; windows are no longer shown\n");
 	return 0;
@@ -147,7 +147,7 @@ X11Display::_IOError(::Display* display)
 
 
 void
-X11Display::_IOErrorExit(::Display* display, void* data)
+X11Display::_IOErrorExit(::Display* /*display*/, void* data)
 {
 	// Instead of exiting the process, the display thread ends here: going
 	// back into Xlib would go on with a connection that has gone. Its

@@ -476,7 +476,7 @@ TEST(LooperTest, ASynchronousSendToItsOwnThreadIsRefused)
 	class SelfSender : public BLooper {
 	public:
 		SelfSender(Journal& journal) : fJournal(journal) {}
-		void MessageReceived(BMessage* message) override
+		void MessageReceived(BMessage* /*message*/) override
 		{
 			BMessage reply;
 			fJournal.Add(BMessenger(this).SendMessage('self', &reply)
@@ -536,7 +536,7 @@ TEST(LooperTest, MessengersOfManyThreadsAcrossTheLoopersEnd)
 	class Counter : public BLooper {
 	public:
 		Counter() : BLooper("counter", B_NORMAL_PRIORITY, 10) {}
-		void MessageReceived(BMessage* message) override { fCount++; }
+		void MessageReceived(BMessage* /*message*/) override { fCount++; }
 		int32 fCount = 0;
 	};
 	Counter* looper = new Counter;
