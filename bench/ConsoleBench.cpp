@@ -2,41 +2,19 @@
 // and the last thousand lines (about equal when layout costs in proportion
 // to what is appended), and the memory of the process holding the log.
 
-#include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 
 #include <chrono>
 
 #include <benchmark/benchmark.h>
 
 #include "ConsoleWindow.h"
+#include "ProcessMemory.h"
 
 namespace {
 
 const int kLines = 100000;
 const int kSample = 1000;
-
-
-// Kilobytes from /proc/self/status ("VmRSS", "VmHWM").
-double
-status_kilobytes(const char* key)
-{
-	FILE* file = fopen("/proc/self/status", "r");
-	if (file == NULL)
-		return -1;
-	char line[256];
-	double value = -1;
-	size_t length = strlen(key);
-	while (fgets(line, sizeof(line), file) != NULL) {
-		if (strncmp(line, key, length) == 0 && line[length] == ':') {
-			value = atof(line + length + 1);
-			break;
-		}
-	}
-	fclose(file);
-	return value;
-}
 
 
 void
@@ -69,8 +47,8 @@ print_lines(benchmark::State& state, bool shown)
 
 		state.counters["first_us_per_print"] = first / kSample;
 		state.counters["last_us_per_print"] = last / kSample;
-		state.counters["VmRSS_MB"] = status_kilobytes("VmRSS") / 1024;
-		state.counters["VmHWM_MB"] = status_kilobytes("VmHWM") / 1024;
+		state.counters["VmRSS_MB"] = resident_kilobytes() / 1024;
+		state.counters["VmHWM_MB"] = peak_resident_kilobytes() / 1024;
 
 		console->Lock();
 		console->RealQuit();

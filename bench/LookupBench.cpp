@@ -6,13 +6,11 @@
 // The server listens on port 80, so run it in a private network namespace:
 //   source scripts/lib.sh; tl_in_netns build/bench/LookupBench
 
-#include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,11 +19,16 @@
 #include <benchmark/benchmark.h>
 
 #include <Directory.h>
+#include <File.h>
 #include <FindDirectory.h>
 #include <Messenger.h>
 
 #include "CDDBLooper.h"
+#include "LookupFolders.h"
+#include "MessageCodes.h"
 #include "Settings.h"
+#include "SettingsFile.h"
+#include "SettingsKeys.h"
 
 
 namespace {
@@ -58,12 +61,11 @@ make_temp_folder()
 void
 write_file(const std::string& path, const void* data, size_t size)
 {
-	int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-	if (fd < 0 || write(fd, data, size) != (ssize_t)size) {
-		perror(path.c_str());
+	BFile file(path.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
+	if (file.InitCheck() != B_OK || file.Write(data, size) != (ssize_t)size) {
+		fprintf(stderr, "%s: cannot be written\n", path.c_str());
 		exit(1);
 	}
-	close(fd);
 }
 
 
@@ -77,8 +79,8 @@ start_server()
 	pid_t pid = fork();
 	if (pid == 0) {
 		dup2(ready[1], 3);
-		int null = open("/dev/null", O_WRONLY);
-		dup2(null, 1);
+		if (freopen("/dev/null", "w", stdout) == NULL)
+			_exit(127);
 		std::string tool = source_folder() + "/tools/cddbd/cddbd.py";
 		std::string records = source_folder() + "/tests/fixtures/cddb";
 		execl("/usr/bin/python3", "python3", tool.c_str(), "--db", records.c_str(),
@@ -107,12 +109,12 @@ BM_LookUpThousandToDoFiles(benchmark::State& state)
 	setenv("HOME", root.c_str(), 1);
 	setenv("XDG_CONFIG_HOME", config.c_str(), 1);
 	setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-	std::string todo = config + "/cdda/TODO";
+	std::string todo = config + "/" + kToDoFolder;
 	create_directory(todo.c_str(), 0755);
 
 	pid_t server = start_server();
-	Settings::Initialize("vantrel", "Tracklore2");
-	Settings::get_settings()->SetString("cddb_host", kAddress);
+	Settings::Initialize(kSettingsFolder, kSettingsFile);
+	Settings::get_settings()->SetString(kCddbHostKey, kAddress);
 	CDDBLooper* looper = new CDDBLooper();
 	BMessenger messenger(looper);
 
@@ -141,7 +143,7 @@ BM_LookUpThousandToDoFiles(benchmark::State& state)
 		state.ResumeTiming();
 
 		BMessage reply;
-		messenger.SendMessage('cRNM', &reply);
+		messenger.SendMessage(kStartLookups, &reply);
 
 		state.PauseTiming();
 		getrusage(RUSAGE_SELF, &after);
@@ -154,7 +156,7 @@ BM_LookUpThousandToDoFiles(benchmark::State& state)
 		if (folder.CountEntries() != 0)
 			state.SkipWithError("to-do files were left");
 		// The next round starts from a looper that does not watch.
-		messenger.SendMessage('cSNM', &reply);
+		messenger.SendMessage(kStopLookups, &reply);
 		state.ResumeTiming();
 	}
 

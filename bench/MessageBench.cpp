@@ -5,6 +5,8 @@
 #include <DataIO.h>
 #include <Message.h>
 
+#include "SettingsKeys.h"
+
 namespace {
 
 // About what the settings file holds.
@@ -12,18 +14,18 @@ BMessage
 settings_message()
 {
 	BMessage message;
-	message.AddBool("enabled", true);
-	message.AddString("cddb_host", "cddb.example.org");
-	message.AddBool("use_firewall", true);
-	message.AddInt32("firewall_type", 1);
-	message.AddString("firewall_host", "proxy.example.org");
-	message.AddInt16("firewall_port", 1080);
-	message.AddBool("use_firewall_authentication", true);
-	message.AddString("firewall_user", "someone");
-	message.AddString("firewall_pass", "secret");
-	message.AddString("filename_format", "%n - %a - %t");
-	message.AddRect("console_window", BRect(300, 300, 600, 600));
-	message.AddRect("config_window", BRect(100, 100, 600, 450));
+	message.AddBool(kEnabledKey, true);
+	message.AddString(kCddbHostKey, "cddb.example.org");
+	message.AddBool(kUseFirewallKey, true);
+	message.AddInt32(kFirewallTypeKey, kSocksFirewall);
+	message.AddString(kFirewallHostKey, "proxy.example.org");
+	message.AddInt16(kFirewallPortKey, 1080);
+	message.AddBool(kUseFirewallAuthKey, true);
+	message.AddString(kFirewallUserKey, "someone");
+	message.AddString(kFirewallPasswordKey, "secret");
+	message.AddString(kFileNameFormatKey, "%n - %a - %t");
+	message.AddRect(kConsoleFrameKey, BRect(300, 300, 600, 600));
+	message.AddRect(kConfigFrameKey, BRect(100, 100, 600, 450));
 	return message;
 }
 

@@ -36,6 +36,22 @@ struct MessageFields {
 	std::vector<MessageField> list;
 };
 
+// The longest field name a message takes.
+const size_t kMaxNameLength = 255;
+
+// A messenger as a field holds it.
+struct MessengerData {
+	int32	port;
+	int32	token;
+	int32	team;
+	int32	reserved;
+};
+
+// The field of that name, or NULL.
+MessageField* find_field(MessageFields* fields, const char* name);
+// Replaces `out` with the flattened form of a message with these fields.
+void flatten_into(const MessageFields* fields, uint32 what, std::string& out);
+
 // Where the reply of a synchronous send goes. The first reply wins; a
 // message deleted without a reply completes it with B_NO_REPLY, so a waiting
 // sender never waits for a message that has gone.

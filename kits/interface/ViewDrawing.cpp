@@ -19,20 +19,13 @@
 
 using BPrivate::IntRect;
 using BPrivate::PaintState;
+using BPrivate::to_pixels;
 
 
 static inline int32
 pixel(float value)
 {
 	return int32(floorf(value + 0.5f));
-}
-
-
-static IntRect
-to_pixels(BRect rect)
-{
-	return IntRect(pixel(rect.left), pixel(rect.top), pixel(rect.right),
-		pixel(rect.bottom));
 }
 
 

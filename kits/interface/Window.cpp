@@ -17,17 +17,9 @@
 using BPrivate::IntRect;
 using BPrivate::WindowClient;
 using BPrivate::WindowData;
+using BPrivate::to_pixels;
 
 static const bigtime_t kDefaultPulseRate = 500000;
-
-
-static IntRect
-to_pixels(BRect rect)
-{
-	return IntRect(int32(floorf(rect.left + 0.5f)),
-		int32(floorf(rect.top + 0.5f)), int32(floorf(rect.right + 0.5f)),
-		int32(floorf(rect.bottom + 0.5f)));
-}
 
 
 static IntRect
@@ -273,9 +265,9 @@ BWindow::MessageReceived(BMessage* message)
 }
 
 
-void BWindow::FrameMoved(BPoint newPosition) {}
-void BWindow::FrameResized(float newWidth, float newHeight) {}
-void BWindow::WindowActivated(bool active) {}
+void BWindow::FrameMoved(BPoint /*newPosition*/) {}
+void BWindow::FrameResized(float /*newWidth*/, float /*newHeight*/) {}
+void BWindow::WindowActivated(bool /*active*/) {}
 
 
 void
@@ -299,138 +291,6 @@ BWindow::_Pulse(BView* view)
 		view->Pulse();
 	for (size_t i = 0; i < view->fChildren.size(); i++)
 		_Pulse(view->fChildren[i]);
-}
-
-
-void
-BWindow::_DispatchMouse(BMessage* message)
-{
-	BPoint where;
-	if (message->FindPoint("where", &where) != B_OK)
-		return;
-	int32 buttons = 0;
-	message->FindInt32("buttons", &buttons);
-	fData->client->SetPointer(where, message->what == B_MOUSE_UP ? 0
-		: buttons);
-
-	BView* view = NULL;
-	switch (message->what) {
-		case B_MOUSE_DOWN:
-			view = FindView(where);
-			fMouseView = view;
-			if (view != NULL)
-				view->MouseDown(where - view->_WindowOffset());
-			break;
-		case B_MOUSE_UP:
-			view = fMouseView != NULL ? fMouseView : FindView(where);
-			fMouseView = NULL;
-			if (view != NULL)
-				view->MouseUp(where - view->_WindowOffset());
-			break;
-		case B_MOUSE_MOVED:
-		{
-			// While a button is held, the view that took the press follows
-			// the pointer wherever it goes.
-			view = buttons != 0 && fMouseView != NULL ? fMouseView
-				: FindView(where);
-			if (view != fLastMouseView && fLastMouseView != NULL) {
-				fLastMouseView->MouseMoved(
-					where - fLastMouseView->_WindowOffset(), B_EXITED_VIEW,
-					NULL);
-			}
-			if (view != NULL) {
-				BPoint local = where - view->_WindowOffset();
-				uint32 transit = view != fLastMouseView ? B_ENTERED_VIEW
-					: view->Bounds().Contains(local) ? B_INSIDE_VIEW
-					: B_OUTSIDE_VIEW;
-				fLastMouseView = view;
-				view->MouseMoved(local, transit, NULL);
-			}
-			fLastMouseView = view;
-			break;
-		}
-	}
-}
-
-
-void
-BWindow::_DispatchKey(BMessage* message)
-{
-	const char* bytes = NULL;
-	if (message->FindString("bytes", &bytes) != B_OK || bytes == NULL)
-		return;
-	int32 length = strlen(bytes);
-	if (fFocus != NULL) {
-		if (message->what == B_KEY_DOWN)
-			fFocus->KeyDown(bytes, length);
-		else
-			fFocus->KeyUp(bytes, length);
-		return;
-	}
-	if (message->what == B_KEY_DOWN && length == 1 && bytes[0] == B_TAB) {
-		int32 modifiers = 0;
-		message->FindInt32("modifiers", &modifiers);
-		_Navigate((modifiers & B_SHIFT_KEY) != 0);
-	}
-}
-
-
-void
-BWindow::_Navigate(bool backwards)
-{
-	std::vector<BView*> navigable;
-	std::vector<BView*> stack(1, fTopView);
-	while (!stack.empty()) {
-		BView* view = stack.back();
-		stack.pop_back();
-		if (view->fHideLevel > 0)
-			continue;
-		if (view != fTopView && (view->fFlags & B_NAVIGABLE) != 0)
-			navigable.push_back(view);
-		stack.insert(stack.end(), view->fChildren.rbegin(),
-			view->fChildren.rend());
-	}
-	if (navigable.empty())
-		return;
-	auto current = std::find(navigable.begin(), navigable.end(), fFocus);
-	size_t index;
-	if (current == navigable.end())
-		index = backwards ? navigable.size() - 1 : 0;
-	else {
-		size_t position = current - navigable.begin();
-		index = backwards ? (position + navigable.size() - 1) % navigable.size()
-			: (position + 1) % navigable.size();
-	}
-	navigable[index]->MakeFocus(true);
-}
-
-
-void
-BWindow::_SetFocus(BView* view, bool focused)
-{
-	if (focused) {
-		if (fFocus == view)
-			return;
-		BView* old = fFocus;
-		fFocus = view;
-		if (old != NULL)
-			old->MakeFocus(false);
-	} else if (fFocus == view)
-		fFocus = NULL;
-}
-
-
-void
-BWindow::_ViewRemoved(BView* view)
-{
-	if (fFocus == view)
-		fFocus = NULL;
-	if (fMouseView == view)
-		fMouseView = NULL;
-	if (fLastMouseView == view)
-		fLastMouseView = NULL;
-	if ((BView*)fDefaultButton == view)
-		fDefaultButton = NULL;
 }
 
 
@@ -855,148 +715,4 @@ BRect
 BWindow::ConvertFromScreen(BRect rect) const
 {
 	return rect.OffsetByCopy(BPoint(0, 0) - fFrame.LeftTop());
-}
-
-
-// #pragma mark - drawing
-
-
-// From a view's drawing to the screen:
-//   BView::Invalidate (ViewDrawing.cpp) hands the part in window
-//     coordinates to _Invalidate, which posts one kMsgUpdate;
-//   DispatchMessage ends every message with _Update and _Present;
-//   _Update has BView::_Paint run each view's Draw() over the invalid part,
-//     drawing into fData->buffer, the window's own picture;
-//   _Present hands what changed to the display (HostWindow::Present,
-//     kits/host/Display.h); on X11, X11Window::Present copies it into the
-//     window's mailbox and the display thread puts it on the screen in
-//     X11Display::PresentDirty (kits/host/x11/X11Presentation.cpp).
-void
-BWindow::_Invalidate(BRect windowRect)
-{
-	IntRect area = to_pixels(windowRect) & fData->buffer.Bounds();
-	if (!area.IsValid())
-		return;
-	fData->invalid = fData->invalid | area;
-	if (fData->updatePosted || IsHidden())
-		return;
-	BMessage update(BPrivate::kMsgUpdate);
-	// Never waits: the thread that invalidates may hold the lock that the
-	// window's thread needs to empty its port, and a full port means the
-	// window is about to draw anyway.
-	if (BMessenger(this).SendMessage(&update, (BHandler*)NULL, 0) == B_OK)
-		fData->updatePosted = true;
-}
-
-
-// Moves the pixels of a view's visible rectangle for scrolling by (dx, dy)
-// and invalidates what comes into sight. What was waiting to be drawn in
-// it moves along.
-void
-BWindow::_Scroll(BRect windowClip, float dx, float dy)
-{
-	IntRect clip = to_pixels(windowClip) & fData->buffer.Bounds();
-	if (!clip.IsValid())
-		return;
-	int32 x = int32(roundf(dx));
-	int32 y = int32(roundf(dy));
-	if (abs(x) >= clip.Width() || abs(y) >= clip.Height()) {
-		_Invalidate(windowClip);
-		return;
-	}
-	fData->buffer.CopyRect(clip, -x, -y, clip);
-	fData->toPresent = fData->toPresent | clip;
-
-	IntRect pending = fData->invalid & clip;
-	IntRect exposed[2];
-	if (pending.IsValid()) {
-		exposed[0] = IntRect(pending.left - x, pending.top - y,
-			pending.right - x, pending.bottom - y) & clip;
-	}
-	if (y > 0)
-		exposed[1] = IntRect(clip.left, clip.bottom - y + 1, clip.right,
-			clip.bottom);
-	else if (y < 0)
-		exposed[1] = IntRect(clip.left, clip.top, clip.right, clip.top - y - 1);
-	if (x > 0) {
-		exposed[1] = exposed[1] | IntRect(clip.right - x + 1, clip.top,
-			clip.right, clip.bottom);
-	} else if (x < 0) {
-		exposed[1] = exposed[1] | IntRect(clip.left, clip.top,
-			clip.left - x - 1, clip.bottom);
-	}
-	for (const IntRect& area : exposed) {
-		if (area.IsValid()) {
-			_Invalidate(BRect(area.left, area.top, area.right, area.bottom));
-		}
-	}
-}
-
-
-// Drawing outside an update (a view that draws on its own) is shown at the
-// next _Present.
-void
-BWindow::_Painted(BRect windowRect)
-{
-	if (fData->inUpdate)
-		return;
-	IntRect area = to_pixels(windowRect) & fData->buffer.Bounds();
-	fData->toPresent = fData->toPresent | area;
-}
-
-
-// Paints the invalid part into the picture, the views from the top down.
-void
-BWindow::_Update()
-{
-	if (!fData->invalid.IsValid() || IsHidden())
-		return;
-	IntRect area = fData->invalid;
-	fData->invalid = IntRect();
-	fData->inUpdate = true;
-	fTopView->_Paint(BRect(area.left, area.top, area.right, area.bottom));
-	fData->inUpdate = false;
-	fData->toPresent = fData->toPresent | area;
-}
-
-
-// Hands what was painted to the display, which copies it and returns.
-void
-BWindow::_Present()
-{
-	if (!fData->toPresent.IsValid() || IsHidden() || !fData->host)
-		return;
-	fData->host->Present(fData->buffer, fData->toPresent);
-	fData->toPresent = IntRect();
-}
-
-
-void
-BWindow::UpdateIfNeeded()
-{
-	_Update();
-	_Present();
-}
-
-
-bool
-BWindow::NeedsUpdate() const
-{
-	return fData->invalid.IsValid();
-}
-
-
-void
-BWindow::Flush() const
-{
-	const_cast<BWindow*>(this)->_Present();
-}
-
-
-void
-BWindow::Sync() const
-{
-	const_cast<BWindow*>(this)->_Present();
-	if (fData->host)
-		fData->host->Sync();
 }

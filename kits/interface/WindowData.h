@@ -1,10 +1,14 @@
 #ifndef INTERFACE_WINDOW_DATA_H
 #define INTERFACE_WINDOW_DATA_H
 
+#include <math.h>
+
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
+
+#include <Rect.h>
 
 #include "host/Display.h"
 #include "host/PixelBuffer.h"
@@ -32,6 +36,16 @@ struct WindowData {
 	void				GetPointer(BPoint* where, uint32* buttons)
 							{ client->GetPointer(where, buttons); }
 };
+
+// The pixels a rectangle in window coordinates covers: the nearest whole
+// coordinate on each side.
+inline IntRect
+to_pixels(BRect rect)
+{
+	return IntRect(int32(floorf(rect.left + 0.5f)),
+		int32(floorf(rect.top + 0.5f)), int32(floorf(rect.right + 0.5f)),
+		int32(floorf(rect.bottom + 0.5f)));
+}
 
 // The window's own message codes.
 enum {

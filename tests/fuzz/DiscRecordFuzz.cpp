@@ -18,12 +18,12 @@ LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
 	// A full reply buffer is read without its terminator: give exactly its
 	// 4096 text bytes so that a read past them is caught.
-	size_t length = size < (size_t)CDDBLooper::kReplySize
-		? size : (size_t)CDDBLooper::kReplySize;
-	char* reply = new char[length < (size_t)CDDBLooper::kReplySize
+	size_t length = size < (size_t)kReplySize
+		? size : (size_t)kReplySize;
+	char* reply = new char[length < (size_t)kReplySize
 		? length + 1 : length];
 	memcpy(reply, data, length);
-	if (length < (size_t)CDDBLooper::kReplySize)
+	if (length < (size_t)kReplySize)
 		reply[length] = '\0';
 
 	DiscRecord record(reply);

@@ -11,12 +11,12 @@
 extern "C" int
 LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-	char reply[CDDBLooper::kReplySize + 1];
-	size_t length = size < (size_t)CDDBLooper::kReplySize
-		? size : (size_t)CDDBLooper::kReplySize;
+	char reply[kReplySize + 1];
+	size_t length = size < (size_t)kReplySize
+		? size : (size_t)kReplySize;
 	memcpy(reply, data, length);
 	reply[length] = '\0';
-	char original[CDDBLooper::kReplySize + 1];
+	char original[kReplySize + 1];
 	memcpy(original, reply, length + 1);
 	size_t textLength = strlen(original);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SettingsFile.h"
 #include "TestEnvironment.h"
 
 namespace {
@@ -45,8 +46,8 @@ TEST(TlSettingsTest, SetsReadsAndNeverPrintsThePassword)
 	EXPECT_NE(std::string::npos, output.find("firewall_pass = (set)"));
 	EXPECT_EQ(std::string::npos, output.find("hunter2"));
 	// Without a Secret Service the password stays in the owner-only file.
-	EXPECT_NE(std::string::npos, read_file(environment.ConfigHome()
-		+ "/vantrel/Tracklore2").find("hunter2"));
+	EXPECT_NE(std::string::npos, read_file(environment.ConfigHome() + "/"
+		+ kSettingsFolder + "/" + kSettingsFile).find("hunter2"));
 }
 
 

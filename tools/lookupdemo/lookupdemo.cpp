@@ -15,7 +15,6 @@
 
 #include <Directory.h>
 #include <Entry.h>
-#include <FindDirectory.h>
 #include <OS.h>
 #include <Path.h>
 #include <TextView.h>
@@ -23,9 +22,15 @@
 #include <Volume.h>
 #include <VolumeRoster.h>
 
+#include "CdAttributes.h"
 #include "CDDBLooper.h"
 #include "ConsoleWindow.h"
+#include "LookupFolders.h"
+#include "MessageCodes.h"
 #include "Settings.h"
+#include "SettingsFile.h"
+#include "SettingsKeys.h"
+#include "ViewNames.h"
 
 
 namespace {
@@ -52,7 +57,7 @@ console_text(ConsoleWindow* console)
 {
 	BString text;
 	if (console->Lock()) {
-		BTextView* view = dynamic_cast<BTextView*>(console->FindView("str"));
+		BTextView* view = dynamic_cast<BTextView*>(console->FindView(kConsoleTextView));
 		if (view != NULL)
 			text = view->Text();
 		console->Unlock();
@@ -70,7 +75,7 @@ print_cd_volumes()
 		BDirectory root;
 		uint32 discId;
 		if (!volume.KnowsAttr() || volume.GetRootDirectory(&root) != B_OK
-			|| root.ReadAttr("CD:cddbid", B_INT32_TYPE, 0, &discId,
+			|| root.ReadAttr(kDiscIdAttribute, B_INT32_TYPE, 0, &discId,
 				sizeof(discId)) != (ssize_t)sizeof(discId)) {
 			continue;
 		}
@@ -82,7 +87,7 @@ print_cd_volumes()
 		BPath tracksPath;
 		root.GetEntry(&rootEntry);
 		rootEntry.GetPath(&tracksPath);
-		tracksPath.Append("cdda");
+		tracksPath.Append(kTrackFolder);
 		BDirectory tracks(tracksPath.Path());
 		BEntry track;
 		std::vector<std::string> names;
@@ -119,18 +124,16 @@ main(int argc, char** argv)
 	if (host == NULL)
 		usage();
 
-	Settings::Initialize("vantrel", "Tracklore2");
+	Settings::Initialize(kSettingsFolder, kSettingsFile);
 	Settings* settings = Settings::get_settings();
-	settings->SetString("cddb_host", host);
-	settings->SetString("filename_format", format);
+	settings->SetString(kCddbHostKey, host);
+	settings->SetString(kFileNameFormatKey, format);
 
-	BPath todo;
-	find_directory(B_USER_SETTINGS_DIRECTORY, &todo, false, NULL);
-	todo.Append("cdda/TODO");
+	BPath todo = todo_folder();
 	printf("To-do files waiting: %d\n", (int)count_todo_files(todo.Path()));
 
 	CDDBLooper* looper = new CDDBLooper();
-	looper->PostMessage('cRNM');
+	looper->PostMessage(kStartLookups);
 
 	bigtime_t deadline = system_time() + seconds * 1000000LL;
 	while (count_todo_files(todo.Path()) > 0 && system_time() < deadline)

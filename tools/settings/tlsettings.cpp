@@ -17,11 +17,10 @@
 #include <String.h>
 
 #include "Settings.h"
+#include "SettingsFile.h"
+#include "SettingsKeys.h"
 
 namespace {
-
-const char* const kPasswordKey = "firewall_pass";
-
 
 int
 usage(const char* program)
@@ -38,7 +37,7 @@ BString
 value_text(Settings* settings, const char* key, type_code type)
 {
 	BString text;
-	if (strcmp(key, kPasswordKey) == 0) {
+	if (strcmp(key, kFirewallPasswordKey) == 0) {
 		text = settings->GetString(key).Length() > 0 ? "(set)" : "(empty)";
 		return text;
 	}
@@ -126,7 +125,7 @@ main(int argc, char** argv)
 	if (argc < 2)
 		return usage(argv[0]);
 
-	Settings::Initialize("vantrel", "Tracklore2");
+	Settings::Initialize(kSettingsFolder, kSettingsFile);
 	Settings* settings = Settings::get_settings();
 	if (settings == NULL) {
 		fprintf(stderr, "%s: the settings cannot be read\n", argv[0]);
@@ -173,7 +172,7 @@ main(int argc, char** argv)
 		if (!read_value(argv[4], &value)
 			|| !set_value(settings, argv[2], argv[3], value.String())) {
 			fprintf(stderr, "%s: \"%s\" is not a %s value\n", argv[0],
-				strcmp(argv[2], kPasswordKey) == 0 ? "(the password)"
+				strcmp(argv[2], kFirewallPasswordKey) == 0 ? "(the password)"
 					: value.String(), argv[3]);
 			return 2;
 		}

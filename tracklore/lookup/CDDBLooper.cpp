@@ -2,15 +2,19 @@
 
 #include <Alert.h>
 #include <Directory.h>
-#include <FindDirectory.h>
 #include <List.h>
+#include <Message.h>
 #include <Node.h>
 #include <NodeMonitor.h>
 #include <OS.h>
 #include <Path.h>
 
 #include "ConsoleWindow.h"
-#include "Settings.h"
+#include "LookupFolders.h"
+#include "MessageCodes.h"
+#include "SettingsDefaults.h"
+#include "SettingsKeys.h"
+#include "WindowFrames.h"
 
 
 namespace {
@@ -19,21 +23,9 @@ namespace {
 // reported.
 const bigtime_t kNewFileDelay = 100000;
 
-const BRect kDefaultConsoleFrame(300, 300, 600, 600);
-
 const char* const kAboutText = "Tracklore V2.0beta\n"
 	"Written by the Tracklore developers.\n"
 	"Write to tracklore@example.org";
-
-
-BPath
-todo_folder()
-{
-	BPath path;
-	find_directory(B_USER_SETTINGS_DIRECTORY, &path, false, NULL);
-	path.Append("cdda/TODO");
-	return path;
-}
 
 }	// namespace
 
@@ -43,12 +35,7 @@ CDDBLooper::CDDBLooper()
 	BLooper("Tracklore", B_NORMAL_PRIORITY, B_LOOPER_PORT_DEFAULT_CAPACITY),
 	fConsoleWindow(NULL)
 {
-	BRect frame;
-	Settings* settings = Settings::get_settings();
-	if (settings != NULL)
-		frame = settings->GetRect("console_window");
-	if (frame.Width() < 1)
-		frame = kDefaultConsoleFrame;
+	BRect frame = stored_frame(kConsoleFrameKey, kDefaultConsoleFrame);
 
 	// Hide and Show nest: the pair starts the window's thread and leaves the
 	// window hidden until 'mCON'.
@@ -71,12 +58,12 @@ void
 CDDBLooper::MessageReceived(BMessage* message)
 {
 	switch (message->what) {
-		case 'cRNM':
+		case kStartLookups:
 			ScanToDoDirectory();
 			StartNodeMonitor();
 			break;
 
-		case 'cSNM':
+		case kStopLookups:
 			stop_watching(this, NULL);
 			break;
 
@@ -104,7 +91,7 @@ CDDBLooper::MessageReceived(BMessage* message)
 			break;
 		}
 
-		case 'mCON':
+		case kShowConsole:
 			if (fConsoleWindow->Lock()) {
 				if (fConsoleWindow->IsHidden())
 					fConsoleWindow->Show();
@@ -133,11 +120,10 @@ CDDBLooper::Quit()
 {
 	stop_watching(this, NULL);
 
-	Settings* settings = Settings::get_settings();
-	if (settings != NULL && fConsoleWindow->Lock()) {
+	if (fConsoleWindow->Lock()) {
 		BRect frame = fConsoleWindow->Frame();
 		fConsoleWindow->Unlock();
-		settings->SetRect("console_window", frame);
+		store_frame(kConsoleFrameKey, frame);
 	}
 
 	BLooper::Quit();

@@ -5,9 +5,11 @@
 #include <Looper.h>
 
 #include "CDFS_TOC.h"
+#include "CddbBuffers.h"
 
 class BVolume;
 class ConsoleWindow;
+struct query_answer;
 
 // The program's working thread: it scans and watches the to-do folder, looks
 // every to-do file up on the CDDB server, stores the titles, renames the CD
@@ -20,13 +22,6 @@ class ConsoleWindow;
 // Quit(), so the window frames that Quit() records reach the file.
 class CDDBLooper : public BLooper {
 public:
-	// Sizes of the dialogue's working buffers.
-	enum {
-		kCommandSize	= 4096,
-		kReplySize		= 4096,		// text bytes; the buffer has one more
-		kLineSize		= 1024
-	};
-
 							CDDBLooper();
 	virtual					~CDDBLooper();
 
@@ -55,6 +50,11 @@ public:
 			int32			RenameCdfsFiles(CDFS_TOC* toc);
 
 private:
+	// Reads the record that a match names and stores it in both files;
+	// answers the lookup status.
+			int32			_ReadAndStore(const query_answer& answer,
+								const CDFS_TOC* toc, char* command,
+								char* reply);
 	// Relabels one matching volume and renames its tracks; sets endWalk
 	// when the failure is one that ends the walk over the volumes.
 			status_t		_RenameVolume(BVolume& volume, uint32 discId,

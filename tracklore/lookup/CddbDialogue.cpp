@@ -4,27 +4,46 @@
 
 #include "CDDBLooper.h"
 
-#include <stdio.h>
 #include <string.h>
 
 #include <ByteOrder.h>
 #include <Entry.h>
 #include <File.h>
 
+#include "CddbAnswer.h"
+#include "CddbCommands.h"
 #include "ConsoleWindow.h"
 
 
 namespace {
 
-const char* const kNoAnswer = "no answer";
+// The lookup status: 0 is success, anything else failure.
+const int32 kLookupFailed = -1;
 
 
-void
-append(char* buffer, size_t size, const char* text)
-{
-	size_t length = strlen(buffer);
-	snprintf(buffer + length, size - length, "%s", text);
-}
+// What the console shows on the way through a match of either kind.
+struct match_lines {
+	const char*	found;
+	// The answer names no record to read.
+	const char*	unnamed;
+	const char*	creating;
+	// A read to which the server sends nothing says so.
+	bool		reportsSilence;
+};
+
+const match_lines kExactMatchLines = {
+	"Found CD in database.\n",
+	"CDDB server named no category for the CD!\n",
+	"Creating CDDB file.\n",
+	true
+};
+
+const match_lines kFirstMatchLines = {
+	"Found multiple matches - Getting first one.\n",
+	"CDDB server listed no match!\n",
+	"Creating CDDB file!\n",
+	false
+};
 
 }	// namespace
 
@@ -67,88 +86,67 @@ CDDBLooper::ProcessCDDAFile(entry_ref* ref)
 int32
 CDDBLooper::GetCddbData(CDFS_TOC* toc)
 {
-	int32 status = -1;
-	char command[kCommandSize];
-	char reply[kReplySize + 1];
-	char line[kLineSize];
-	char category[kLineSize];
-	char matchId[kLineSize];
-	char number[20];
-	reply[0] = '\0';
-
 	// A disc has at most 99 tracks and the record room for 100; a count
 	// beyond that is not a table of contents that can be asked about.
 	if (toc->track_count > CDFS_TOC::kMaxTracks) {
 		Console()->Print("Table of contents holds %d tracks, more than %d!\n",
 			(int)toc->track_count, (int)CDFS_TOC::kMaxTracks);
-		return status;
+		return kLookupFailed;
 	}
 
-	snprintf(command, sizeof(command), "cddb query %08x %d ",
-		(unsigned int)toc->disc_id, (int)toc->track_count);
-	// Summed in 32 bits as the record holds them; wrapping, not overflow.
-	uint32 frames = 0;
-	for (int32 i = 0; i < toc->track_count; i++) {
-		snprintf(number, sizeof(number), "%d ", (int)toc->tracks[i].start);
-		append(command, sizeof(command), number);
-		frames += (uint32)toc->tracks[i].length;
-	}
-	snprintf(number, sizeof(number), "%d", (int)((int32)frames / 75));
-	append(command, sizeof(command), number);
+	// The reply buffer serves the query and then the read.
+	char command[kCommandSize];
+	char reply[kReplySize + 1];
+	reply[0] = '\0';
+	format_query_command(toc, command, sizeof(command));
+	query_answer answer = classify_query_answer(
+		SendCddbCommand(command, reply), reply, toc->disc_id);
 
-	if (SendCddbCommand(command, reply) != 0)
-		return status;
+	switch (answer.outcome) {
+		case kExactMatch:
+		case kSeveralMatches:
+			return _ReadAndStore(answer, toc, command, reply);
 
-	const char* next = ReadLine(reply, line);
-	category[0] = '\0';
-	int scanned = sscanf(line, "%d %1000s", &status, category);
-
-	switch (status) {
-		case 200:
-			Console()->Print("Found CD in database.\n");
-			if (scanned < 2) {
-				Console()->Print("CDDB server named no category for the CD!\n");
-				break;
-			}
-			snprintf(command, sizeof(command), "cddb read %s %08x", category,
-				(unsigned int)toc->disc_id);
-			if (SendCddbCommand(command, reply) == 0) {
-				Console()->Print("Creating CDDB file.\n");
-				CreateCddaFsFile(reply, toc->disc_id);
-				Console()->Print("Creating CD Player file.\n");
-				status = CreateCdPlayerFile(reply, toc->player_key);
-			} else if (strcmp(reply, kNoAnswer) == 0)
-				Console()->Print("CDDB server didn't answer!\n");
-			break;
-
-		case 211:
-			Console()->Print("Found multiple matches - Getting first one.\n");
-			category[0] = '\0';
-			matchId[0] = '\0';
-			if (next == line || ReadLine(next, line) == line
-				|| sscanf(line, "%1023s %1023s", category, matchId) < 2) {
-				Console()->Print("CDDB server listed no match!\n");
-				break;
-			}
-			snprintf(command, sizeof(command), "cddb read %s %s", category,
-				matchId);
-			if (SendCddbCommand(command, reply) == 0) {
-				Console()->Print("Creating CDDB file!\n");
-				CreateCddaFsFile(reply, toc->disc_id);
-				Console()->Print("Creating CD Player file.\n");
-				status = CreateCdPlayerFile(reply, toc->player_key);
-			}
-			break;
-
-		case 433:
+		case kServerError:
 			Console()->Print("Server is full!\n");
-			break;
+			return answer.code;
 
-		default:
+		case kNoMatch:
 			Console()->Print("CD '%08x' not found in database.\n",
 				(unsigned int)toc->disc_id);
-			status = -1;
+			return kLookupFailed;
+
+		case kNotAnswered:
 			break;
 	}
-	return status;
+	return kLookupFailed;
+}
+
+
+int32
+CDDBLooper::_ReadAndStore(const query_answer& answer, const CDFS_TOC* toc,
+	char* command, char* reply)
+{
+	const match_lines& lines = answer.outcome == kExactMatch
+		? kExactMatchLines : kFirstMatchLines;
+	Console()->Print("%s", lines.found);
+	if (answer.category.Length() == 0) {
+		Console()->Print("%s", lines.unnamed);
+		return answer.code;
+	}
+
+	format_read_command(answer.category.String(), answer.discId.String(),
+		command, kCommandSize);
+	if (SendCddbCommand(command, reply) != 0) {
+		if (lines.reportsSilence && strcmp(reply, kNoAnswer) == 0)
+			Console()->Print("CDDB server didn't answer!\n");
+		return answer.code;
+	}
+
+	// Both files are kept under the disc's own id, whichever match was
+	// read; only the CD Player file's result decides the lookup.
+	Console()->Print("%s", lines.creating);
+	CreateCddaFsFile(reply, toc->disc_id);
+	Console()->Print("Creating CD Player file.\n");
+	return CreateCdPlayerFile(reply, toc->player_key);
 }

@@ -15,12 +15,12 @@
 #include "ConsoleWindow.h"
 #include "Firewall.h"
 #include "Settings.h"
+#include "SettingsKeys.h"
 
 
 namespace {
 
 const int kCddbPort = 80;
-const char* const kNoAnswer = "no answer";
 const int kHostNameSize = 64;
 
 std::atomic<bigtime_t> sTimeout{kCddbTimeout};
@@ -186,17 +186,17 @@ CDDBLooper::SendCddbCommand(char* command, char* reply)
 	BString firewallUser;
 	BString firewallPassword;
 	if (settings != NULL) {
-		host = settings->GetString("cddb_host");
-		useFirewall = settings->GetBool("use_firewall");
-		firewallType = settings->GetInt32("firewall_type");
-		firewallHost = settings->GetString("firewall_host");
+		host = settings->GetString(kCddbHostKey);
+		useFirewall = settings->GetBool(kUseFirewallKey);
+		firewallType = settings->GetInt32(kFirewallTypeKey);
+		firewallHost = settings->GetString(kFirewallHostKey);
 		// Stored in 16 signed bits; ports above 32767 read back negative.
-		firewallPort = (uint16)settings->GetInt16("firewall_port");
-		if (settings->GetBool("use_firewall_authentication"))
-			firewallUser = settings->GetString("firewall_user");
-		firewallPassword = settings->GetString("firewall_pass");
+		firewallPort = (uint16)settings->GetInt16(kFirewallPortKey);
+		if (settings->GetBool(kUseFirewallAuthKey))
+			firewallUser = settings->GetString(kFirewallUserKey);
+		firewallPassword = settings->GetString(kFirewallPasswordKey);
 	}
-	bool proxyForm = useFirewall && (firewallType & 2) != 0;
+	bool proxyForm = useFirewall && (firewallType & kHttpProxyFirewall) != 0;
 
 	BString request("GET ");
 	if (proxyForm)
@@ -226,11 +226,11 @@ CDDBLooper::SendCddbCommand(char* command, char* reply)
 		// Refused like a server that cannot be reached.
 	} else if (!useFirewall) {
 		connected = endpoint.Connect(host.String(), kCddbPort);
-	} else if ((firewallType & 1) != 0) {
+	} else if ((firewallType & kSocksFirewall) != 0) {
 		connected = connect_through_firewall(&endpoint, firewallHost.String(),
 			(short)firewallPort, firewallUser.String(),
 			firewallPassword.String(), host.String(), kCddbPort, &refusal);
-	} else if ((firewallType & 2) != 0) {
+	} else if ((firewallType & kHttpProxyFirewall) != 0) {
 		connected = endpoint.Connect(firewallHost.String(), firewallPort);
 	}
 	if (connected < 0 || !send_all(endpoint, request)) {

@@ -3,7 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "CDDBLooper.h"
+#include "CddbBuffers.h"
 #include "MemFile.h"
 
 
@@ -50,8 +50,8 @@ DiscRecord::DiscRecord(const char* reply)
 {
 	// The reply buffer's text ends at its NUL or after kReplySize bytes; the
 	// reader keeps the NUL as the end of its text.
-	size_t length = strnlen(reply, CDDBLooper::kReplySize);
-	MemFile reader(reply, length < (size_t)CDDBLooper::kReplySize
+	size_t length = strnlen(reply, kReplySize);
+	MemFile reader(reply, length < (size_t)kReplySize
 		? (int)length + 1 : (int)length);
 
 	BString line;

@@ -4,24 +4,18 @@
 
 #include "CDDBLooper.h"
 
-#include <stdio.h>
-
 #include <File.h>
-#include <FindDirectory.h>
 #include <Path.h>
 
 #include "ConsoleWindow.h"
 #include "DiscRecord.h"
+#include "LookupFolders.h"
 
 
 int32
 CDDBLooper::CreateCddaFsFile(const char* reply, long disc_id)
 {
-	BPath path;
-	find_directory(B_USER_SETTINGS_DIRECTORY, &path, false, NULL);
-	char name[32];
-	snprintf(name, sizeof(name), "cdda/%08x", (unsigned int)(uint32)disc_id);
-	path.Append(name);
+	BPath path = record_file((uint32)disc_id);
 
 	DiscRecord record(reply);
 	if (record.InitCheck() != B_OK)

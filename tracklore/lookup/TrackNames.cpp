@@ -3,6 +3,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "SettingsDefaults.h"
+
 
 namespace {
 
@@ -57,7 +59,8 @@ track_file_name(const char* format, const char* title, const BString& artist,
 	char numberText[16];
 	snprintf(numberText, sizeof(numberText), "%02d", (int)number);
 
-	BString name(format != NULL && format[0] != '\0' ? format : "%t");
+	BString name(format != NULL && format[0] != '\0'
+		? format : kDefaultFileNameFormat);
 	name.ReplaceAll("%t", trackTitle.String());
 	name.ReplaceAll("%a", artist.String());
 	name.ReplaceAll("%b", album.String());

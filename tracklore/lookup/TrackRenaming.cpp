@@ -9,15 +9,17 @@
 #include <Directory.h>
 #include <Entry.h>
 #include <File.h>
-#include <FindDirectory.h>
 #include <Path.h>
 #include <TypeConstants.h>
 #include <Volume.h>
 #include <VolumeRoster.h>
 
+#include "CdAttributes.h"
 #include "ConsoleWindow.h"
+#include "LookupFolders.h"
 #include "MemFile.h"
 #include "Settings.h"
+#include "SettingsKeys.h"
 #include "TrackNames.h"
 
 
@@ -43,7 +45,7 @@ CDDBLooper::RenameCdfsFiles(CDFS_TOC* toc)
 			return status;
 
 		uint32 discId = 0;
-		if (root.ReadAttr("CD:cddbid", B_INT32_TYPE, 0, &discId,
+		if (root.ReadAttr(kDiscIdAttribute, B_INT32_TYPE, 0, &discId,
 				sizeof(discId)) != (ssize_t)sizeof(discId)
 			|| discId != toc->disc_id) {
 			continue;
@@ -63,14 +65,8 @@ CDDBLooper::RenameCdfsFiles(CDFS_TOC* toc)
 status_t
 CDDBLooper::_RenameVolume(BVolume& volume, uint32 discId, bool& endWalk)
 {
-	BPath recordPath;
-	find_directory(B_USER_SETTINGS_DIRECTORY, &recordPath, false, NULL);
-	char recordName[32];
-	snprintf(recordName, sizeof(recordName), "cdda/%08x", (unsigned int)discId);
-	recordPath.Append(recordName);
-
 	endWalk = true;
-	BFile recordFile(recordPath.Path(), B_READ_ONLY);
+	BFile recordFile(record_file(discId).Path(), B_READ_ONLY);
 	off_t size = 0;
 	if (recordFile.InitCheck() != B_OK || recordFile.GetSize(&size) != B_OK
 		|| size < 0) {
@@ -115,7 +111,7 @@ CDDBLooper::_RenameVolume(BVolume& volume, uint32 discId, bool& endWalk)
 		&& root.GetEntry(&rootEntry) == B_OK) {
 		rootEntry.GetPath(&trackPath);
 	}
-	trackPath.Append("cdda");
+	trackPath.Append(kTrackFolder);
 	BDirectory tracks(trackPath.Path());
 
 	Settings* settings = Settings::get_settings();
@@ -137,7 +133,7 @@ CDDBLooper::_RenameVolume(BVolume& volume, uint32 discId, bool& endWalk)
 
 		BString format;
 		if (settings != NULL)
-			format = settings->GetString("filename_format");
+			format = settings->GetString(kFileNameFormatKey);
 		BString newName = track_file_name(format.String(), line.String(),
 			artist, album, number);
 

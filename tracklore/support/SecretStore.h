@@ -4,18 +4,20 @@
 #include <String.h>
 #include <SupportDefs.h>
 
-struct _GDBusConnection;
+namespace BPrivate {
+class SecretService;
+}
 
-// The desktop session's keeper of passwords: the freedesktop.org Secret
-// Service on the session bus, as GNOME Keyring and KWallet offer it. A
-// secret is found again by its key within a scope (the settings file it
-// belongs to), so that separate settings files keep their secrets apart.
+// The program's secrets in the desktop session's keeper of passwords (the
+// Secret Service on the session bus). A secret is found again by its key
+// within a scope (the settings file it belongs to), so that separate
+// settings files keep their secrets apart; the keyring's tools find it by
+// the attributes application "Tracklore", settings_file (the scope) and
+// setting (the key).
 //
-// The bus is the one named by DBUS_SESSION_BUS_ADDRESS, else the user's
-// bus socket in XDG_RUNTIME_DIR; none is started on demand. Each object
-// talks over a connection of its own, opened at the first call, and serves
-// one thread at a time; every call waits a few seconds at most. A store or
-// item that only a prompt to the user could unlock counts as refused
+// Each object serves one thread at a time and waits a few seconds at most
+// per call. Without a Secret Service the calls answer B_NAME_NOT_FOUND; a
+// keyring that only a prompt to the user could unlock refuses them
 // (B_NOT_ALLOWED): the caller keeps the secret where it was.
 class SecretStore {
 public:
@@ -38,17 +40,8 @@ private:
 							SecretStore(const SecretStore&) = delete;
 	SecretStore&			operator=(const SecretStore&) = delete;
 
-	status_t				_Connect();
-	status_t				_Call(const char* object, const char* interface,
-								const char* method, struct _GVariant* arguments,
-								const char* replyType, struct _GVariant** reply);
-	struct _GVariant*		_Attributes(const char* key) const;
-	status_t				_Search(const char* key, struct _GVariant** items);
-	status_t				_OpenSession(BString* session);
-	void					_CloseSession(const BString& session);
-
 	BString					fScope;
-	struct _GDBusConnection* fConnection;
+	BPrivate::SecretService* fService;
 };
 
 #endif

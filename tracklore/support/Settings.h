@@ -8,6 +8,11 @@
 // The process's one store of named, typed settings, kept as the fields of a
 // message and saved as its flattened form. Each get and set is safe against
 // the others from any thread.
+//
+// The keys are in SettingsKeys.h, the values used where one is missing in
+// SettingsDefaults.h. SettingsFile reads and writes the file, SettingsSecret
+// keeps the password in the session's secret store, and WindowFrames reads
+// and records the windows' frames.
 class Settings : public BMessage {
 public:
 	virtual					~Settings();

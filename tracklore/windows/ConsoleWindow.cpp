@@ -1,4 +1,5 @@
 #include "ConsoleWindow.h"
+#include "ViewNames.h"
 
 #include <stdarg.h>
 #include <stdio.h>
@@ -34,7 +35,7 @@ ConsoleWindow::InitGUI()
 	BRect b = Bounds();
 	fTextView = new BTextView(BRect(b.left, b.top,
 			b.right - B_V_SCROLL_BAR_WIDTH, b.bottom),
-		"str", BRect(3, 3, 80, 12), B_FOLLOW_ALL_SIDES,
+		kConsoleTextView, BRect(3, 3, 80, 12), B_FOLLOW_ALL_SIDES,
 		B_WILL_DRAW | B_PULSE_NEEDED | B_FRAME_EVENTS);
 	fTextView->SetViewColor(216, 216, 216, 255);
 	fTextView->MakeEditable(false);
@@ -46,7 +47,7 @@ ConsoleWindow::InitGUI()
 	textRect.InsetBy(3, 3);
 	fTextView->SetTextRect(textRect);
 
-	fScrollView = new BScrollView("ScrollView", fTextView, B_FOLLOW_ALL_SIDES,
+	fScrollView = new BScrollView(kConsoleScrollView, fTextView, B_FOLLOW_ALL_SIDES,
 		B_WILL_DRAW, false, true, B_FANCY_BORDER);
 	AddChild(fScrollView);
 }
@@ -98,7 +99,7 @@ ConsoleWindow::RealQuit()
 
 
 void
-ConsoleWindow::FrameResized(float width, float height)
+ConsoleWindow::FrameResized(float width, float /*height*/)
 {
 	BRect textRect = fTextView->TextRect();
 	textRect.right = textRect.left + width - B_V_SCROLL_BAR_WIDTH - 4;

@@ -212,6 +212,8 @@ X11Display::_Run()
 				;
 		}
 		fWoken = false;
+		// What the window threads asked for, their pictures to put on the
+		// screen (PresentDirty) among it.
 		_RunCommands();
 		while (!fDead && XPending(fDisplay) > 0) {
 			XEvent event;

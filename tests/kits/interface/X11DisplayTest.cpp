@@ -169,4 +169,149 @@ TEST_F(X11DisplayTest, TypingAndClicksReachAnEditableTextView)
 	}));
 }
 
+
+// Records what the keyboard and the mouse bring, in the platform's terms.
+class InputRecorder : public BView {
+public:
+	InputRecorder(BRect frame)
+		: BView(frame, "input", B_FOLLOW_ALL_SIDES, 0)
+	{
+	}
+
+	void KeyDown(const char* bytes, int32 numBytes) override
+	{
+		int32 modifiers = -1;
+		Window()->CurrentMessage()->FindInt32("modifiers", &modifiers);
+		fBytes.push_back(std::string(bytes, numBytes));
+		fModifiers.push_back(modifiers);
+	}
+
+	void MouseDown(BPoint /*where*/) override
+	{
+		int32 buttons = -1;
+		Window()->CurrentMessage()->FindInt32("buttons", &buttons);
+		fButtons.push_back(buttons);
+	}
+
+	std::vector<std::string> fBytes;
+	std::vector<int32> fModifiers;
+	std::vector<int32> fButtons;
+};
+
+
+TEST_F(X11DisplayTest, KeysModifiersAndButtonsArriveInThePlatformsCodes)
+{
+	Open("x11 codes", BRect(50, 200, 249, 279));
+	fWindow->Lock();
+	InputRecorder* recorder = new InputRecorder(fWindow->Bounds());
+	fWindow->AddChild(recorder);
+	recorder->MakeFocus(true);
+	fWindow->Unlock();
+	settle(fWindow);
+	run_command("xdotool mousemove --sync 150 240");
+
+	const uint32 kHeld = B_SHIFT_KEY | B_CONTROL_KEY | B_COMMAND_KEY;
+	const struct {
+		const char*	keys;
+		std::string	bytes;
+		uint32		modifiers;
+	} keys[] = {
+		{"BackSpace", std::string(1, B_BACKSPACE), 0},
+		{"Return", std::string(1, B_RETURN), 0},
+		{"shift+Left", std::string(1, B_LEFT_ARROW), B_SHIFT_KEY},
+		{"Page_Down", std::string(1, B_PAGE_DOWN), 0},
+		{"Delete", std::string(1, B_DELETE), 0},
+		{"shift+a", "A", B_SHIFT_KEY},
+		{"alt+b", "b", B_COMMAND_KEY},
+	};
+	for (const auto& key : keys) {
+		SCOPED_TRACE(key.keys);
+		fWindow->Lock();
+		recorder->fBytes.clear();
+		recorder->fModifiers.clear();
+		fWindow->Unlock();
+		run_command(std::string("xdotool key ") + key.keys);
+		ASSERT_TRUE(Eventually([&] { return !recorder->fBytes.empty(); }));
+		fWindow->Lock();
+		EXPECT_EQ(key.bytes, recorder->fBytes.front());
+		EXPECT_EQ(key.modifiers, uint32(recorder->fModifiers.front()) & kHeld);
+		fWindow->Unlock();
+	}
+
+	const struct {
+		int		button;
+		int32	buttons;
+	} clicks[] = {
+		{1, B_PRIMARY_MOUSE_BUTTON},
+		{2, B_TERTIARY_MOUSE_BUTTON},
+		{3, B_SECONDARY_MOUSE_BUTTON},
+	};
+	for (const auto& click : clicks) {
+		SCOPED_TRACE(click.button);
+		fWindow->Lock();
+		recorder->fButtons.clear();
+		fWindow->Unlock();
+		run_command("xdotool click " + std::to_string(click.button));
+		ASSERT_TRUE(Eventually([&] { return !recorder->fButtons.empty(); }));
+		fWindow->Lock();
+		EXPECT_EQ(click.buttons, recorder->fButtons.front());
+		fWindow->Unlock();
+	}
+}
+
+
+// What a window's look and flags ask of the window manager, as it reads
+// them from the window's properties.
+TEST_F(X11DisplayTest, LookAndFlagsReachTheWindowManagersHints)
+{
+	const struct {
+		window_look	look;
+		uint32		flags;
+		const char*	type;
+		const char*	minimum;
+		const char*	maximum;
+		const char*	functions;
+	} cases[] = {
+		{B_TITLED_WINDOW_LOOK, 0, "_NET_WM_WINDOW_TYPE_NORMAL", nullptr,
+			nullptr, "0x3e"},
+		{B_FLOATING_WINDOW_LOOK, B_NOT_RESIZABLE | B_NOT_CLOSABLE,
+			"_NET_WM_WINDOW_TYPE_UTILITY", "100 by 80", "100 by 80", "0x1c"},
+		{B_TITLED_WINDOW_LOOK, B_NOT_H_RESIZABLE, "_NET_WM_WINDOW_TYPE_NORMAL",
+			"100 by 1", "100 by 32767", "0x3e"},
+		{B_TITLED_WINDOW_LOOK, B_NOT_V_RESIZABLE | B_NOT_MOVABLE
+				| B_NOT_MINIMIZABLE | B_NOT_ZOOMABLE,
+			"_NET_WM_WINDOW_TYPE_NORMAL", "1 by 80", "32767 by 80", "0x22"},
+	};
+	int index = 0;
+	for (const auto& c : cases) {
+		std::string title = "x11 hints " + std::to_string(index++);
+		SCOPED_TRACE(title);
+		BWindow* window = new BWindow(BRect(50, 320, 149, 399), title.c_str(),
+			c.look, B_NORMAL_WINDOW_FEEL, c.flags);
+		window->Show();
+		settle(window);
+		std::string id = window_id(title.c_str());
+		ASSERT_FALSE(id.empty());
+		std::string properties = run_command("xprop -id " + id
+			+ " _NET_WM_WINDOW_TYPE _MOTIF_WM_HINTS WM_NORMAL_HINTS");
+		window->Lock();
+		window->Quit();
+
+		EXPECT_NE(std::string::npos, properties.find(std::string("= ")
+			+ c.type)) << properties;
+		EXPECT_NE(std::string::npos, properties.find(std::string("= 0x1, ")
+			+ c.functions + ",")) << properties;
+		if (c.minimum == nullptr) {
+			EXPECT_EQ(std::string::npos, properties.find("minimum size"))
+				<< properties;
+		} else {
+			EXPECT_NE(std::string::npos, properties.find(
+				std::string("minimum size: ") + c.minimum)) << properties;
+			EXPECT_NE(std::string::npos, properties.find(
+				std::string("maximum size: ") + c.maximum)) << properties;
+		}
+	}
+}
+
+
 }	// namespace

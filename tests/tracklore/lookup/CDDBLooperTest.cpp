@@ -76,7 +76,7 @@ TEST_F(CDDBLooperTest, PlacesItsHiddenConsoleByTheStoredFrame)
 	};
 	for (const auto& test : cases) {
 		if (test.stored)
-			fSettings->SetRect("console_window", test.frame);
+			fSettings->SetRect(kConsoleFrameKey, test.frame);
 		EXPECT_EQ(ConsoleFrame(), test.expected);
 		EXPECT_TRUE(ConsoleHidden());
 		EndLooper();
@@ -87,25 +87,25 @@ TEST_F(CDDBLooperTest, PlacesItsHiddenConsoleByTheStoredFrame)
 TEST_F(CDDBLooperTest, RecordsTheConsoleFrameWhenItQuits)
 {
 	Watchdog watchdog(60);
-	fSettings->SetRect("console_window", BRect(40, 50, 440, 350));
+	fSettings->SetRect(kConsoleFrameKey, BRect(40, 50, 440, 350));
 	ConsoleWindow* console = Looper()->Console();
 	ASSERT_TRUE(console->Lock());
 	console->MoveTo(60, 70);
 	console->Unlock();
-	fSettings->SetRect("console_window", BRect());
+	fSettings->SetRect(kConsoleFrameKey, BRect());
 
 	EndLooper();
-	EXPECT_EQ(fSettings->GetRect("console_window"), BRect(60, 70, 460, 370));
+	EXPECT_EQ(fSettings->GetRect(kConsoleFrameKey), BRect(60, 70, 460, 370));
 }
 
 
 TEST_F(CDDBLooperTest, ShowsTheConsoleOnRequest)
 {
 	Watchdog watchdog(60);
-	Post('mCON');
+	Post(kShowConsole);
 	Settle();
 	EXPECT_FALSE(ConsoleHidden());
-	Post('mCON');
+	Post(kShowConsole);
 	Settle();
 	EXPECT_FALSE(ConsoleHidden());
 }
@@ -115,7 +115,7 @@ TEST_F(CDDBLooperTest, GoesOnAtOnceAfterTheAboutAlert)
 {
 	Watchdog watchdog(60);
 	Post(B_ABOUT_REQUESTED);
-	Post('mCON');
+	Post(kShowConsole);
 	Settle();
 	EXPECT_FALSE(ConsoleHidden());
 }
@@ -139,7 +139,7 @@ TEST_F(CDDBLooperTest, ScansTheToDoFolderThenWatchesIt)
 	}
 	ASSERT_EQ(order.size(), 3u);
 
-	Post('cRNM');
+	Post(kStartLookups);
 	Settle();
 	std::string expected;
 	for (const auto& name : order) {
@@ -161,8 +161,8 @@ TEST_F(CDDBLooperTest, StopsWatchingUntilTheNextStart)
 {
 	Watchdog watchdog(90);
 	StartServer();
-	Post('cRNM');
-	Post('cSNM');
+	Post(kStartLookups);
+	Post(kStopLookups);
 	Settle();
 	std::string path = WriteTodo("late", example_toc());
 	// Time enough for a notice that should not come.
@@ -171,7 +171,7 @@ TEST_F(CDDBLooperTest, StopsWatchingUntilTheNextStart)
 	EXPECT_TRUE(Exists(path));
 	EXPECT_EQ(ConsoleText(), "");
 
-	Post('cRNM');
+	Post(kStartLookups);
 	Settle();
 	EXPECT_FALSE(Exists(path));
 	EXPECT_NE(ConsoleText().find("Processing CDDA file 'late'\n"), std::string::npos);
@@ -182,7 +182,7 @@ TEST_F(CDDBLooperTest, SaysSoWhenThereIsNoToDoFolder)
 {
 	Watchdog watchdog(60);
 	rmdir(TodoFolder().c_str());
-	Post('cRNM');
+	Post(kStartLookups);
 	Settle();
 	EXPECT_EQ(ConsoleText(), "Couldn't init todoNode!\n");
 	EXPECT_FALSE(Exists(TodoFolder()));
@@ -197,8 +197,8 @@ TEST_F(CDDBLooperTest, NamesAMountedCdEndToEnd)
 		GTEST_SKIP() << "no " << cdfs;
 	fServer.reset(new CddbServer());
 	ASSERT_TRUE(fServer->Start()) << fServer->Error();
-	fSettings->SetString("cddb_host", fServer->Address().c_str());
-	fSettings->SetString("filename_format", "%n - %t");
+	fSettings->SetString(kCddbHostKey, fServer->Address().c_str());
+	fSettings->SetString(kFileNameFormatKey, "%n - %t");
 
 	// The fixture disc "The Lantern Keepers / Harbour Lights", 1402a603.
 	std::string command = cdfs + " mount --frames 150,18000,36000 --leadout 51000"
@@ -206,14 +206,14 @@ TEST_F(CDDBLooperTest, NamesAMountedCdEndToEnd)
 	ASSERT_EQ(system(command.c_str()), 0) << read_file(fEnvironment.Path("cdfs.out"));
 	ASSERT_FALSE(folder_is_empty(TodoFolder()));
 
-	Post('cRNM');
+	Post(kStartLookups);
 	Settle();
 	EXPECT_TRUE(folder_is_empty(TodoFolder())) << ConsoleText();
 	std::string volumes = fEnvironment.DataHome() + "/volumes";
 	std::string volume = volumes + "/The Lantern Keepers - Harbour Lights";
-	EXPECT_TRUE(Exists(volume + "/cdda/01 - Low Tide"));
-	EXPECT_TRUE(Exists(volume + "/cdda/02 - Lighthouse.Foghorn"));
-	EXPECT_TRUE(Exists(volume + "/cdda/03 - Homeward"));
+	EXPECT_TRUE(Exists(volume + "/" + kTrackFolder + "/01 - Low Tide"));
+	EXPECT_TRUE(Exists(volume + "/" + kTrackFolder + "/02 - Lighthouse.Foghorn"));
+	EXPECT_TRUE(Exists(volume + "/" + kTrackFolder + "/03 - Homeward"));
 	std::string printed = ConsoleText();
 	EXPECT_NE(printed.find("Found CD in database.\nCreating CDDB file.\n"
 		"CD Title is 'The Lantern Keepers / Harbour Lights'\n"

@@ -101,9 +101,9 @@ TEST_F(CddbDialogueTest, ReportsEveryOutcomeAndKeepsTheToDoFileUnlessDone)
 	};
 	for (const auto& test : cases) {
 		if (test.mode.empty())
-			fSettings->SetString("cddb_host", "");
+			fSettings->SetString(kCddbHostKey, "");
 		else {
-			fSettings->SetString("cddb_host", Server().Address().c_str());
+			fSettings->SetString(kCddbHostKey, Server().Address().c_str());
 			Server().SetMode(test.mode);
 		}
 		std::string path = WriteTodo("disc", test.toc);
@@ -113,9 +113,9 @@ TEST_F(CddbDialogueTest, ReportsEveryOutcomeAndKeepsTheToDoFileUnlessDone)
 	}
 
 	// The inexact match is stored under the disc's own id.
-	EXPECT_EQ(read_file(fEnvironment.ConfigHome() + "/cdda/7a7a7a03"),
+	EXPECT_EQ(read_file(RecordFolder() + "/7a7a7a03"),
 		"Some / Title\nx\ny\nz\n");
-	EXPECT_FALSE(Exists(fEnvironment.ConfigHome() + "/cdda/0f0f0f0f"));
+	EXPECT_FALSE(Exists(RecordFolder() + "/0f0f0f0f"));
 }
 
 
@@ -219,7 +219,7 @@ TEST_F(CddbDialogueTest, NamesWhatACutAnswerHoldsOfA99TrackDisc)
 	AddRecord("rock", "63636363", xmcd_record("63636363", "Many / Songs", titles));
 	StartServer();
 	mount_volume(fEnvironment, "Audio CD", 0x63636363, 99);
-	fSettings->SetString("filename_format", "%t");
+	fSettings->SetString(kFileNameFormatKey, "%t");
 	std::string path = WriteTodo("disc", toc);
 
 	std::string printed = Process(path);
@@ -228,7 +228,7 @@ TEST_F(CddbDialogueTest, NamesWhatACutAnswerHoldsOfA99TrackDisc)
 	EXPECT_FALSE(Exists(path)) << printed;
 
 	// Only whole lines of the answer were taken, each title in its place.
-	std::string record = read_file(fEnvironment.ConfigHome() + "/cdda/63636363");
+	std::string record = read_file(RecordFolder() + "/63636363");
 	std::vector<std::string> lines;
 	for (size_t start = 0, end; (end = record.find('\n', start)) != std::string::npos;
 			start = end + 1) {

@@ -2,10 +2,7 @@
 // cut and withheld answers, and the HTTP proxy route, against the project's
 // CDDB server and a real tinyproxy.
 
-#include <arpa/inet.h>
 #include <ctype.h>
-#include <netinet/in.h>
-#include <stdlib.h>
 #include <string.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,6 +11,7 @@
 
 #include "HttpProxy.h"
 #include "LookupFixture.h"
+#include "Loopback.h"
 
 
 namespace {
@@ -48,16 +46,7 @@ class SilentPeer {
 public:
 	SilentPeer(const std::string& answer)
 	{
-		fListener = socket(AF_INET, SOCK_STREAM, 0);
-		sockaddr_in address = {};
-		address.sin_family = AF_INET;
-		address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-		socklen_t size = sizeof(address);
-		if (bind(fListener, (sockaddr*)&address, size) == 0
-			&& listen(fListener, 1) == 0
-			&& getsockname(fListener, (sockaddr*)&address, &size) == 0) {
-			fPort = ntohs(address.sin_port);
-		}
+		fListener = listen_on_loopback(&fPort);
 		fThread = std::thread([this, answer]() {
 			int connection = accept(fListener, nullptr, nullptr);
 			if (connection < 0)
@@ -87,7 +76,7 @@ public:
 
 private:
 	int fListener = -1;
-	int fPort = 0;
+	uint16_t fPort = 0;
 	std::thread fThread;
 };
 
@@ -97,42 +86,28 @@ protected:
 	void SetUp() override
 	{
 		LookupTest::SetUp();
-		const char* user = getenv("USER");
-		fUser = user != nullptr ? user : "";
-		fHadUser = user != nullptr;
-		setenv("USER", "joe", 1);
+		fEnvironment.Set("USER", "joe");
 		strcpy(fReply, kUntouched);
 		AddRecord("rock", "1a2b3c03", xmcd_record("1a2b3c03",
 			"Artist / Album", {"One", "Two", "Three"}));
 	}
 
-	void TearDown() override
-	{
-		if (fHadUser)
-			setenv("USER", fUser.c_str(), 1);
-		else
-			unsetenv("USER");
-		LookupTest::TearDown();
-	}
-
 	int32 Send(const char* command)
 	{
-		char buffer[CDDBLooper::kCommandSize];
+		char buffer[kCommandSize];
 		snprintf(buffer, sizeof(buffer), "%s", command);
 		return Looper()->SendCddbCommand(buffer, fReply);
 	}
 
 	void UseProxy(const std::string& host, int port)
 	{
-		fSettings->SetBool("use_firewall", true);
-		fSettings->SetInt32("firewall_type", 2);
-		fSettings->SetString("firewall_host", host.c_str());
-		fSettings->SetInt16("firewall_port", (int16)port);
+		fSettings->SetBool(kUseFirewallKey, true);
+		fSettings->SetInt32(kFirewallTypeKey, kHttpProxyFirewall);
+		fSettings->SetString(kFirewallHostKey, host.c_str());
+		fSettings->SetInt16(kFirewallPortKey, (int16)port);
 	}
 
-	char fReply[CDDBLooper::kReplySize + 1];
-	std::string fUser;
-	bool fHadUser = false;
+	char fReply[kReplySize + 1];
 };
 
 }	// namespace
@@ -152,7 +127,7 @@ TEST(CddbReadLineTest, CopiesOneLineAndAnswersWhereTheNextBegins)
 		{"a\n\n", "a", 2},
 	};
 	for (const auto& test : cases) {
-		char line[CDDBLooper::kLineSize];
+		char line[kLineSize];
 		strcpy(line, "garbage");
 		const char* next = CDDBLooper::ReadLine(test.text, line);
 		EXPECT_STREQ(line, test.line) << test.text;
@@ -168,9 +143,9 @@ TEST(CddbReadLineTest, CutsALongLineButAnswersThePositionAfterIt)
 {
 	std::string text(5000, 'x');
 	text += "\nnext";
-	char line[CDDBLooper::kLineSize];
+	char line[kLineSize];
 	const char* next = CDDBLooper::ReadLine(text.c_str(), line);
-	EXPECT_EQ(strlen(line), (size_t)CDDBLooper::kLineSize - 1);
+	EXPECT_EQ(strlen(line), (size_t)kLineSize - 1);
 	EXPECT_STREQ(next, "next");
 }
 
@@ -239,9 +214,9 @@ TEST_F(CddbTransportTest, EncodesWhatWouldChangeTheRequest)
 	};
 	for (const auto& test : cases) {
 		if (test.user == NULL)
-			unsetenv("USER");
+			fEnvironment.Unset("USER");
 		else
-			setenv("USER", test.user, 1);
+			fEnvironment.Set("USER", test.user);
 		Server().ClearRequests();
 		Send(test.command);
 		std::string request = Server().Requests();
@@ -285,9 +260,9 @@ TEST_F(CddbTransportTest, FailsWithoutAnswerLeavingTheReply)
 	};
 	for (const auto& test : cases) {
 		std::string before = ConsoleText();
-		fSettings->SetString("cddb_host", test.host.c_str());
-		fSettings->SetBool("use_firewall", test.useFirewall);
-		fSettings->SetInt32("firewall_type", test.firewallType);
+		fSettings->SetString(kCddbHostKey, test.host.c_str());
+		fSettings->SetBool(kUseFirewallKey, test.useFirewall);
+		fSettings->SetInt32(kFirewallTypeKey, test.firewallType);
 		strcpy(fReply, kUntouched);
 
 		EXPECT_EQ(Send(kExampleQuery), -1) << test.name;
@@ -307,7 +282,7 @@ TEST_F(CddbTransportTest, AnswersNoAnswerWhenNothingCame)
 		Server().SetMode(mode);
 		strcpy(fReply, kUntouched);
 		EXPECT_EQ(Send(kExampleQuery), -1) << mode;
-		EXPECT_STREQ(fReply, "no answer") << mode;
+		EXPECT_STREQ(fReply, kNoAnswer) << mode;
 	}
 	EXPECT_EQ(ConsoleText(), "");
 }
@@ -362,7 +337,7 @@ TEST_F(CddbTransportTest, TakesAFullAnswerFromAPeerThatStaysConnected)
 	text += std::string(4096 - head.size() - text.size(), 'z');
 	SilentPeer peer(head + text);
 	ASSERT_NE(peer.Port(), 0);
-	fSettings->SetString("cddb_host", "cddb.example.org");
+	fSettings->SetString(kCddbHostKey, "cddb.example.org");
 	UseProxy("127.0.0.1", peer.Port());
 	set_cddb_timeout(300000);
 
@@ -394,7 +369,7 @@ TEST_F(CddbTransportTest, SpeaksTheProxyFormAndDropsTheHeaderBlock)
 	// what a proxy receives; a port above 32767 is stored negative.
 	fServer.reset(new CddbServer(Database()));
 	ASSERT_TRUE(fServer->Start("normal", 40000)) << fServer->Error();
-	fSettings->SetString("cddb_host", "cddb.example.org");
+	fSettings->SetString(kCddbHostKey, "cddb.example.org");
 	UseProxy(Server().Address(), 40000);
 
 	ASSERT_EQ(Send(kExampleQuery), 0);

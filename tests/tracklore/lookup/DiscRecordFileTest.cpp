@@ -41,7 +41,7 @@ protected:
 	std::pair<int32, int32> Write(const std::string& reply, long discId = 0x1a2b3c4d,
 		long playerKey = 42)
 	{
-		char buffer[CDDBLooper::kReplySize + 1] = {};
+		char buffer[kReplySize + 1] = {};
 		snprintf(buffer, sizeof(buffer), "%s", reply.c_str());
 		int32 record = Looper()->CreateCddaFsFile(buffer, discId);
 		int32 player = Looper()->CreateCdPlayerFile(buffer, playerKey);
@@ -50,7 +50,7 @@ protected:
 
 	std::string RecordFile(const char* name = "1a2b3c4d")
 	{
-		return fEnvironment.ConfigHome() + "/cdda/" + name;
+		return RecordFolder() + "/" + name;
 	}
 
 	std::string PlayerFile(const char* name = "0000002a")
@@ -72,14 +72,14 @@ TEST_F(DiscRecordFileTest, WritesTheTitlesOfTheExampleRecord)
 	EXPECT_EQ(ConsoleText(), "CD Title is 'Artist / Album'\n");
 
 	EXPECT_EQ(read_file(PlayerFile()), titles);
-	EXPECT_EQ(read_attribute(PlayerFile(), "CD:tracks", B_STRING_TYPE), titles);
-	EXPECT_EQ(read_attribute(PlayerFile(), "CD:key", B_INT32_TYPE),
+	EXPECT_EQ(read_attribute(PlayerFile(), kTrackListAttribute, B_STRING_TYPE), titles);
+	EXPECT_EQ(read_attribute(PlayerFile(), kPlayerKeyAttribute, B_INT32_TYPE),
 		std::string("\x2a\0\0\0", 4));
 	BNode node(PlayerFile().c_str());
 	BNodeInfo info(&node);
 	char type[256] = {};
 	EXPECT_EQ(info.GetType(type), B_OK);
-	EXPECT_STREQ(type, "text/x-cd_tracks");
+	EXPECT_STREQ(type, kCdPlayerFileType);
 }
 
 
@@ -126,7 +126,7 @@ TEST_F(DiscRecordFileTest, TakesTheTitleLinesAsTheRecordHasThem)
 		EXPECT_EQ(Write(status + test.record), std::make_pair(0, 0)) << test.name;
 		EXPECT_EQ(read_file(RecordFile()), test.titles) << test.name;
 		EXPECT_EQ(read_file(PlayerFile()), test.titles) << test.name;
-		EXPECT_EQ(read_attribute(PlayerFile(), "CD:tracks", B_STRING_TYPE),
+		EXPECT_EQ(read_attribute(PlayerFile(), kTrackListAttribute, B_STRING_TYPE),
 			test.titles) << test.name;
 		EXPECT_EQ(ConsoleText().substr(before.size()), test.printed) << test.name;
 	}
@@ -138,7 +138,7 @@ TEST_F(DiscRecordFileTest, RefusesAnAnswerThatIsNotARecord)
 	Watchdog watchdog(30);
 	for (const char* reply : {"401 rock 1a2b3c4d No such CD entry in database.\r\n",
 			"211 Found inexact matches\r\nrock 1a2b3c4d x\r\n.\r\n",
-			"202 No match\r\n", "no answer", "", "<html>210</html>\r\n"}) {
+			"202 No match\r\n", kNoAnswer, "", "<html>210</html>\r\n"}) {
 		EXPECT_EQ(Write(reply), std::make_pair(-1, -1)) << reply;
 	}
 	EXPECT_FALSE(Exists(RecordFile()));
@@ -157,9 +157,9 @@ TEST_F(DiscRecordFileTest, ASecondLookupReplacesBothFiles)
 		std::make_pair(0, 0));
 	EXPECT_EQ(read_file(RecordFile()), "New\n");
 	EXPECT_EQ(read_file(PlayerFile("ffffffff")), "New\n");
-	EXPECT_EQ(read_attribute(PlayerFile("ffffffff"), "CD:tracks", B_STRING_TYPE),
+	EXPECT_EQ(read_attribute(PlayerFile("ffffffff"), kTrackListAttribute, B_STRING_TYPE),
 		"New\n");
-	EXPECT_EQ(read_attribute(PlayerFile("ffffffff"), "CD:key", B_INT32_TYPE),
+	EXPECT_EQ(read_attribute(PlayerFile("ffffffff"), kPlayerKeyAttribute, B_INT32_TYPE),
 		std::string("\xff\xff\xff\xff", 4));
 }
 
@@ -168,8 +168,8 @@ TEST_F(DiscRecordFileTest, ReportsAFolderThatIsMissing)
 {
 	Watchdog watchdog(30);
 	rmdir(TodoFolder().c_str());
-	rmdir((fEnvironment.ConfigHome() + "/cdda").c_str());
-	char reply[CDDBLooper::kReplySize + 1];
+	rmdir(RecordFolder().c_str());
+	char reply[kReplySize + 1];
 	strcpy(reply, kExampleReply);
 	EXPECT_EQ(Looper()->CreateCddaFsFile(reply, 0x1a2b3c4d), B_ENTRY_NOT_FOUND);
 }

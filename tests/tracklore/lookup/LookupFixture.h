@@ -23,11 +23,17 @@
 #include <Window.h>
 
 #include "CDDBLooper.h"
+#include "CdAttributes.h"
 #include "CddbServer.h"
 #include "CddbTimeout.h"
 #include "ConsoleWindow.h"
+#include "LookupFolders.h"
+#include "MessageCodes.h"
 #include "Settings.h"
+#include "SettingsFile.h"
+#include "SettingsKeys.h"
 #include "TestEnvironment.h"
+#include "ViewNames.h"
 
 
 // The xmcd record of a disc with the given titles, lines ended by CR LF.
@@ -72,7 +78,7 @@ class LookupTest : public EnvironmentTest {
 protected:
 	void SetUp() override
 	{
-		Settings::Initialize("vantrel", "Tracklore2");
+		Settings::Initialize(kSettingsFolder, kSettingsFile);
 		fSettings = Settings::get_settings();
 		ASSERT_NE(fSettings, nullptr);
 		make_folders(TodoFolder());
@@ -90,7 +96,12 @@ protected:
 
 	std::string TodoFolder() const
 	{
-		return fEnvironment.ConfigHome() + "/cdda/TODO";
+		return fEnvironment.ConfigHome() + "/" + kToDoFolder;
+	}
+
+	std::string RecordFolder() const
+	{
+		return fEnvironment.ConfigHome() + "/" + kRecordFolder;
 	}
 
 	std::string Database() const { return fEnvironment.Path("cddb"); }
@@ -108,7 +119,7 @@ protected:
 	{
 		fServer.reset(new CddbServer(Database()));
 		ASSERT_TRUE(fServer->Start(mode)) << fServer->Error();
-		fSettings->SetString("cddb_host", fServer->Address().c_str());
+		fSettings->SetString(kCddbHostKey, fServer->Address().c_str());
 	}
 
 	CddbServer& Server() { return *fServer; }
@@ -136,7 +147,7 @@ protected:
 		ConsoleWindow* console = Looper()->Console();
 		std::string text;
 		if (console->Lock()) {
-			BTextView* view = dynamic_cast<BTextView*>(console->FindView("str"));
+			BTextView* view = dynamic_cast<BTextView*>(console->FindView(kConsoleTextView));
 			if (view != nullptr)
 				text = view->Text();
 			console->Unlock();
@@ -197,14 +208,14 @@ mount_volume(const TestEnvironment& environment, const std::string& name,
 	std::string volumes = environment.DataHome() + "/volumes";
 	std::string staging = environment.DataHome() + "/staging-" + name;
 	make_folders(volumes);
-	make_folders(staging + "/cdda");
+	make_folders(staging + "/" + kTrackFolder);
 	for (int i = 1; i <= tracks; i++) {
 		char track[32];
-		snprintf(track, sizeof(track), "/cdda/Track %02d", i);
-		write_file(staging + track, "audio");
+		snprintf(track, sizeof(track), "/Track %02d", i);
+		write_file(staging + "/" + kTrackFolder + track, "audio");
 	}
 	BNode root(staging.c_str());
-	EXPECT_EQ(root.WriteAttr("CD:cddbid", B_INT32_TYPE, 0, &discId,
+	EXPECT_EQ(root.WriteAttr(kDiscIdAttribute, B_INT32_TYPE, 0, &discId,
 		sizeof(discId)), (ssize_t)sizeof(discId));
 	root.Unset();
 	std::string mountPoint = volumes + "/" + name;

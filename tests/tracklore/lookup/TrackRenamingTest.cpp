@@ -2,8 +2,7 @@
 // from the titles and the format, and the walk over real volumes with its
 // failures.
 
-#include <dirent.h>
-
+#include <filesystem>
 #include <set>
 
 #include "LookupFixture.h"
@@ -16,15 +15,9 @@ std::set<std::string>
 folder_names(const std::string& path)
 {
 	std::set<std::string> names;
-	DIR* folder = opendir(path.c_str());
-	if (folder == nullptr)
-		return names;
-	while (struct dirent* entry = readdir(folder)) {
-		std::string name = entry->d_name;
-		if (name != "." && name != "..")
-			names.insert(name);
-	}
-	closedir(folder);
+	std::error_code error;
+	for (const auto& entry : std::filesystem::directory_iterator(path, error))
+		names.insert(entry.path().filename().string());
 	return names;
 }
 
@@ -35,7 +28,7 @@ protected:
 	{
 		char name[16];
 		snprintf(name, sizeof(name), "%08x", discId);
-		write_file(fEnvironment.ConfigHome() + "/cdda/" + name, lines);
+		write_file(RecordFolder() + "/" + name, lines);
 	}
 
 	int32 Rename(uint32 discId)
@@ -139,7 +132,7 @@ TEST_F(TrackRenamingTest, RelabelsTheDiscAndRenamesItsTracks)
 	mount_volume(fEnvironment, "Audio CD", 0x1a2b3c4d, 2);
 	mount_volume(fEnvironment, "Other CD", 0x0badc0de, 2);
 	WriteRecordFile(0x1a2b3c4d, "Artist / Album\nOne\nTwo\n");
-	fSettings->SetString("filename_format", "%n - %t");
+	fSettings->SetString(kFileNameFormatKey, "%n - %t");
 
 	EXPECT_EQ(Rename(0x1a2b3c4d), 0);
 	EXPECT_EQ(folder_names(Volumes()),
@@ -181,7 +174,7 @@ TEST_F(TrackRenamingTest, StopsAtTheFirstFailureOfAVolume)
 	for (const auto& test : cases) {
 		std::string mountPoint = mount_volume(fEnvironment, "Audio CD", 0x11, test.tracks);
 		WriteRecordFile(0x11, test.lines);
-		fSettings->SetString("filename_format", test.format);
+		fSettings->SetString(kFileNameFormatKey, test.format);
 		std::string before = ConsoleText();
 
 		int32 result = Rename(0x11);
@@ -201,7 +194,7 @@ TEST_F(TrackRenamingTest, AFailureOnOneVolumeSurvivesTheWalk)
 	mount_volume(fEnvironment, "Drive 1", 0x22, 1);
 	mount_volume(fEnvironment, "Drive 2", 0x22, 2);
 	WriteRecordFile(0x22, "Artist / Album\nOne\nTwo\n");
-	fSettings->SetString("filename_format", "%t");
+	fSettings->SetString(kFileNameFormatKey, "%t");
 
 	EXPECT_NE(Rename(0x22), 0);
 	std::set<std::string> volumes = folder_names(Volumes());
@@ -250,7 +243,7 @@ TEST_F(TrackRenamingTest, CutsNamesThatAreTooLong)
 	for (int i = 0; i < 150; i++)
 		longTitle += "\xc3\xa9";
 	WriteRecordFile(0x55, longTitle + "\n" + longTitle + "x\n");
-	fSettings->SetString("filename_format", "%t");
+	fSettings->SetString(kFileNameFormatKey, "%t");
 
 	EXPECT_EQ(Rename(0x55), 0);
 	std::string cut = longTitle.substr(0, 254);

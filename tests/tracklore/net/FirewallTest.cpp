@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Loopback.h"
 #include "TestEnvironment.h"
 
 // The handshake, byte by byte, against a SOCKS server played from a script:
@@ -108,15 +109,8 @@ public:
 		fAccepted(false),
 		fConnection(-1)
 	{
-		fListener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-		sockaddr_in address = {};
-		address.sin_family = AF_INET;
-		address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-		EXPECT_EQ(0, bind(fListener, (sockaddr*)&address, sizeof(address)));
-		socklen_t length = sizeof(address);
-		getsockname(fListener, (sockaddr*)&address, &length);
-		fPort = ntohs(address.sin_port);
-		EXPECT_EQ(0, listen(fListener, 1));
+		fListener = listen_on_loopback(&fPort);
+		EXPECT_GE(fListener, 0) << "no loopback listener";
 		fThread = std::thread([this] { _Serve(); });
 	}
 

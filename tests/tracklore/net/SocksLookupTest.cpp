@@ -9,6 +9,8 @@
 #include <string>
 
 #include "../lookup/LookupFixture.h"
+#include "CddbBuffers.h"
+#include "SettingsKeys.h"
 #include "SocksServers.h"
 
 namespace {
@@ -30,14 +32,14 @@ protected:
 			GetParam().authentication ? kPassword : ""));
 		ASSERT_TRUE(fSocks->Running()) << fSocks->Problem();
 
-		fSettings->SetBool("use_firewall", true);
-		fSettings->SetInt32("firewall_type", 1);
-		fSettings->SetString("firewall_host", "127.0.0.1");
-		fSettings->SetInt16("firewall_port", (int16)fSocks->Port());
-		fSettings->SetBool("use_firewall_authentication",
+		fSettings->SetBool(kUseFirewallKey, true);
+		fSettings->SetInt32(kFirewallTypeKey, kSocksFirewall);
+		fSettings->SetString(kFirewallHostKey, "127.0.0.1");
+		fSettings->SetInt16(kFirewallPortKey, (int16)fSocks->Port());
+		fSettings->SetBool(kUseFirewallAuthKey,
 			GetParam().authentication);
-		fSettings->SetString("firewall_user", fSocks->User().c_str());
-		fSettings->SetString("firewall_pass", kPassword);
+		fSettings->SetString(kFirewallUserKey, fSocks->User().c_str());
+		fSettings->SetString(kFirewallPasswordKey, kPassword);
 	}
 
 	void TearDown() override
@@ -50,13 +52,13 @@ protected:
 	std::string Send(const char* command, int32* result)
 	{
 		std::string before = ConsoleText();
-		char buffer[CDDBLooper::kCommandSize];
+		char buffer[kCommandSize];
 		strcpy(buffer, command);
 		*result = Looper()->SendCddbCommand(buffer, fReply);
 		return ConsoleText().substr(before.size());
 	}
 
-	char fReply[CDDBLooper::kReplySize + 1];
+	char fReply[kReplySize + 1];
 	std::unique_ptr<SocksServer> fSocks;
 };
 
@@ -95,7 +97,7 @@ TEST_P(SocksLookupTest, RefusedConnectShowsWhy)
 	// the transport can ask for; another address of the test's own is.
 	std::string closed = Server().Address();
 	closed = closed.substr(0, closed.rfind('.')) + ".1";
-	fSettings->SetString("cddb_host", closed.c_str());
+	fSettings->SetString(kCddbHostKey, closed.c_str());
 	strcpy(fReply, "untouched");
 	int32 result;
 	std::string printed = Send("cddb query 1a2b3c03 3 150 18000 36000 678",
@@ -110,7 +112,7 @@ TEST_P(SocksLookupTest, RefusedConnectShowsWhy)
 TEST_P(SocksPasswordLookupTest, RefusedPasswordShowsWhyButNotThePassword)
 {
 	Watchdog watchdog(60);
-	fSettings->SetString("firewall_pass", "wrong horse");
+	fSettings->SetString(kFirewallPasswordKey, "wrong horse");
 	int32 result;
 	std::string printed = Send("cddb query 1a2b3c03 3 150 18000 36000 678",
 		&result);
@@ -122,7 +124,7 @@ TEST_P(SocksPasswordLookupTest, RefusedPasswordShowsWhyButNotThePassword)
 
 	// Without authentication on, no user name is offered, and the server
 	// takes no other method.
-	fSettings->SetBool("use_firewall_authentication", false);
+	fSettings->SetBool(kUseFirewallAuthKey, false);
 	printed = Send("cddb query 1a2b3c03 3 150 18000 36000 678", &result);
 	EXPECT_EQ(-1, result);
 	EXPECT_EQ(kFailed + std::string("SOCKS 5 firewall: accepts none of the "

@@ -4,15 +4,16 @@
 
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "ChildProcess.h"
+#include "SessionBus.h"
 #include "Settings.h"
+#include "SettingsFile.h"
+#include "SettingsKeys.h"
 #include "TestEnvironment.h"
 
 // The secret store against a real GNOME Keyring on a private session bus,
@@ -31,103 +32,6 @@ __tsan_default_suppressions()
 #endif
 
 namespace {
-
-// A session bus of the test's own, without service activation, so that
-// nothing but what the test starts answers on it. Its address replaces
-// DBUS_SESSION_BUS_ADDRESS for the life of the object.
-class SessionBus {
-public:
-	explicit SessionBus(const TestEnvironment& environment)
-		:
-		fEnvironment(environment)
-	{
-		const char* old = getenv("DBUS_SESSION_BUS_ADDRESS");
-		fHadAddress = old != NULL;
-		if (old != NULL)
-			fOldAddress = old;
-
-		std::string folder = environment.Path("bus");
-		make_folders(folder);
-		std::string config = environment.Path("bus.conf");
-		write_file(config,
-			"<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-BUS Bus "
-			"Configuration 1.0//EN\"\n"
-			" \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-			"<busconfig>\n"
-			"  <type>session</type>\n"
-			"  <listen>unix:dir=" + folder + "</listen>\n"
-			"  <auth>EXTERNAL</auth>\n"
-			"  <policy context=\"default\">\n"
-			"    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-			"    <allow eavesdrop=\"true\"/>\n"
-			"    <allow own=\"*\"/>\n"
-			"  </policy>\n"
-			"</busconfig>\n");
-		if (!fBus.Start({"/usr/bin/dbus-daemon", "--config-file=" + config,
-				"--nofork", "--print-address=3"},
-				environment.Path("dbus.log"), true)) {
-			fProblem = fBus.Error();
-			return;
-		}
-		std::string address;
-		if (!fBus.ReadLine(address, 10)) {
-			fProblem = "dbus-daemon gave no address: "
-				+ read_file(environment.Path("dbus.log"));
-			return;
-		}
-		setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
-	}
-
-	~SessionBus()
-	{
-		fKeyring.Stop();
-		fBus.Stop();
-		if (fHadAddress)
-			setenv("DBUS_SESSION_BUS_ADDRESS", fOldAddress.c_str(), 1);
-		else
-			unsetenv("DBUS_SESSION_BUS_ADDRESS");
-	}
-
-	const std::string& Problem() const { return fProblem; }
-
-	// GNOME Keyring's secrets component, its login keyring created and
-	// unlocked with an empty password (a line feed alone on its input).
-	bool StartKeyring()
-	{
-		if (!fKeyring.Start({"/bin/sh", "-c",
-				"exec /usr/bin/gnome-keyring-daemon --foreground --unlock "
-				"--components=secrets <<EOF\n\nEOF\n"},
-				fEnvironment.Path("keyring.log"), false)) {
-			fProblem = fKeyring.Error();
-			return false;
-		}
-		SecretStore probe("probe");
-		BString nothing;
-		for (int attempt = 0; attempt < 200; attempt++) {
-			if (probe.Available()
-				&& probe.Lookup("probe", &nothing) == B_ENTRY_NOT_FOUND) {
-				return true;
-			}
-			if (!fKeyring.Running())
-				break;
-			usleep(50000);
-		}
-		fProblem = "gnome-keyring-daemon did not come up: "
-			+ read_file(fEnvironment.Path("keyring.log"));
-		return false;
-	}
-
-	void StopKeyring() { fKeyring.Stop(); }
-
-private:
-	const TestEnvironment& fEnvironment;
-	ChildProcess fBus;
-	ChildProcess fKeyring;
-	bool fHadAddress;
-	std::string fOldAddress;
-	std::string fProblem;
-};
-
 
 class SecretStoreTest : public EnvironmentTest {
 protected:
@@ -158,7 +62,7 @@ protected:
 	SessionBus fBus;
 };
 
-const char* kKey = "firewall_pass";
+const char* const kKey = kFirewallPasswordKey;
 
 
 // What the keyring's own command-line tool finds under the attributes that
@@ -296,12 +200,12 @@ TEST_F(SecretStoreTest, BusWithoutSecretService)
 // file holds no password.
 TEST_F(SecretStoreKeyringTest, SettingsKeepThePasswordOutOfTheFile)
 {
-	std::string file = fEnvironment.ConfigHome() + "/vantrel/Tracklore2";
-	Settings::Initialize("vantrel", "Tracklore2");
+	std::string file = fEnvironment.ConfigHome() + "/" + kSettingsFolder + "/" + kSettingsFile;
+	Settings::Initialize(kSettingsFolder, kSettingsFile);
 	Settings* settings = Settings::get_settings();
 	ASSERT_NE(nullptr, settings);
-	settings->SetString("cddb_host", "cddb.example.org");
-	settings->SetString("firewall_user", "joe");
+	settings->SetString(kCddbHostKey, "cddb.example.org");
+	settings->SetString(kFirewallUserKey, "joe");
 	settings->SetString(kKey, "hunter2");
 	EXPECT_STREQ("hunter2", settings->GetString(kKey).String());
 	Settings::Save();
@@ -314,17 +218,17 @@ TEST_F(SecretStoreKeyringTest, SettingsKeepThePasswordOutOfTheFile)
 	EXPECT_EQ(B_OK, store.Lookup(kKey, &secret));
 	EXPECT_EQ("hunter2", secret);
 
-	Settings::Initialize("vantrel", "Tracklore2");
+	Settings::Initialize(kSettingsFolder, kSettingsFile);
 	settings = Settings::get_settings();
 	ASSERT_NE(nullptr, settings);
 	EXPECT_STREQ("hunter2", settings->GetString(kKey).String());
-	EXPECT_STREQ("joe", settings->GetString("firewall_user").String());
+	EXPECT_STREQ("joe", settings->GetString(kFirewallUserKey).String());
 
 	// An emptied password leaves the keyring too.
 	settings->SetString(kKey, "");
 	Settings::Save();
 	EXPECT_EQ(B_ENTRY_NOT_FOUND, store.Lookup(kKey, &secret));
-	Settings::Initialize("vantrel", "Tracklore2");
+	Settings::Initialize(kSettingsFolder, kSettingsFile);
 	settings = Settings::get_settings();
 	ASSERT_NE(nullptr, settings);
 	EXPECT_TRUE(settings->HasString(kKey));
@@ -335,22 +239,21 @@ TEST_F(SecretStoreKeyringTest, SettingsKeepThePasswordOutOfTheFile)
 
 TEST_F(SecretStoreKeyringTest, PasswordOfAnOlderFileMovesIntoTheKeyring)
 {
-	std::string file = fEnvironment.ConfigHome() + "/vantrel/Tracklore2";
+	std::string file = fEnvironment.ConfigHome() + "/" + kSettingsFolder + "/" + kSettingsFile;
 	std::string address = getenv("DBUS_SESSION_BUS_ADDRESS");
 	// Written where there was no secret store: the password is in the file,
 	// for its owner only.
 	unsetenv("DBUS_SESSION_BUS_ADDRESS");
-	Settings::Initialize("vantrel", "Tracklore2");
+	Settings::Initialize(kSettingsFolder, kSettingsFile);
 	ASSERT_NE(nullptr, Settings::get_settings());
 	Settings::get_settings()->SetString(kKey, "hunter2");
 	Settings::Save();
 	EXPECT_NE(std::string::npos, read_file(file).find("hunter2"));
-	struct stat info;
-	ASSERT_EQ(0, stat(file.c_str(), &info));
-	EXPECT_EQ(0600u, info.st_mode & 0777);
+	EXPECT_EQ(std::filesystem::perms(0600),
+		std::filesystem::status(file).permissions());
 
 	setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
-	Settings::Initialize("vantrel", "Tracklore2");
+	Settings::Initialize(kSettingsFolder, kSettingsFile);
 	Settings* settings = Settings::get_settings();
 	ASSERT_NE(nullptr, settings);
 	EXPECT_STREQ("hunter2", settings->GetString(kKey).String());

@@ -5,13 +5,14 @@
 #include <atomic>
 #include <filesystem>
 #include <string>
-#include <sys/inotify.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "FileCreation.h"
+#include "SettingsFile.h"
+#include "SettingsKeys.h"
 #include "TestEnvironment.h"
 
 namespace {
@@ -22,20 +23,24 @@ protected:
 	{
 		// Leave the store unnamed for the next test, whatever happened.
 		if (Settings::get_settings() != NULL) {
-			chmod(Folder().c_str(), 0755);
+			std::error_code ignored;
+			std::filesystem::permissions(Folder(),
+				std::filesystem::perms(0755), ignored);
 			std::filesystem::remove_all(Folder());
 			Settings::Save();
 		}
 		ASSERT_EQ(NULL, Settings::get_settings());
 	}
 
-	std::string Folder() const { return fEnvironment.ConfigHome() + "/vantrel"; }
-	std::string File() const { return Folder() + "/Tracklore2"; }
+	std::string Folder() const { return fEnvironment.ConfigHome() + "/" + kSettingsFolder; }
+	std::string File() const { return Folder() + "/" + kSettingsFile; }
 
-	static mode_t Mode(const std::string& path)
+	static unsigned Mode(const std::string& path)
 	{
-		struct stat info;
-		return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+		std::error_code error;
+		std::filesystem::perms permissions
+			= std::filesystem::status(path, error).permissions();
+		return error ? 0 : (unsigned)permissions & 07777;
 	}
 };
 
@@ -45,14 +50,14 @@ protected:
 TEST_F(SettingsTest, UnnamedUntilInitializedAndNamedOnce)
 {
 	EXPECT_EQ(NULL, Settings::get_settings());
-	Settings::Initialize("vantrel", "Tracklore2");
+	Settings::Initialize(kSettingsFolder, kSettingsFile);
 	Settings* settings = Settings::get_settings();
 	ASSERT_NE(nullptr, settings);
-	settings->SetString("cddb_host", "first");
+	settings->SetString(kCddbHostKey, "first");
 
 	Settings::Initialize("other", "names");
 	EXPECT_EQ(settings, Settings::get_settings()) << "no reload";
-	EXPECT_STREQ("first", settings->GetString("cddb_host").String());
+	EXPECT_STREQ("first", settings->GetString(kCddbHostKey).String());
 
 	Settings::Save();
 	EXPECT_EQ(NULL, Settings::get_settings());
@@ -62,50 +67,50 @@ TEST_F(SettingsTest, UnnamedUntilInitializedAndNamedOnce)
 
 TEST_F(SettingsTest, DefaultsAndTypedValues)
 {
-	Settings::Initialize("vantrel", "Tracklore2");
+	Settings::Initialize(kSettingsFolder, kSettingsFile);
 	Settings* settings = Settings::get_settings();
 	ASSERT_NE(nullptr, settings);
 
-	EXPECT_FALSE(settings->GetBool("enabled"));
-	EXPECT_EQ(0, settings->GetInt16("firewall_port"));
-	EXPECT_EQ(0, settings->GetInt32("firewall_type"));
-	EXPECT_STREQ("", settings->GetString("cddb_host").String());
-	EXPECT_EQ(BRect(0, 0, 0, 0), settings->GetRect("console_window"));
+	EXPECT_FALSE(settings->GetBool(kEnabledKey));
+	EXPECT_EQ(0, settings->GetInt16(kFirewallPortKey));
+	EXPECT_EQ(0, settings->GetInt32(kFirewallTypeKey));
+	EXPECT_STREQ("", settings->GetString(kCddbHostKey).String());
+	EXPECT_EQ(BRect(0, 0, 0, 0), settings->GetRect(kConsoleFrameKey));
 
 	// A key holds one value, the last one set.
-	settings->SetInt32("firewall_type", 1);
-	settings->SetInt32("firewall_type", 2);
-	EXPECT_EQ(2, settings->GetInt32("firewall_type"));
+	settings->SetInt32(kFirewallTypeKey, 1);
+	settings->SetInt32(kFirewallTypeKey, 2);
+	EXPECT_EQ(2, settings->GetInt32(kFirewallTypeKey));
 	type_code type;
 	int32 count;
-	ASSERT_EQ(B_OK, settings->GetInfo("firewall_type", &type, &count));
+	ASSERT_EQ(B_OK, settings->GetInfo(kFirewallTypeKey, &type, &count));
 	EXPECT_EQ(1, count);
 
 	// An empty string is stored, and told apart from a missing key.
-	settings->SetString("filename_format", "");
-	EXPECT_TRUE(settings->HasString("filename_format"));
-	EXPECT_FALSE(settings->HasString("cddb_host"));
+	settings->SetString(kFileNameFormatKey, "");
+	EXPECT_TRUE(settings->HasString(kFileNameFormatKey));
+	EXPECT_FALSE(settings->HasString(kCddbHostKey));
 
-	settings->SetInt16("firewall_port", (int16)40000);
-	EXPECT_EQ(-25536, settings->GetInt16("firewall_port"));
+	settings->SetInt16(kFirewallPortKey, (int16)40000);
+	EXPECT_EQ(-25536, settings->GetInt16(kFirewallPortKey));
 
 	// Another type under a key: the getter gives its default and the
 	// setter changes nothing.
-	settings->SetBool("firewall_type", true);
-	EXPECT_FALSE(settings->GetBool("firewall_type"));
-	EXPECT_EQ(2, settings->GetInt32("firewall_type"));
+	settings->SetBool(kFirewallTypeKey, true);
+	EXPECT_FALSE(settings->GetBool(kFirewallTypeKey));
+	EXPECT_EQ(2, settings->GetInt32(kFirewallTypeKey));
 }
 
 
 TEST_F(SettingsTest, SavedFileIsTheFlattenedStoreAndReadsBack)
 {
-	Settings::Initialize("vantrel", "Tracklore2");
+	Settings::Initialize(kSettingsFolder, kSettingsFile);
 	Settings* settings = Settings::get_settings();
-	settings->SetString("cddb_host", "cddb.example.org");
-	settings->SetBool("enabled", true);
-	settings->SetInt32("firewall_type", 1);
-	settings->SetInt16("firewall_port", 1080);
-	settings->SetRect("console_window", BRect(10, 20, 310, 220));
+	settings->SetString(kCddbHostKey, "cddb.example.org");
+	settings->SetBool(kEnabledKey, true);
+	settings->SetInt32(kFirewallTypeKey, 1);
+	settings->SetInt16(kFirewallPortKey, 1080);
+	settings->SetRect(kConsoleFrameKey, BRect(10, 20, 310, 220));
 
 	BMessage expected(*settings);
 	ssize_t size = expected.FlattenedSize();
@@ -121,14 +126,14 @@ TEST_F(SettingsTest, SavedFileIsTheFlattenedStoreAndReadsBack)
 	EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(Folder()),
 		std::filesystem::directory_iterator()));
 
-	Settings::Initialize("vantrel", "Tracklore2");
+	Settings::Initialize(kSettingsFolder, kSettingsFile);
 	settings = Settings::get_settings();
 	ASSERT_NE(nullptr, settings);
-	EXPECT_STREQ("cddb.example.org", settings->GetString("cddb_host").String());
-	EXPECT_TRUE(settings->GetBool("enabled"));
-	EXPECT_EQ(1, settings->GetInt32("firewall_type"));
-	EXPECT_EQ(1080, settings->GetInt16("firewall_port"));
-	EXPECT_EQ(BRect(10, 20, 310, 220), settings->GetRect("console_window"));
+	EXPECT_STREQ("cddb.example.org", settings->GetString(kCddbHostKey).String());
+	EXPECT_TRUE(settings->GetBool(kEnabledKey));
+	EXPECT_EQ(1, settings->GetInt32(kFirewallTypeKey));
+	EXPECT_EQ(1080, settings->GetInt16(kFirewallPortKey));
+	EXPECT_EQ(BRect(10, 20, 310, 220), settings->GetRect(kConsoleFrameKey));
 	EXPECT_EQ(5, settings->CountNames(B_ANY_TYPE));
 }
 
@@ -137,14 +142,14 @@ TEST_F(SettingsTest, FailingSaveKeepsStoreAndOldFile)
 {
 	make_folders(Folder());
 	write_file(File(), "old content");
-	chmod(File().c_str(), 0644);
+	std::filesystem::permissions(File(), std::filesystem::perms(0644));
 
-	Settings::Initialize("vantrel", "Tracklore2");
+	Settings::Initialize(kSettingsFolder, kSettingsFile);
 	Settings* settings = Settings::get_settings();
 	ASSERT_NE(nullptr, settings);
 	EXPECT_EQ(0600u, Mode(File())) << "an older, wider file is closed at load";
 	EXPECT_EQ(0, settings->CountNames(B_ANY_TYPE)) << "not a message: empty";
-	settings->SetString("cddb_host", "kept");
+	settings->SetString(kCddbHostKey, "kept");
 
 	// The new content cannot be written: the place of the folder it is
 	// written in is taken by a file, which stays.
@@ -169,7 +174,7 @@ TEST_F(SettingsTest, FailingSaveKeepsStoreAndOldFile)
 	make_folders(File());
 	Settings::Save();
 	EXPECT_EQ(settings, Settings::get_settings());
-	EXPECT_STREQ("kept", settings->GetString("cddb_host").String());
+	EXPECT_STREQ("kept", settings->GetString(kCddbHostKey).String());
 	std::filesystem::remove_all(File());
 
 	// The folder cannot be made: a file is in its place.
@@ -181,9 +186,9 @@ TEST_F(SettingsTest, FailingSaveKeepsStoreAndOldFile)
 
 	Settings::Save();
 	EXPECT_EQ(NULL, Settings::get_settings());
-	Settings::Initialize("vantrel", "Tracklore2");
+	Settings::Initialize(kSettingsFolder, kSettingsFile);
 	EXPECT_STREQ("kept",
-		Settings::get_settings()->GetString("cddb_host").String());
+		Settings::get_settings()->GetString(kCddbHostKey).String());
 }
 
 
@@ -194,31 +199,20 @@ TEST_F(SettingsTest, FailingSaveKeepsStoreAndOldFile)
 TEST_F(SettingsTest, SavedContentNeverPassesThroughAFileOthersCanOpen)
 {
 	make_folders(Folder());
-	Settings::Initialize("vantrel", "Tracklore2");
+	Settings::Initialize(kSettingsFolder, kSettingsFile);
 	Settings* settings = Settings::get_settings();
 	ASSERT_NE(nullptr, settings);
-	settings->SetString("firewall_pass", "secret");
+	settings->SetString(kFirewallPasswordKey, "secret");
 
-	int watcher = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-	ASSERT_LE(0, watcher);
-	ASSERT_LE(0, inotify_add_watch(watcher, Folder().c_str(), IN_CREATE));
-	mode_t oldMask = umask(0);
-	Settings::Save();
-	umask(oldMask);
+	CreatedFiles created(Folder());
+	ASSERT_TRUE(created.Watching());
+	{
+		CreationMask openToAll(0);
+		Settings::Save();
+	}
 	ASSERT_EQ(NULL, Settings::get_settings());
 
-	std::vector<std::string> files;
-	alignas(struct inotify_event) char events[4096];
-	ssize_t length;
-	while ((length = read(watcher, events, sizeof(events))) > 0) {
-		for (char* at = events; at < events + length;) {
-			const struct inotify_event* event = (struct inotify_event*)at;
-			if ((event->mask & IN_ISDIR) == 0)
-				files.push_back(event->name);
-			at += sizeof(struct inotify_event) + event->len;
-		}
-	}
-	close(watcher);
+	std::vector<std::string> files = created.Names();
 	EXPECT_EQ(std::vector<std::string>(), files);
 	EXPECT_EQ(0600u, Mode(File()));
 	EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(Folder()),
@@ -250,7 +244,7 @@ hammer(void* data)
 		if (shared.FindFirst("key") != 0)
 			return B_ERROR;
 		race->settings->SetRect("frame", BRect(0, 0, i, i));
-		race->settings->GetBool("enabled");
+		race->settings->GetBool(kEnabledKey);
 	}
 	return B_OK;
 }
@@ -261,7 +255,7 @@ hammer(void* data)
 TEST_F(SettingsTest, GetsAndSetsFromSeveralThreads)
 {
 	Watchdog watchdog(120);
-	Settings::Initialize("vantrel", "Tracklore2");
+	Settings::Initialize(kSettingsFolder, kSettingsFile);
 	Settings* settings = Settings::get_settings();
 	Race races[3];
 	thread_id threads[3];

@@ -10,9 +10,10 @@
 
 #include <TextView.h>
 
+#include "../../kits/interface/DisplayTestSupport.h"
 #include "ConsoleWindow.h"
 #include "TestEnvironment.h"
-#include "../../kits/interface/DisplayTestSupport.h"
+#include "ViewNames.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ TEST(ConsoleDisplayLossTest, PrintingGoesOnWhenTheServerEnds)
 	for (int i = 0; i < kLines; i++)
 		expected += "line " + std::to_string(i) + "\n";
 	console->Lock();
-	EXPECT_EQ(expected, static_cast<BTextView*>(console->FindView("str"))
+	EXPECT_EQ(expected, static_cast<BTextView*>(console->FindView(kConsoleTextView))
 		->Text());
 	console->Hide();
 	console->Show();

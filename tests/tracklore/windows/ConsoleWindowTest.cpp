@@ -16,9 +16,10 @@
 #include <ScrollView.h>
 #include <TextView.h>
 
+#include "../../kits/interface/DisplayTestSupport.h"
 #include "ConsoleWindow.h"
 #include "TestEnvironment.h"
-#include "../../kits/interface/DisplayTestSupport.h"
+#include "ViewNames.h"
 
 namespace {
 
@@ -45,13 +46,13 @@ protected:
 
 	BTextView* TextView()
 	{
-		return dynamic_cast<BTextView*>(fConsole->FindView("str"));
+		return dynamic_cast<BTextView*>(fConsole->FindView(kConsoleTextView));
 	}
 
 	BScrollBar* Bar()
 	{
 		BScrollView* scroll = dynamic_cast<BScrollView*>(
-			fConsole->FindView("ScrollView"));
+			fConsole->FindView(kConsoleScrollView));
 		return scroll != nullptr ? scroll->ScrollBar(B_VERTICAL) : nullptr;
 	}
 

@@ -2,7 +2,6 @@
 // a window manager would.
 
 #include <stdlib.h>
-#include <sys/stat.h>
 
 #include <string>
 #include <thread>
@@ -13,9 +12,10 @@
 #include <ScrollView.h>
 #include <TextView.h>
 
+#include "../../kits/interface/DisplayTestSupport.h"
 #include "ConsoleWindow.h"
 #include "TestEnvironment.h"
-#include "../../kits/interface/DisplayTestSupport.h"
+#include "ViewNames.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ protected:
 	{
 		fConsole->Lock();
 		std::string text = static_cast<BTextView*>(
-			fConsole->FindView("str"))->Text();
+			fConsole->FindView(kConsoleTextView))->Text();
 		fConsole->Unlock();
 		return text;
 	}
@@ -89,7 +89,7 @@ is_console_grey(uint32 pixel)
 TEST_F(ConsoleX11Test, ScreenshotShowsTheEndOfTheLog)
 {
 	std::string folder = std::string(TL_BINARY_DIR) + "/screenshots";
-	mkdir(folder.c_str(), 0755);
+	make_folders(folder);
 	Screenshot shot;
 	ASSERT_TRUE(take_screenshot(folder + "/console.png", &shot));
 
@@ -108,7 +108,7 @@ TEST_F(ConsoleX11Test, ScreenshotShowsTheEndOfTheLog)
 	EXPECT_EQ(0xd8d8d8u, shot.At(593, 570));
 	fConsole->Lock();
 	BScrollBar* bar = static_cast<BScrollView*>(
-		fConsole->FindView("ScrollView"))->ScrollBar(B_VERTICAL);
+		fConsole->FindView(kConsoleScrollView))->ScrollBar(B_VERTICAL);
 	float min, max;
 	bar->GetRange(&min, &max);
 	EXPECT_GT(max, 0);
@@ -164,7 +164,7 @@ TEST_F(ConsoleX11Test, TypingAndDraggingChangeNothing)
 	EXPECT_EQ(before, Text());
 	fConsole->Lock();
 	int32 from, to;
-	static_cast<BTextView*>(fConsole->FindView("str"))->GetSelection(&from,
+	static_cast<BTextView*>(fConsole->FindView(kConsoleTextView))->GetSelection(&from,
 		&to);
 	EXPECT_EQ(from, to);
 	fConsole->Unlock();
@@ -176,7 +176,7 @@ TEST_F(ConsoleX11Test, WrapsAnewWhenTheWindowManagerNarrowsIt)
 	ASSERT_FALSE(fId.empty());
 	auto lines = [this] {
 		fConsole->Lock();
-		int32 count = static_cast<BTextView*>(fConsole->FindView("str"))
+		int32 count = static_cast<BTextView*>(fConsole->FindView(kConsoleTextView))
 			->CountLines();
 		fConsole->Unlock();
 		return count;
@@ -192,7 +192,7 @@ TEST_F(ConsoleX11Test, WrapsAnewWhenTheWindowManagerNarrowsIt)
 	EXPECT_GT(lines(), wide);
 	fConsole->Lock();
 	EXPECT_EQ(3 + 159 - 14 - 4, static_cast<BTextView*>(
-		fConsole->FindView("str"))->TextRect().right);
+		fConsole->FindView(kConsoleTextView))->TextRect().right);
 	fConsole->Unlock();
 }
 

@@ -1,0 +1,148 @@
+// What a window does with the pointer and the keyboard: the view under the
+// pointer (or the one holding it while a button is down) gets the mouse,
+// the focus gets the keys, B_TAB moves the focus.
+
+#include <Window.h>
+
+#include <string.h>
+
+#include <algorithm>
+#include <vector>
+
+#include <Button.h>
+#include <Message.h>
+#include <View.h>
+
+#include "interface/WindowData.h"
+
+
+void
+BWindow::_DispatchMouse(BMessage* message)
+{
+	BPoint where;
+	if (message->FindPoint("where", &where) != B_OK)
+		return;
+	int32 buttons = 0;
+	message->FindInt32("buttons", &buttons);
+	fData->client->SetPointer(where, message->what == B_MOUSE_UP ? 0
+		: buttons);
+
+	BView* view = NULL;
+	switch (message->what) {
+		case B_MOUSE_DOWN:
+			view = FindView(where);
+			fMouseView = view;
+			if (view != NULL)
+				view->MouseDown(where - view->_WindowOffset());
+			break;
+		case B_MOUSE_UP:
+			view = fMouseView != NULL ? fMouseView : FindView(where);
+			fMouseView = NULL;
+			if (view != NULL)
+				view->MouseUp(where - view->_WindowOffset());
+			break;
+		case B_MOUSE_MOVED:
+		{
+			// While a button is held, the view that took the press follows
+			// the pointer wherever it goes.
+			view = buttons != 0 && fMouseView != NULL ? fMouseView
+				: FindView(where);
+			if (view != fLastMouseView && fLastMouseView != NULL) {
+				fLastMouseView->MouseMoved(
+					where - fLastMouseView->_WindowOffset(), B_EXITED_VIEW,
+					NULL);
+			}
+			if (view != NULL) {
+				BPoint local = where - view->_WindowOffset();
+				uint32 transit = view != fLastMouseView ? B_ENTERED_VIEW
+					: view->Bounds().Contains(local) ? B_INSIDE_VIEW
+					: B_OUTSIDE_VIEW;
+				fLastMouseView = view;
+				view->MouseMoved(local, transit, NULL);
+			}
+			fLastMouseView = view;
+			break;
+		}
+	}
+}
+
+
+void
+BWindow::_DispatchKey(BMessage* message)
+{
+	const char* bytes = NULL;
+	if (message->FindString("bytes", &bytes) != B_OK || bytes == NULL)
+		return;
+	int32 length = strlen(bytes);
+	if (fFocus != NULL) {
+		if (message->what == B_KEY_DOWN)
+			fFocus->KeyDown(bytes, length);
+		else
+			fFocus->KeyUp(bytes, length);
+		return;
+	}
+	if (message->what == B_KEY_DOWN && length == 1 && bytes[0] == B_TAB) {
+		int32 modifiers = 0;
+		message->FindInt32("modifiers", &modifiers);
+		_Navigate((modifiers & B_SHIFT_KEY) != 0);
+	}
+}
+
+
+void
+BWindow::_Navigate(bool backwards)
+{
+	std::vector<BView*> navigable;
+	std::vector<BView*> stack(1, fTopView);
+	while (!stack.empty()) {
+		BView* view = stack.back();
+		stack.pop_back();
+		if (view->fHideLevel > 0)
+			continue;
+		if (view != fTopView && (view->fFlags & B_NAVIGABLE) != 0)
+			navigable.push_back(view);
+		stack.insert(stack.end(), view->fChildren.rbegin(),
+			view->fChildren.rend());
+	}
+	if (navigable.empty())
+		return;
+	auto current = std::find(navigable.begin(), navigable.end(), fFocus);
+	size_t index;
+	if (current == navigable.end())
+		index = backwards ? navigable.size() - 1 : 0;
+	else {
+		size_t position = current - navigable.begin();
+		index = backwards ? (position + navigable.size() - 1) % navigable.size()
+			: (position + 1) % navigable.size();
+	}
+	navigable[index]->MakeFocus(true);
+}
+
+
+void
+BWindow::_SetFocus(BView* view, bool focused)
+{
+	if (focused) {
+		if (fFocus == view)
+			return;
+		BView* old = fFocus;
+		fFocus = view;
+		if (old != NULL)
+			old->MakeFocus(false);
+	} else if (fFocus == view)
+		fFocus = NULL;
+}
+
+
+void
+BWindow::_ViewRemoved(BView* view)
+{
+	if (fFocus == view)
+		fFocus = NULL;
+	if (fMouseView == view)
+		fMouseView = NULL;
+	if (fLastMouseView == view)
+		fLastMouseView = NULL;
+	if ((BView*)fDefaultButton == view)
+		fDefaultButton = NULL;
+}

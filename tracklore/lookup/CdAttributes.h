@@ -1,0 +1,14 @@
+#ifndef CD_ATTRIBUTES_H
+#define CD_ATTRIBUTES_H
+
+// The root folder of a CD volume carries the disc's CDDB id (B_INT32_TYPE),
+// the same value as the disc_id of its to-do file.
+const char* const kDiscIdAttribute = "CD:cddbid";
+
+// The CD Player track file: its type, its key (B_INT32_TYPE) and its track
+// list (B_STRING_TYPE, the file's own text without a NUL).
+const char* const kCdPlayerFileType = "text/x-cd_tracks";
+const char* const kPlayerKeyAttribute = "CD:key";
+const char* const kTrackListAttribute = "CD:tracks";
+
+#endif

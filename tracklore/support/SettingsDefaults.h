@@ -1,0 +1,19 @@
+#ifndef SETTINGS_DEFAULTS_H
+#define SETTINGS_DEFAULTS_H
+
+#include <Rect.h>
+
+// What the program uses where a setting is missing or unusable. The store's
+// getters themselves answer "", false, 0 or an empty rectangle for a
+// missing key.
+
+// kFileNameFormatKey: an empty or missing format names a track file after
+// its title alone.
+const char* const kDefaultFileNameFormat = "%t";
+
+// kConsoleFrameKey, kConfigFrameKey: where a window opens whose stored
+// frame is missing or narrower than 1.
+const BRect kDefaultConsoleFrame(300, 300, 600, 600);
+const BRect kDefaultConfigFrame(100, 100, 600, 450);
+
+#endif
