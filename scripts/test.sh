@@ -7,6 +7,9 @@ source "$(dirname "$0")/lib.sh"
 
 "$tl_root/scripts/setup.sh"
 
+# Linux mechanisms are reached through the host layer only.
+"$tl_root/scripts/check-seam.sh"
+
 fuzz_seconds=${TL_FUZZ_SECONDS:-30}
 
 run_ctest() {

@@ -1,12 +1,10 @@
 #include "host/Attributes.h"
 
 #include <errno.h>
-#include <stdio.h>
 #include <string.h>
 #include <sys/xattr.h>
 
-#include <TypeConstants.h>
-
+#include "host/FileDescriptors.h"
 #include "host/HostStatus.h"
 
 namespace {
@@ -28,23 +26,14 @@ attr_status(int error)
 }
 
 
-// Descriptors opened for path operations only take no f*xattr calls; their
-// /proc link names the node all the same.
-std::string
-proc_path(int fd)
-{
-	char path[64];
-	snprintf(path, sizeof(path), "/proc/self/fd/%d", fd);
-	return path;
-}
-
-
+// Descriptors opened for path operations only take no f*xattr calls; the
+// descriptor's path names the node all the same.
 ssize_t
 get_value(int fd, const char* name, void* buffer, size_t size)
 {
 	ssize_t result = fgetxattr(fd, name, buffer, size);
 	if (result < 0 && errno == EBADF)
-		result = getxattr(proc_path(fd).c_str(), name, buffer, size);
+		result = getxattr(host_fd_path(fd).c_str(), name, buffer, size);
 	return result;
 }
 
@@ -54,7 +43,7 @@ set_value(int fd, const char* name, const void* buffer, size_t size)
 {
 	int result = fsetxattr(fd, name, buffer, size, 0);
 	if (result < 0 && errno == EBADF)
-		result = setxattr(proc_path(fd).c_str(), name, buffer, size, 0);
+		result = setxattr(host_fd_path(fd).c_str(), name, buffer, size, 0);
 	return result;
 }
 
@@ -99,7 +88,7 @@ split_value(const std::string& value, type_code* type, const char** data,
 	size_t* size)
 {
 	if (value.size() < kTypeSize) {
-		*type = B_RAW_TYPE;
+		*type = kHostRawType;
 		*data = value.data();
 		*size = value.size();
 		return;
@@ -213,7 +202,7 @@ host_attr_remove(int fd, const char* name)
 
 	int result = fremovexattr(fd, fullName.c_str());
 	if (result < 0 && errno == EBADF)
-		result = removexattr(proc_path(fd).c_str(), fullName.c_str());
+		result = removexattr(host_fd_path(fd).c_str(), fullName.c_str());
 	return result < 0 ? attr_status(errno) : B_OK;
 }
 
@@ -226,12 +215,12 @@ host_attr_list(int fd, std::vector<std::string>* names)
 		ssize_t size = flistxattr(fd, NULL, 0);
 		bool byPath = size < 0 && errno == EBADF;
 		if (byPath)
-			size = listxattr(proc_path(fd).c_str(), NULL, 0);
+			size = listxattr(host_fd_path(fd).c_str(), NULL, 0);
 		if (size < 0)
 			return attr_status(errno);
 		list.resize(size);
 		ssize_t got = byPath
-			? listxattr(proc_path(fd).c_str(), &list[0], size)
+			? listxattr(host_fd_path(fd).c_str(), &list[0], size)
 			: flistxattr(fd, &list[0], size);
 		if (got >= 0) {
 			list.resize(got);

@@ -9,11 +9,14 @@
 // Typed attributes over Linux extended attributes. An attribute "name" is
 // the extended attribute "user.name"; its value is the type code as four
 // little-endian bytes followed by the data. A value of fewer than four
-// bytes (written by something else) reads as B_RAW_TYPE data.
+// bytes (written by something else) reads as kHostRawType data.
 //
 // The descriptor may be one opened for path operations only (O_PATH).
 // Errors: B_ENTRY_NOT_FOUND for a missing attribute, B_UNSUPPORTED for a
 // file system without user attributes, else the errno mapping.
+
+// The type of data that carry no type code of their own: 'RAWT'.
+const type_code kHostRawType = 0x52415754;
 
 ssize_t host_attr_read(int fd, const char* name, off_t offset, void* buffer,
 	size_t size);

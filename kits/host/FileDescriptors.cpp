@@ -3,14 +3,14 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <new>
 
-#include <Statable.h>
-
+#include "host/HostFaults.h"
 #include "host/HostStatus.h"
 
 struct host_folder {
@@ -79,6 +79,9 @@ change_times(int fd, const char* path, const struct timespec times[2])
 status_t
 host_fd_open(const char* path, uint32 how, int* fd)
 {
+	status_t status = host_fault(kHostFileOpen);
+	if (status != B_OK)
+		return status;
 	int flags;
 	switch (how & kHostOpenReadWrite) {
 		case kHostOpenWrite:
@@ -135,6 +138,15 @@ host_fd_dup(int fd, int* copy)
 }
 
 
+std::string
+host_fd_path(int fd)
+{
+	char path[64];
+	snprintf(path, sizeof(path), "/proc/self/fd/%d", fd);
+	return path;
+}
+
+
 ssize_t
 host_fd_read(int fd, void* buffer, size_t size)
 {
@@ -152,6 +164,9 @@ host_fd_read_at(int fd, off_t position, void* buffer, size_t size)
 ssize_t
 host_fd_write(int fd, const void* buffer, size_t size)
 {
+	status_t status = host_fault(kHostFileWrite);
+	if (status != B_OK)
+		return status;
 	return retried([&] { return write(fd, buffer, size); });
 }
 
@@ -159,6 +174,9 @@ host_fd_write(int fd, const void* buffer, size_t size)
 ssize_t
 host_fd_write_at(int fd, off_t position, const void* buffer, size_t size)
 {
+	status_t status = host_fault(kHostFileWrite);
+	if (status != B_OK)
+		return status;
 	return retried([&] { return pwrite(fd, buffer, size, position); });
 }
 
@@ -181,6 +199,9 @@ host_fd_set_size(int fd, off_t size)
 status_t
 host_fd_sync(int fd)
 {
+	status_t status = host_fault(kHostFileSync);
+	if (status != B_OK)
+		return status;
 	return fsync(fd) < 0 ? status_from_last_errno() : B_OK;
 }
 
@@ -212,22 +233,22 @@ status_t
 host_set_stat(int fd, const char* path, const struct stat& st, uint32 what)
 {
 	status_t status = B_OK;
-	if ((what & B_STAT_MODE) != 0)
+	if ((what & kHostStatMode) != 0)
 		status = change_mode(fd, path, st.st_mode & 07777);
-	if (status == B_OK && (what & (B_STAT_UID | B_STAT_GID)) != 0) {
-		uid_t owner = (what & B_STAT_UID) != 0 ? st.st_uid : (uid_t)-1;
-		gid_t group = (what & B_STAT_GID) != 0 ? st.st_gid : (gid_t)-1;
+	if (status == B_OK && (what & (kHostStatOwner | kHostStatGroup)) != 0) {
+		uid_t owner = (what & kHostStatOwner) != 0 ? st.st_uid : (uid_t)-1;
+		gid_t group = (what & kHostStatGroup) != 0 ? st.st_gid : (gid_t)-1;
 		status = change_owner(fd, path, owner, group);
 	}
-	if (status == B_OK && (what & B_STAT_SIZE) != 0)
+	if (status == B_OK && (what & kHostStatSize) != 0)
 		status = change_size(fd, path, st.st_size);
 	if (status == B_OK
-		&& (what & (B_STAT_ACCESS_TIME | B_STAT_MODIFICATION_TIME)) != 0) {
+		&& (what & (kHostStatAccessTime | kHostStatModificationTime)) != 0) {
 		struct timespec times[2];
 		times[0].tv_sec = st.st_atime;
-		times[0].tv_nsec = (what & B_STAT_ACCESS_TIME) != 0 ? 0 : UTIME_OMIT;
+		times[0].tv_nsec = (what & kHostStatAccessTime) != 0 ? 0 : UTIME_OMIT;
 		times[1].tv_sec = st.st_mtime;
-		times[1].tv_nsec = (what & B_STAT_MODIFICATION_TIME) != 0
+		times[1].tv_nsec = (what & kHostStatModificationTime) != 0
 			? 0 : UTIME_OMIT;
 		status = change_times(fd, path, times);
 	}

@@ -1,6 +1,8 @@
 #ifndef HOST_FILE_DESCRIPTORS_H
 #define HOST_FILE_DESCRIPTORS_H
 
+#include <string>
+
 #include <sys/stat.h>
 
 #include <SupportDefs.h>
@@ -33,6 +35,9 @@ status_t host_fd_open(const char* path, uint32 how, int* fd);
 // a file are known to be safe only after host_fd_sync.
 void host_fd_close(int fd);
 status_t host_fd_dup(int fd, int* copy);
+// A path that names the node open as fd, whatever its name is now, for the
+// calls that take a path only.
+std::string host_fd_path(int fd);
 
 // Bytes read or written, or a negative status. The positional forms leave
 // the descriptor's position alone.
@@ -52,9 +57,17 @@ status_t host_fd_stat(int fd, struct stat* st);
 status_t host_fd_lock(int fd);
 status_t host_fd_unlock(int fd);
 
-// Changes the fields of st that what names (B_STAT_MODE, B_STAT_UID,
-// B_STAT_GID, B_STAT_SIZE, B_STAT_ACCESS_TIME, B_STAT_MODIFICATION_TIME;
-// times are whole seconds). With fd >= 0 the node open as fd changes, its
+// The fields of a stat that host_set_stat changes.
+enum {
+	kHostStatMode				= 0x0001,
+	kHostStatOwner				= 0x0002,
+	kHostStatGroup				= 0x0004,
+	kHostStatSize				= 0x0008,
+	kHostStatAccessTime			= 0x0010,
+	kHostStatModificationTime	= 0x0020
+};
+
+// Changes the fields of st that what names (times are whole seconds). With fd >= 0 the node open as fd changes, its
 // path standing in where its descriptor cannot change the mode; with fd < 0
 // the entry at path, a link itself rather than its target.
 status_t host_set_stat(int fd, const char* path, const struct stat& st,

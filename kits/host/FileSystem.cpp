@@ -10,22 +10,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <mutex>
-
+#include "host/HostFaults.h"
 #include "host/HostStatus.h"
-
-namespace {
-
-struct Fault {
-	int32		countdown;
-	status_t	status;
-};
-
-std::mutex sFaultLock;
-Fault sFaults[kHostFileCallCount];
-
-}	// namespace
-
 
 status_t
 host_stat(const char* path, bool traverse, struct stat* st)
@@ -120,6 +106,9 @@ host_home_folder(std::string* path)
 status_t
 host_rename(const char* from, const char* to, bool replace)
 {
+	status_t status = host_fault(kHostFileRename);
+	if (status != B_OK)
+		return status;
 	if (replace)
 		return rename(from, to) < 0 ? status_from_last_errno() : B_OK;
 
@@ -168,30 +157,4 @@ host_file_system_space(const char* path, off_t* capacity, off_t* freeBytes,
 	if (readOnly != NULL)
 		*readOnly = (info.f_flag & ST_RDONLY) != 0;
 	return B_OK;
-}
-
-
-void
-host_file_fail(host_file_call call, int32 nth, status_t status)
-{
-	if (call < 0 || call >= kHostFileCallCount)
-		return;
-	std::lock_guard<std::mutex> lock(sFaultLock);
-	sFaults[call].countdown = nth < 0 ? 0 : nth;
-	sFaults[call].status = status;
-}
-
-
-status_t
-host_file_fault(host_file_call call)
-{
-	if (call < 0 || call >= kHostFileCallCount)
-		return B_OK;
-	std::lock_guard<std::mutex> lock(sFaultLock);
-	Fault& fault = sFaults[call];
-	if (fault.countdown == 0)
-		return B_OK;
-	if (--fault.countdown > 0)
-		return B_OK;
-	return fault.status;
 }

@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
-#include <stdio.h>
 #include <string.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "host/FileDescriptors.h"
 #include "host/HostStatus.h"
 
 namespace {
@@ -22,15 +22,6 @@ const char kDeletedSuffix[] = " (deleted)";
 std::mutex sLock;
 int sInotify = -1;
 host_watch_handler sHandler = NULL;
-
-
-std::string
-proc_path(int fd)
-{
-	char path[64];
-	snprintf(path, sizeof(path), "/proc/self/fd/%d", fd);
-	return path;
-}
 
 
 uint32
@@ -148,7 +139,7 @@ host_watch_add(int nodeFd, uint32 kinds, host_watch_handler handler,
 	}
 	if (handler != sHandler)
 		return B_NOT_ALLOWED;
-	int result = inotify_add_watch(sInotify, proc_path(nodeFd).c_str(),
+	int result = inotify_add_watch(sInotify, host_fd_path(nodeFd).c_str(),
 		inotify_mask(kinds));
 	if (result < 0)
 		return status_from_last_errno();
@@ -183,7 +174,7 @@ status_t
 host_node_path(int fd, std::string* path)
 {
 	char buffer[PATH_MAX];
-	ssize_t length = readlink(proc_path(fd).c_str(), buffer, sizeof(buffer) - 1);
+	ssize_t length = readlink(host_fd_path(fd).c_str(), buffer, sizeof(buffer) - 1);
 	if (length < 0)
 		return status_from_last_errno();
 	buffer[length] = '\0';

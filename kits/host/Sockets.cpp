@@ -1,6 +1,5 @@
 #include "host/Sockets.h"
 
-#include <atomic>
 #include <errno.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -12,22 +11,18 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include <OS.h>
-
+#include "host/Clock.h"
+#include "host/HostFaults.h"
 #include "host/HostStatus.h"
 
 namespace {
 
-std::atomic<int32> sFailConnectCountdown{0};
-std::atomic<status_t> sFailConnectStatus{B_ERROR};
-
-
 int
 timeout_milliseconds(bigtime_t timeout, bigtime_t deadline)
 {
-	if (timeout == B_INFINITE_TIMEOUT)
+	if (timeout == kHostForever)
 		return -1;
-	bigtime_t left = deadline - system_time();
+	bigtime_t left = deadline - host_clock_now();
 	return left <= 0 ? 0 : (int)((left + 999) / 1000);
 }
 
@@ -36,7 +31,7 @@ timeout_milliseconds(bigtime_t timeout, bigtime_t deadline)
 status_t
 finish_connect(int socket, bigtime_t timeout)
 {
-	bigtime_t deadline = timeout == B_INFINITE_TIMEOUT ? 0 : system_time() + timeout;
+	bigtime_t deadline = timeout == kHostForever ? 0 : host_clock_now() + timeout;
 	while (true) {
 		struct pollfd entry = {socket, POLLOUT, 0};
 		int ready = poll(&entry, 1, timeout_milliseconds(timeout, deadline));
@@ -92,14 +87,9 @@ host_socket_connect(int socket, int family, int type, const char* hostname,
 	if (hostname == nullptr || port < 0 || port > 65535)
 		return B_BAD_VALUE;
 
-	int32 countdown = sFailConnectCountdown.load();
-	while (countdown > 0) {
-		if (sFailConnectCountdown.compare_exchange_weak(countdown, countdown - 1)) {
-			if (countdown == 1)
-				return sFailConnectStatus.load();
-			break;
-		}
-	}
+	status_t forced = host_fault(kHostSocketConnect);
+	if (forced != B_OK)
+		return forced;
 
 	struct addrinfo hints;
 	memset(&hints, 0, sizeof(hints));
@@ -154,7 +144,7 @@ host_socket_set_timeout(int socket, bigtime_t timeout)
 	// A zero timeval means "wait for ever" to the socket: a time-out that
 	// has run out becomes the shortest one instead.
 	struct timeval value = {0, 0};
-	if (timeout != B_INFINITE_TIMEOUT) {
+	if (timeout != kHostForever) {
 		if (timeout < 1)
 			timeout = 1;
 		value.tv_sec = timeout / 1000000;
@@ -213,12 +203,4 @@ host_socket_set_reuse_address(int socket, bool enable)
 	int value = enable ? 1 : 0;
 	return setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &value, sizeof(value)) == 0
 		? B_OK : status_from_last_errno();
-}
-
-
-void
-host_socket_fail_connect(int32 nth, status_t status)
-{
-	sFailConnectStatus.store(status);
-	sFailConnectCountdown.store(nth > 0 ? nth : 0);
 }

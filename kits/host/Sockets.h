@@ -3,8 +3,10 @@
 
 #include <SupportDefs.h>
 
+#include "host/Clock.h"
+
 // Socket mechanics for the network kit: name resolution and connecting,
-// sending and receiving with a time-out (B_INFINITE_TIMEOUT waits for ever).
+// sending and receiving with a time-out (kHostForever waits for ever).
 status_t host_socket_open(int family, int type, int protocol, int* socket);
 void host_socket_close(int socket);
 status_t host_socket_connect(int socket, int family, int type,
@@ -14,9 +16,5 @@ int32 host_socket_send(int socket, const void* buffer, size_t size, int flags);
 int32 host_socket_receive(int socket, void* buffer, size_t size, int flags);
 status_t host_socket_set_nonblocking(int socket, bool enable);
 status_t host_socket_set_reuse_address(int socket, bool enable);
-
-// Test hook: the Nth following connect (1 is the next) fails with the given
-// status; 0 turns it off.
-void host_socket_fail_connect(int32 nth, status_t status);
 
 #endif

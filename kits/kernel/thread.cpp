@@ -5,13 +5,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <errno.h>
 #include <stdio.h>
 #include <string>
 
-#include <pthread.h>
-
-#include "host/HostStatus.h"
+#include "host/Threads.h"
 
 namespace {
 
@@ -81,7 +78,7 @@ finish(const std::shared_ptr<ThreadRecord>& record, status_t value)
 	record->changed.notify_all();
 }
 
-void*
+void
 thread_entry(void* argument)
 {
 	std::shared_ptr<ThreadRecord> record(
@@ -89,7 +86,7 @@ thread_entry(void* argument)
 	delete static_cast<std::shared_ptr<ThreadRecord>*>(argument);
 
 	tCurrentId = record->id;
-	pthread_setname_np(pthread_self(), record->name.substr(0, 15).c_str());
+	host_thread_set_name(record->name.c_str());
 	{
 		std::unique_lock<std::mutex> guard(record->lock);
 		record->changed.wait(guard, [&] { return record->resumed; });
@@ -102,7 +99,6 @@ thread_entry(void* argument)
 		value = request.value;
 	}
 	finish(record, value);
-	return nullptr;
 }
 
 std::shared_ptr<ThreadRecord>
@@ -164,18 +160,13 @@ spawn_thread(thread_func function, const char* name, int32 priority, void* data)
 		registry().threads[record->id] = record;
 	}
 
-	pthread_attr_t attributes;
-	pthread_attr_init(&attributes);
-	pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-	pthread_t handle;
 	auto* argument = new std::shared_ptr<ThreadRecord>(record);
-	int error = pthread_create(&handle, &attributes, thread_entry, argument);
-	pthread_attr_destroy(&attributes);
-	if (error != 0) {
+	status_t status = host_thread_start(thread_entry, argument);
+	if (status != B_OK) {
 		delete argument;
 		std::lock_guard<std::mutex> guard(registry().lock);
 		registry().threads.erase(record->id);
-		return error == EAGAIN ? B_NO_MORE_THREADS : status_from_errno(error);
+		return status;
 	}
 	return record->id;
 }

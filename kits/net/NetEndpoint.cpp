@@ -6,6 +6,9 @@
 
 #include "host/Sockets.h"
 
+static_assert(B_INFINITE_TIMEOUT == kHostForever,
+	"the host waits for ever on the platform's infinite time-out");
+
 
 BNetEndpoint::BNetEndpoint(int type)
 	:

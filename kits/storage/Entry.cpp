@@ -2,7 +2,6 @@
 
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 
 #include <string>
 
@@ -396,7 +395,7 @@ BEntry::set_stat(struct stat& st, uint32 what)
 {
 	if (fCStatus != B_OK)
 		return B_NO_INIT;
-	return host_set_stat(-1, fPath, st, what);
+	return host_set_stat(-1, fPath, st, storage_host_stat_fields(what));
 }
 
 
@@ -424,9 +423,7 @@ BEntry::_MoveTo(const char* target, bool clobber)
 		return status;
 	if (strcmp(target, fPath) == 0)
 		return B_OK;
-	status = host_file_fault(kHostFileRename);
-	if (status == B_OK)
-		status = host_rename(fPath, target, clobber);
+	status = host_rename(fPath, target, clobber);
 	if (status != B_OK)
 		return status;
 	if (S_ISDIR(st.st_mode))

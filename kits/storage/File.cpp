@@ -1,7 +1,6 @@
 #include <File.h>
 
 #include <stdio.h>
-#include <sys/stat.h>
 
 #include "host/FileDescriptors.h"
 #include "host/FileSystem.h"
@@ -187,9 +186,6 @@ BFile::Write(const void* buffer, size_t size)
 {
 	if (InitCheck() != B_OK)
 		return B_FILE_ERROR;
-	status_t status = host_file_fault(kHostFileWrite);
-	if (status != B_OK)
-		return status;
 	return host_fd_write(_Descriptor(), buffer, size);
 }
 
@@ -201,9 +197,6 @@ BFile::WriteAt(off_t position, const void* buffer, size_t size)
 		return B_FILE_ERROR;
 	if (position < 0)
 		return B_BAD_VALUE;
-	status_t status = host_file_fault(kHostFileWrite);
-	if (status != B_OK)
-		return status;
 	return host_fd_write_at(_Descriptor(), position, buffer,
 		size);
 }

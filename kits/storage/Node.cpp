@@ -2,7 +2,6 @@
 
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -239,9 +238,6 @@ BNode::Sync()
 {
 	if (fCStatus != B_OK)
 		return B_FILE_ERROR;
-	status_t status = host_file_fault(kHostFileSync);
-	if (status != B_OK)
-		return status;
 	return host_fd_sync(fFd);
 }
 
@@ -413,10 +409,6 @@ BNode::_SetTo(const char* path, bool traverse, int flags)
 	status_t status = storage_entry_path(path, traverse, &canonical);
 	if (status != B_OK)
 		return fCStatus = status;
-	status = host_file_fault(kHostFileOpen);
-	if (status != B_OK)
-		return fCStatus = status;
-
 	// The path is canonical: its links were followed where asked, so a
 	// link that is still at the leaf is the node itself.
 	int fd;
@@ -485,5 +477,5 @@ BNode::set_stat(struct stat& st, uint32 what)
 {
 	if (fCStatus != B_OK)
 		return B_FILE_ERROR;
-	return host_set_stat(fFd, fPath, st, what);
+	return host_set_stat(fFd, fPath, st, storage_host_stat_fields(what));
 }

@@ -14,6 +14,7 @@
 #include "host/Attributes.h"
 #include "host/EntryResolver.h"
 #include "host/FileDescriptors.h"
+#include "host/FileSystem.h"
 #include "host/NodeWatcher.h"
 #include "host/VolumeTable.h"
 #include "storage/StoragePrivate.h"
@@ -217,7 +218,7 @@ open_watched(const node_ref& node, const std::string& path, Watched* watched)
 		status = B_ENTRY_NOT_FOUND;
 	struct stat parent;
 	if (status == B_OK && path != "/"
-		&& lstat(storage_parent(path).c_str(), &parent) == 0) {
+		&& host_stat(storage_parent(path).c_str(), false, &parent) == B_OK) {
 		watched->parent = parent.st_ino;
 	}
 	if (status != B_OK) {
@@ -439,7 +440,7 @@ self_moved(std::vector<Delivery>* deliveries, Watched& watched)
 		return;
 	int64 from = watched.parent;
 	struct stat parent;
-	if (lstat(storage_parent(path).c_str(), &parent) == 0)
+	if (host_stat(storage_parent(path).c_str(), false, &parent) == B_OK)
 		watched.parent = parent.st_ino;
 	std::string fromName = storage_leaf(watched.path);
 	if (S_ISDIR(watched.signature.mode))

@@ -3,10 +3,16 @@
 #include <string.h>
 
 #include <StorageDefs.h>
+#include <TypeConstants.h>
 
+#include "host/Attributes.h"
 #include "host/EntryResolver.h"
+#include "host/FileDescriptors.h"
 #include "host/FileSystem.h"
 #include "host/VolumeTable.h"
+
+// Attribute types go to and come from the host unchanged.
+static_assert(B_RAW_TYPE == kHostRawType, "untyped data read as raw");
 
 namespace {
 
@@ -194,6 +200,29 @@ storage_path_ref(const std::string& path, entry_ref* ref)
 	ref->device = st.st_dev;
 	ref->directory = st.st_ino;
 	return ref->set_name(leaf.c_str());
+}
+
+
+uint32
+storage_host_stat_fields(uint32 what)
+{
+	static const struct {
+		uint32	field;
+		uint32	host;
+	} kFields[] = {
+		{B_STAT_MODE, kHostStatMode},
+		{B_STAT_UID, kHostStatOwner},
+		{B_STAT_GID, kHostStatGroup},
+		{B_STAT_SIZE, kHostStatSize},
+		{B_STAT_ACCESS_TIME, kHostStatAccessTime},
+		{B_STAT_MODIFICATION_TIME, kHostStatModificationTime}
+	};
+	uint32 fields = 0;
+	for (const auto& field : kFields) {
+		if ((what & field.field) != 0)
+			fields |= field.host;
+	}
+	return fields;
 }
 
 

@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include <sys/stat.h>
 
 #include <Entry.h>
 #include <Node.h>
@@ -32,6 +31,9 @@ void storage_adjust_stat(const std::string& path, struct stat* st);
 
 // The entry_ref of a canonical path.
 status_t storage_path_ref(const std::string& path, entry_ref* ref);
+
+// set_stat()'s fields (B_STAT_MODE ...) as host_set_stat() names them.
+uint32 storage_host_stat_fields(uint32 what);
 
 std::string storage_parent(const std::string& path);
 std::string storage_leaf(const std::string& path);

@@ -197,9 +197,7 @@ BVolume::SetName(const char* name)
 
 	std::string target = volume.root.substr(0, volume.root.rfind('/') + 1)
 		+ name;
-	status = host_file_fault(kHostFileRename);
-	if (status == B_OK)
-		status = host_rename(volume.root.c_str(), target.c_str(), false);
+	status = host_rename(volume.root.c_str(), target.c_str(), false);
 	if (status != B_OK)
 		return status;
 	host_entry_moved(volume.root.c_str(), target.c_str());

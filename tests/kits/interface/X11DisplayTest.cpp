@@ -15,7 +15,6 @@
 #include "TestEnvironment.h"
 #include "DisplayTestSupport.h"
 
-#include <X11/keysym.h>
 
 namespace {
 
@@ -152,7 +151,7 @@ TEST_F(X11DisplayTest, TypingAndClicksReachAnEditableTextView)
 	settle(fWindow);
 
 	// Whatever the locale, keys arrive as UTF-8.
-	KeysymMapping eacute(XK_eacute);
+	KeysymMapping eacute("eacute");
 	ASSERT_TRUE(eacute.IsMapped());
 	run_command("LC_ALL=C.UTF-8 xdotool mousemove --sync 600 100 click 1 "
 		"type --delay 20 'ab \xc3\xa9'");

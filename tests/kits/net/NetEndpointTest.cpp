@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "TestEnvironment.h"
-#include "host/Sockets.h"
+#include "host/HostFaults.h"
 
 namespace {
 
@@ -114,10 +114,10 @@ TEST(NetEndpointTest, ReportsRefusalAndTimeOut)
 TEST(NetEndpointTest, ConnectFaultHook)
 {
 	Listener listener;
-	host_socket_fail_connect(2, B_POSIX_ENETUNREACH);
+	host_fail(kHostSocketConnect, 2, B_POSIX_ENETUNREACH);
 	BNetEndpoint first, second, third;
 	EXPECT_EQ(B_OK, first.Connect("127.0.0.1", listener.Port()));
 	EXPECT_EQ(B_POSIX_ENETUNREACH, second.Connect("127.0.0.1", listener.Port()));
 	EXPECT_EQ(B_OK, third.Connect("127.0.0.1", listener.Port()));
-	host_socket_fail_connect(0, B_OK);
+	host_fail(kHostSocketConnect, 0, B_OK);
 }

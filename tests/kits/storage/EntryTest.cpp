@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include "HostInspect.h"
 #include "TestEnvironment.h"
 
 
@@ -81,9 +81,9 @@ TEST_F(EntryTest, RefsComeBackToTheirEntries)
 	entry_ref ref;
 	ASSERT_EQ(B_OK, get_ref_for_path(Path("cdda/TODO/disc").c_str(), &ref));
 	EXPECT_STREQ("disc", ref.name);
-	struct stat st;
-	ASSERT_EQ(0, stat(Path("cdda/TODO").c_str(), &st));
-	EXPECT_EQ(st.st_ino, ref.directory);
+	ino_t folder = path_node(Path("cdda/TODO"));
+	ASSERT_NE(0u, folder);
+	EXPECT_EQ(folder, ref.directory);
 
 	// A ref rebuilt from its parts, as a node monitor message carries them.
 	entry_ref copy(ref.device, ref.directory, NULL);

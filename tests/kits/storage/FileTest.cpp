@@ -1,14 +1,15 @@
 #include <Directory.h>
+#include <Entry.h>
 #include <File.h>
 
 #include <gtest/gtest.h>
 
 #include <string.h>
-#include <sys/stat.h>
 
+#include "HostInspect.h"
 #include "TestEnvironment.h"
 
-#include "host/FileSystem.h"
+#include "host/HostFaults.h"
 
 
 class FileTest : public EnvironmentTest {
@@ -51,9 +52,8 @@ TEST_F(FileTest, OpenModes)
 			write_file(path, "old content");
 		BFile file(path.c_str(), test.mode);
 		EXPECT_EQ(test.status, file.InitCheck());
-		struct stat st;
 		if (test.contentAfter == NULL)
-			EXPECT_NE(0, stat(path.c_str(), &st));
+			EXPECT_FALSE(path_exists(path));
 		else
 			EXPECT_EQ(test.contentAfter, read_file(path));
 	}
@@ -122,18 +122,16 @@ TEST_F(FileTest, AccessFollowsTheMode)
 
 TEST_F(FileTest, NewFilesTakeTheUmaskAndPermissionsCanNarrow)
 {
-	mode_t oldMask = umask(022);
+	mode_t oldMask = set_creation_mask(022);
 	BFile file(Path("secret").c_str(), 0x601);
-	umask(oldMask);
+	set_creation_mask(oldMask);
 	ASSERT_EQ(B_OK, file.InitCheck());
 	mode_t permissions;
 	ASSERT_EQ(B_OK, file.GetPermissions(&permissions));
 	EXPECT_EQ(0644, (int)permissions);
 
 	ASSERT_EQ(B_OK, file.SetPermissions(0600));
-	struct stat st;
-	ASSERT_EQ(0, stat(Path("secret").c_str(), &st));
-	EXPECT_EQ(0600, (int)(st.st_mode & 0777));
+	EXPECT_EQ(0600, path_mode(Path("secret")));
 }
 
 
@@ -154,14 +152,33 @@ TEST_F(FileTest, WorksAsAPositionIO)
 TEST_F(FileTest, ForcedWriteAndSyncFailuresAreReported)
 {
 	BFile file(Path("data").c_str(), 0x601);
-	host_file_fail(kHostFileWrite, 2, B_DEVICE_FULL);
+	host_fail(kHostFileWrite, 2, B_DEVICE_FULL);
 	EXPECT_EQ(1, file.Write("a", 1));
 	EXPECT_EQ(B_DEVICE_FULL, file.Write("b", 1));
 	EXPECT_EQ(1, file.Write("c", 1));
-	host_file_fail(kHostFileSync, 1, B_IO_ERROR);
+	host_fail(kHostFileSync, 1, B_IO_ERROR);
 	EXPECT_EQ(B_IO_ERROR, file.Sync());
 	EXPECT_EQ(B_OK, file.Sync());
 	EXPECT_EQ("ac", read_file(Path("data")));
+}
+
+
+TEST_F(FileTest, ForcedOpenAndRenameFailuresTouchNothing)
+{
+	host_fail(kHostFileOpen, 1, B_PERMISSION_DENIED);
+	BFile refused(Path("made").c_str(), B_READ_WRITE | B_CREATE_FILE);
+	EXPECT_EQ(B_PERMISSION_DENIED, refused.InitCheck());
+	EXPECT_FALSE(path_exists(Path("made")));
+	BFile made(Path("made").c_str(), B_READ_WRITE | B_CREATE_FILE);
+	ASSERT_EQ(B_OK, made.InitCheck());
+
+	BEntry entry(Path("made").c_str());
+	host_fail(kHostFileRename, 1, B_IO_ERROR);
+	EXPECT_EQ(B_IO_ERROR, entry.Rename("renamed"));
+	EXPECT_TRUE(path_exists(Path("made")));
+	EXPECT_FALSE(path_exists(Path("renamed")));
+	EXPECT_EQ(B_OK, entry.Rename("renamed"));
+	EXPECT_TRUE(path_exists(Path("renamed")));
 }
 
 

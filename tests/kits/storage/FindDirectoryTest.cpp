@@ -4,21 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
-#include <sys/stat.h>
 
+#include "HostInspect.h"
 #include "TestEnvironment.h"
-
-namespace {
-
-bool
-is_folder(const std::string& path)
-{
-	struct stat st;
-	return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-}	// namespace
-
 
 class FindDirectoryTest : public EnvironmentTest {
 };
@@ -68,11 +56,11 @@ TEST_F(FindDirectoryTest, CreatesOnlyWhenAsked)
 	BPath path;
 	ASSERT_EQ(B_OK, find_directory(B_USER_SETTINGS_DIRECTORY, &path, false));
 	EXPECT_EQ(settings, path.Path());
-	EXPECT_FALSE(is_folder(settings));
+	EXPECT_FALSE(path_is_folder(settings));
 
 	ASSERT_EQ(B_OK, find_directory(B_USER_SETTINGS_DIRECTORY, &path, true));
 	EXPECT_EQ(settings, path.Path());
-	EXPECT_TRUE(is_folder(settings));
+	EXPECT_TRUE(path_is_folder(settings));
 }
 
 
@@ -92,15 +80,12 @@ TEST_F(FindDirectoryTest, RefusesUnknownFoldersAndShortBuffers)
 TEST_F(FindDirectoryTest, CreateDirectoryMakesParentsAndToleratesExisting)
 {
 	std::string folder = fEnvironment.Path("a/b/c");
-	mode_t oldMask = umask(022);
+	mode_t oldMask = set_creation_mask(022);
 	ASSERT_EQ(B_OK, create_directory(folder.c_str(), 0750));
-	umask(oldMask);
-	EXPECT_TRUE(is_folder(folder));
-	for (const char* made : {"a", "a/b", "a/b/c"}) {
-		struct stat st;
-		ASSERT_EQ(0, stat(fEnvironment.Path(made).c_str(), &st));
-		EXPECT_EQ(0750, (int)(st.st_mode & 0777)) << made;
-	}
+	set_creation_mask(oldMask);
+	EXPECT_TRUE(path_is_folder(folder));
+	for (const char* made : {"a", "a/b", "a/b/c"})
+		EXPECT_EQ(0750, path_mode(fEnvironment.Path(made))) << made;
 
 	EXPECT_EQ(B_OK, create_directory(folder.c_str(), 0755));
 	EXPECT_EQ(B_OK, create_directory((folder + "//").c_str(), 0755));

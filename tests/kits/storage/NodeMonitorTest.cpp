@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <stdio.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <Directory.h>
@@ -19,6 +18,7 @@
 #include <Message.h>
 #include <Volume.h>
 
+#include "HostInspect.h"
 #include "TestEnvironment.h"
 
 namespace {
@@ -93,9 +93,9 @@ private:
 ino_t
 node_of(const std::string& path)
 {
-	struct stat st;
-	EXPECT_EQ(0, lstat(path.c_str(), &st)) << path;
-	return st.st_ino;
+	ino_t node = path_node(path);
+	EXPECT_NE(0u, node) << path;
+	return node;
 }
 
 
@@ -342,7 +342,7 @@ TEST_F(NodeMonitorTest, TellsStatFromAttributeChanges)
 	fNotices.WaitFor(1);
 	// The host names both kinds of change alike; which one happened is
 	// told by looking.
-	ASSERT_EQ(0, chmod(path.c_str(), 0600));
+	ASSERT_TRUE(set_path_mode(path, 0600));
 	std::vector<Notice> notices = fNotices.WaitFor(2);
 	ASSERT_EQ(2u, notices.size());
 	EXPECT_EQ(B_ATTR_CHANGED, notices[0].opcode);

@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <string.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <set>
 #include <string>
 
+#include "HostInspect.h"
 #include "TestEnvironment.h"
 
 
@@ -28,9 +28,7 @@ protected:
 
 	std::string RawValue(const char* name)
 	{
-		char buffer[256];
-		ssize_t size = getxattr(fPath.c_str(), name, buffer, sizeof(buffer));
-		return size < 0 ? std::string() : std::string(buffer, size);
+		return raw_attribute(fPath, name);
 	}
 
 	std::string fPath;
@@ -128,7 +126,8 @@ TEST_F(NodeTest, MissingAttributes)
 TEST_F(NodeTest, ListsAndRenamesAttributes)
 {
 	// One written by another program is listed with its bare name.
-	ASSERT_EQ(0, setxattr(fPath.c_str(), "user.one", "\0\0\0\0", 4, 0));
+	ASSERT_TRUE(write_raw_attribute(fPath, "user.one",
+		std::string("\0\0\0\0", 4)));
 	fNode.WriteAttr("two", B_RAW_TYPE, 0, "2", 1);
 
 	std::set<std::string> names;

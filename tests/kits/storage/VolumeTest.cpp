@@ -9,11 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
-#include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
+#include "HostInspect.h"
 #include "TestEnvironment.h"
 
 
@@ -156,10 +156,8 @@ TEST_F(VolumeTest, SetNameRenamesTheFolderAndKeepsTheDevice)
 
 	ASSERT_EQ(B_OK, cd.SetName("Artist - Album"));
 	EXPECT_EQ("Artist - Album", Name(cd));
-	struct stat st;
-	EXPECT_EQ(0, stat((fVolumes + "/Artist - Album/cdda/Track 01").c_str(),
-		&st));
-	EXPECT_NE(0, stat((fVolumes + "/Audio CD").c_str(), &st));
+	EXPECT_TRUE(path_exists(fVolumes + "/Artist - Album/cdda/Track 01"));
+	EXPECT_FALSE(path_exists(fVolumes + "/Audio CD"));
 
 	BVolume again(device);
 	ASSERT_EQ(B_OK, again.InitCheck());

@@ -10,7 +10,7 @@
 
 #include <TextView.h>
 
-#include "../../kits/interface/DisplayTestSupport.h"
+#include "DisplayTestSupport.h"
 #include "ConsoleWindow.h"
 #include "TestEnvironment.h"
 #include "ViewNames.h"

@@ -12,7 +12,7 @@
 #include <ScrollView.h>
 #include <TextView.h>
 
-#include "../../kits/interface/DisplayTestSupport.h"
+#include "DisplayTestSupport.h"
 #include "ConsoleWindow.h"
 #include "TestEnvironment.h"
 #include "ViewNames.h"

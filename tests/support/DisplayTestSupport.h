@@ -240,10 +240,14 @@ take_screenshot(const std::string& png, Screenshot* shot)
 // mapping in place beforehand, xdotool uses it as it stands.
 class KeysymMapping {
 public:
-	explicit KeysymMapping(KeySym keysym)
+	// The keysym by its X name ("eacute"), so that tests need no X header.
+	explicit KeysymMapping(const char* name)
 	{
 		fDisplay = XOpenDisplay(nullptr);
 		if (fDisplay == nullptr)
+			return;
+		KeySym keysym = XStringToKeysym(name);
+		if (keysym == NoSymbol)
 			return;
 		int first, last;
 		XDisplayKeycodes(fDisplay, &first, &last);

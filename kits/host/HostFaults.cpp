@@ -1,0 +1,41 @@
+#include "host/HostFaults.h"
+
+#include <mutex>
+
+namespace {
+
+struct Fault {
+	int32		countdown;
+	status_t	status;
+};
+
+std::mutex sLock;
+Fault sFaults[kHostOperationCount];
+
+}	// namespace
+
+
+void
+host_fail(host_operation operation, int32 nth, status_t status)
+{
+	if (operation < 0 || operation >= kHostOperationCount)
+		return;
+	std::lock_guard<std::mutex> lock(sLock);
+	sFaults[operation].countdown = nth < 0 ? 0 : nth;
+	sFaults[operation].status = status;
+}
+
+
+status_t
+host_fault(host_operation operation)
+{
+	if (operation < 0 || operation >= kHostOperationCount)
+		return B_OK;
+	std::lock_guard<std::mutex> lock(sLock);
+	Fault& fault = sFaults[operation];
+	if (fault.countdown == 0)
+		return B_OK;
+	if (--fault.countdown > 0)
+		return B_OK;
+	return fault.status;
+}
