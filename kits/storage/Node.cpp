@@ -253,7 +253,7 @@ BNode::WriteAttr(const char* name, type_code type, off_t offset,
 
 
 ssize_t
-BNode::ReadAttr(const char* name, type_code type, off_t offset, void* buffer,
+BNode::ReadAttr(const char* name, type_code /*type*/, off_t offset, void* buffer,
 	size_t length) const
 {
 	if (fCStatus != B_OK)
