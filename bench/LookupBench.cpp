@@ -1,18 +1,16 @@
 // 1,000 to-do files looked up against the project's CDDB server on
 // loopback: 'cRNM' is posted and the benchmark waits until every to-do file
 // is done. Reports discs per second, the CPU time of this process per disc
-// (the server runs in a process of its own) and the peak memory.
+// (the server runs in a process of its own) and the peak memory. It runs in
+// the tests' temporary environment, with the tests' server on the fixture
+// records.
 //
 // The server listens on port 80, so run it in a private network namespace:
 //   source scripts/lib.sh; tl_in_netns build/bench/LookupBench
 
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -24,38 +22,18 @@
 #include <Messenger.h>
 
 #include "CDDBLooper.h"
+#include "CddbServer.h"
 #include "LookupFolders.h"
 #include "MessageCodes.h"
 #include "Settings.h"
 #include "SettingsFile.h"
 #include "SettingsKeys.h"
+#include "TestEnvironment.h"
 
 
 namespace {
 
 const int kDiscs = 1000;
-const char* const kAddress = "127.0.0.1";
-
-
-// The source tree, where the server tool and its records are.
-std::string
-source_folder()
-{
-	std::string file = __FILE__;
-	return file.substr(0, file.rfind("/bench/"));
-}
-
-
-std::string
-make_temp_folder()
-{
-	char pattern[] = "/tmp/tracklore-bench-XXXXXX";
-	if (mkdtemp(pattern) == NULL) {
-		perror("mkdtemp");
-		exit(1);
-	}
-	return pattern;
-}
 
 
 void
@@ -69,52 +47,20 @@ write_file(const std::string& path, const void* data, size_t size)
 }
 
 
-// The CDDB server tool, started on the fixture records.
-pid_t
-start_server()
-{
-	int ready[2];
-	if (pipe(ready) != 0)
-		exit(1);
-	pid_t pid = fork();
-	if (pid == 0) {
-		dup2(ready[1], 3);
-		if (freopen("/dev/null", "w", stdout) == NULL)
-			_exit(127);
-		std::string tool = source_folder() + "/tools/cddbd/cddbd.py";
-		std::string records = source_folder() + "/tests/fixtures/cddb";
-		execl("/usr/bin/python3", "python3", tool.c_str(), "--db", records.c_str(),
-			"--address", kAddress,
-			"--port", "80", "--ready-fd", "3", (char*)NULL);
-		_exit(127);
-	}
-	close(ready[1]);
-	char line[128] = {};
-	if (read(ready[0], line, sizeof(line) - 1) <= 0
-		|| strncmp(line, "ready", 5) != 0) {
-		fprintf(stderr, "the CDDB server did not start (port 80 needs a private "
-			"network namespace: tl_in_netns)\n");
-		exit(1);
-	}
-	close(ready[0]);
-	return pid;
-}
-
-
 void
 BM_LookUpThousandToDoFiles(benchmark::State& state)
 {
-	std::string root = make_temp_folder();
-	std::string config = root + "/config";
-	setenv("HOME", root.c_str(), 1);
-	setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-	setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-	std::string todo = config + "/" + kToDoFolder;
+	TestEnvironment environment;
+	std::string todo = environment.ConfigHome() + "/" + kToDoFolder;
 	create_directory(todo.c_str(), 0755);
 
-	pid_t server = start_server();
+	CddbServer server;
+	if (!server.Start()) {
+		state.SkipWithError(server.Error().c_str());
+		return;
+	}
 	Settings::Initialize(kSettingsFolder, kSettingsFile);
-	Settings::get_settings()->SetString(kCddbHostKey, kAddress);
+	Settings::get_settings()->SetString(kCddbHostKey, server.Address().c_str());
 	CDDBLooper* looper = new CDDBLooper();
 	BMessenger messenger(looper);
 
@@ -170,11 +116,6 @@ BM_LookUpThousandToDoFiles(benchmark::State& state)
 	if (looper->Lock())
 		looper->Quit();
 	Settings::Save();
-	kill(server, SIGTERM);
-	waitpid(server, NULL, 0);
-	std::string remove = "rm -rf '" + root + "'";
-	if (system(remove.c_str()) != 0)
-		fprintf(stderr, "could not remove %s\n", root.c_str());
 }
 
 }	// namespace

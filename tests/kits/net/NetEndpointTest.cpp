@@ -2,8 +2,6 @@
 
 #include <OS.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <string.h>
 #include <sys/socket.h>
 #include <thread>
@@ -11,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Loopback.h"
 #include "TestEnvironment.h"
 #include "host/HostFaults.h"
 
@@ -20,16 +19,9 @@ namespace {
 class Listener {
 public:
 	Listener()
+		:
+		fSocket(listen_on_loopback(&fPort, 4))
 	{
-		fSocket = socket(AF_INET, SOCK_STREAM, 0);
-		sockaddr_in address = {};
-		address.sin_family = AF_INET;
-		address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-		bind(fSocket, (sockaddr*)&address, sizeof(address));
-		socklen_t length = sizeof(address);
-		getsockname(fSocket, (sockaddr*)&address, &length);
-		fPort = ntohs(address.sin_port);
-		listen(fSocket, 4);
 	}
 	~Listener() { close(fSocket); }
 
@@ -37,8 +29,8 @@ public:
 	int Accept() { return accept(fSocket, NULL, NULL); }
 
 private:
+	uint16_t fPort = 0;
 	int fSocket;
-	int fPort;
 };
 
 

@@ -33,9 +33,9 @@ TEST_F(FindDirectoryTest, AnswersTheUserFolders)
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.what);
 		if (test.configHome == NULL)
-			unsetenv("XDG_CONFIG_HOME");
+			fEnvironment.Unset("XDG_CONFIG_HOME");
 		else if (test.configHome[0] != '\0')
-			setenv("XDG_CONFIG_HOME", test.configHome, 1);
+			fEnvironment.Set("XDG_CONFIG_HOME", test.configHome);
 		BPath path;
 		ASSERT_EQ(B_OK, find_directory(test.which, &path));
 		EXPECT_EQ(test.expected, path.Path());
@@ -51,7 +51,7 @@ TEST_F(FindDirectoryTest, AnswersTheUserFolders)
 TEST_F(FindDirectoryTest, CreatesOnlyWhenAsked)
 {
 	std::string settings = fEnvironment.Path("deep/er/config");
-	setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
+	fEnvironment.Set("XDG_CONFIG_HOME", settings);
 
 	BPath path;
 	ASSERT_EQ(B_OK, find_directory(B_USER_SETTINGS_DIRECTORY, &path, false));

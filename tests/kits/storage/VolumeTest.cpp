@@ -196,13 +196,13 @@ TEST_F(VolumeTest, TheVolumesFolderCanBeMovedAndMayLackAttributes)
 {
 	std::string elsewhere = fEnvironment.Path("elsewhere");
 	make_folders(elsewhere + "/Other");
-	setenv("BE_VOLUMES_DIR", elsewhere.c_str(), 1);
+	fEnvironment.Set("BE_VOLUMES_DIR", elsewhere);
 	std::vector<BVolume> volumes = Volumes();
 	ASSERT_EQ(2u, volumes.size());
 	EXPECT_EQ("Other", Name(volumes[1]));
 
 	// procfs takes no user attributes.
-	setenv("BE_VOLUMES_DIR", "/proc/self", 1);
+	fEnvironment.Set("BE_VOLUMES_DIR", "/proc/self");
 	volumes = Volumes();
 	bool sawFolder = false;
 	for (size_t i = 1; i < volumes.size(); i++) {
@@ -212,5 +212,4 @@ TEST_F(VolumeTest, TheVolumesFolderCanBeMovedAndMayLackAttributes)
 		}
 	}
 	EXPECT_TRUE(sawFolder);
-	unsetenv("BE_VOLUMES_DIR");
 }
