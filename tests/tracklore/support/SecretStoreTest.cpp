@@ -176,8 +176,8 @@ TEST_F(SecretStoreTest, WithoutASecretServiceNothingIsKept)
 		EXPECT_EQ(B_NAME_NOT_FOUND, store.Clear(kKey));
 	}
 	// An address where no bus listens.
-	setenv("DBUS_SESSION_BUS_ADDRESS",
-		("unix:path=" + fEnvironment.Path("no-bus")).c_str(), 1);
+	fEnvironment.Set("DBUS_SESSION_BUS_ADDRESS",
+		"unix:path=" + fEnvironment.Path("no-bus"));
 	SecretStore store("settings");
 	EXPECT_FALSE(store.Available());
 	EXPECT_NE(B_OK, store.Store(kKey, "label", "hunter2"));
@@ -243,7 +243,7 @@ TEST_F(SecretStoreKeyringTest, PasswordOfAnOlderFileMovesIntoTheKeyring)
 	std::string address = getenv("DBUS_SESSION_BUS_ADDRESS");
 	// Written where there was no secret store: the password is in the file,
 	// for its owner only.
-	unsetenv("DBUS_SESSION_BUS_ADDRESS");
+	fEnvironment.Unset("DBUS_SESSION_BUS_ADDRESS");
 	Settings::Initialize(kSettingsFolder, kSettingsFile);
 	ASSERT_NE(nullptr, Settings::get_settings());
 	Settings::get_settings()->SetString(kKey, "hunter2");
@@ -252,7 +252,7 @@ TEST_F(SecretStoreKeyringTest, PasswordOfAnOlderFileMovesIntoTheKeyring)
 	EXPECT_EQ(std::filesystem::perms(0600),
 		std::filesystem::status(file).permissions());
 
-	setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+	fEnvironment.Set("DBUS_SESSION_BUS_ADDRESS", address);
 	Settings::Initialize(kSettingsFolder, kSettingsFile);
 	Settings* settings = Settings::get_settings();
 	ASSERT_NE(nullptr, settings);
