@@ -26,8 +26,10 @@
 #include <Messenger.h>
 #include <Window.h>
 
-#include "interface/WindowPrivate.h"
+#include "ChildProcess.h"
+#include "TemporaryFolder.h"
 #include "TestEnvironment.h"
+#include "interface/WindowPrivate.h"
 
 namespace display_test {
 
@@ -36,55 +38,29 @@ class PrivateXServer {
 public:
 	PrivateXServer()
 	{
-		char path[] = "/tmp/tl-xvfb-XXXXXX";
-		int fd = mkstemp(path);
-		if (fd < 0)
-			return;
-		fPid = fork();
-		if (fPid == 0) {
-			dup2(fd, 3);
-			int null = open("/dev/null", O_WRONLY);
-			dup2(null, 2);
-			execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0",
-				"1024x768x24", "-nolisten", "tcp", "-noreset", (char*)NULL);
-			_exit(127);
-		}
-		close(fd);
 		// Xvfb writes its display number once it accepts clients.
-		for (int i = 0; i < 200 && fDisplay.empty(); i++) {
-			FILE* file = fopen(path, "r");
-			char line[32] = {0};
-			if (file != nullptr) {
-				if (fgets(line, sizeof(line), file) != nullptr
-					&& strchr(line, '\n') != nullptr) {
-					line[strcspn(line, "\n")] = '\0';
-					fDisplay = std::string(":") + line;
-				}
-				fclose(file);
-			}
-			if (fDisplay.empty())
-				usleep(50000);
+		std::string line;
+		if (fProcess.Start({"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0",
+					"1024x768x24", "-nolisten", "tcp", "-noreset"},
+				fFolder.Path("output"), true)
+			&& fProcess.ReadLine(line, 10) && !line.empty()) {
+			fDisplay = ":" + line;
 		}
-		unlink(path);
 	}
 
-	~PrivateXServer() { Stop(); }
-
-	bool IsRunning() const { return fPid > 0 && !fDisplay.empty(); }
+	bool IsRunning() const { return !fDisplay.empty(); }
 	const std::string& Name() const { return fDisplay; }
 
 	void Stop()
 	{
-		if (fPid <= 0)
-			return;
-		kill(fPid, SIGTERM);
-		waitpid(fPid, nullptr, 0);
-		fPid = -1;
+		fProcess.Stop();
+		fDisplay.clear();
 	}
 
 private:
-	pid_t		fPid = -1;
-	std::string	fDisplay;
+	TemporaryFolder	fFolder{"xvfb"};
+	ChildProcess	fProcess;
+	std::string		fDisplay;
 };
 
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "../lookup/LookupFixture.h"
 #include "CddbBuffers.h"
+#include "LookupFixture.h"
 #include "SettingsKeys.h"
 #include "SocksServers.h"
 
