@@ -12,8 +12,8 @@
 // folders of a fresh temporary tree for the life of the object, and unsets
 // DBUS_SESSION_BUS_ADDRESS, so that nothing a test does touches the real
 // user's files or session. The old values come back when it goes, with
-// those of any variable changed through Set or Unset. Tests, benchmarks
-// and fuzzers alike run in one.
+// those of any variable changed through Set or Unset. The tests and the
+// lookup benchmark run in one.
 class TestEnvironment {
 public:
 	TestEnvironment();
