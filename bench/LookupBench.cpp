@@ -52,7 +52,9 @@ BM_LookUpThousandToDoFiles(benchmark::State& state)
 {
 	TestEnvironment environment;
 	std::string todo = environment.ConfigHome() + "/" + kToDoFolder;
-	create_directory(todo.c_str(), 0755);
+	// A folder that cannot be made leaves to-do files behind, which the first
+	// round reports.
+	(void)create_directory(todo.c_str(), 0755);
 
 	CddbServer server;
 	if (!server.Start()) {
@@ -89,7 +91,8 @@ BM_LookUpThousandToDoFiles(benchmark::State& state)
 		state.ResumeTiming();
 
 		BMessage reply;
-		messenger.SendMessage(kStartLookups, &reply);
+		// The target runs and takes the message.
+		(void)messenger.SendMessage(kStartLookups, &reply);
 
 		state.PauseTiming();
 		getrusage(RUSAGE_SELF, &after);
@@ -102,7 +105,8 @@ BM_LookUpThousandToDoFiles(benchmark::State& state)
 		if (folder.CountEntries() != 0)
 			state.SkipWithError("to-do files were left");
 		// The next round starts from a looper that does not watch.
-		messenger.SendMessage(kStopLookups, &reply);
+		// The target runs and takes the message.
+		(void)messenger.SendMessage(kStopLookups, &reply);
 		state.ResumeTiming();
 	}
 

@@ -40,10 +40,12 @@ BM_PostAndHandle(benchmark::State& state)
 	CountingLooper* looper = new CountingLooper;
 	looper->Run();
 	BMessage message('ping');
-	message.AddInt32("value", 1);
+	// A message of the test's own takes every field.
+	(void)message.AddInt32("value", 1);
 	int64 posted = 0;
 	for (auto _ : state) {
-		looper->PostMessage(&message);
+		// The target runs and takes the message.
+		(void)looper->PostMessage(&message);
 		looper->WaitFor(++posted);
 	}
 	looper->Lock();

@@ -14,18 +14,19 @@ BMessage
 settings_message()
 {
 	BMessage message;
-	message.AddBool(kEnabledKey, true);
-	message.AddString(kCddbHostKey, "cddb.example.org");
-	message.AddBool(kUseFirewallKey, true);
-	message.AddInt32(kFirewallTypeKey, kSocksFirewall);
-	message.AddString(kFirewallHostKey, "proxy.example.org");
-	message.AddInt16(kFirewallPortKey, 1080);
-	message.AddBool(kUseFirewallAuthKey, true);
-	message.AddString(kFirewallUserKey, "someone");
-	message.AddString(kFirewallPasswordKey, "secret");
-	message.AddString(kFileNameFormatKey, "%n - %a - %t");
-	message.AddRect(kConsoleFrameKey, BRect(300, 300, 600, 600));
-	message.AddRect(kConfigFrameKey, BRect(100, 100, 600, 450));
+	// A message of the test's own takes every field.
+	(void)message.AddBool(kEnabledKey, true);
+	(void)message.AddString(kCddbHostKey, "cddb.example.org");
+	(void)message.AddBool(kUseFirewallKey, true);
+	(void)message.AddInt32(kFirewallTypeKey, kSocksFirewall);
+	(void)message.AddString(kFirewallHostKey, "proxy.example.org");
+	(void)message.AddInt16(kFirewallPortKey, 1080);
+	(void)message.AddBool(kUseFirewallAuthKey, true);
+	(void)message.AddString(kFirewallUserKey, "someone");
+	(void)message.AddString(kFirewallPasswordKey, "secret");
+	(void)message.AddString(kFileNameFormatKey, "%n - %a - %t");
+	(void)message.AddRect(kConsoleFrameKey, BRect(300, 300, 600, 600));
+	(void)message.AddRect(kConfigFrameKey, BRect(100, 100, 600, 450));
 	return message;
 }
 
@@ -36,7 +37,8 @@ BM_FlattenSettings(benchmark::State& state)
 	BMessage message = settings_message();
 	for (auto _ : state) {
 		BMallocIO io;
-		message.Flatten(&io);
+		// The message is whole; only the time counts.
+		(void)message.Flatten(&io);
 		benchmark::DoNotOptimize(io.Buffer());
 	}
 }
@@ -48,11 +50,13 @@ BM_UnflattenSettings(benchmark::State& state)
 {
 	BMessage source = settings_message();
 	std::string flat(source.FlattenedSize(), '\0');
-	source.Flatten(&flat[0], flat.size());
+	// The message is whole; only the time counts.
+	(void)source.Flatten(&flat[0], flat.size());
 	for (auto _ : state) {
 		BMemoryIO io(flat.data(), flat.size());
 		BMessage message;
-		message.Unflatten(&io);
+		// The message is whole; only the time counts.
+		(void)message.Unflatten(&io);
 		benchmark::DoNotOptimize(message.IsEmpty());
 	}
 }

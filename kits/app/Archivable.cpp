@@ -136,7 +136,8 @@ find_instantiation_func(BMessage* archive)
 		return NULL;
 	}
 	const char* signature = NULL;
-	archive->FindString(kAddOnField, &signature);
+	// An archive without an add-on names none.
+	(void)archive->FindString(kAddOnField, &signature);
 	return find_instantiation_func(className, signature);
 }
 

@@ -23,7 +23,8 @@ BHandler::BHandler(BMessage* data)
 {
 	const char* name = NULL;
 	if (data != NULL)
-		data->FindString("_name", &name);
+		// An archive without a name gives an unnamed handler.
+		(void)data->FindString("_name", &name);
 	_Init(name);
 }
 
@@ -77,7 +78,8 @@ BHandler::MessageReceived(BMessage* message)
 		return;
 	}
 	if (message->IsSourceWaiting())
-		message->SendReply(B_MESSAGE_NOT_UNDERSTOOD);
+		// A sender that has stopped waiting needs no answer.
+		(void)message->SendReply(B_MESSAGE_NOT_UNDERSTOOD);
 }
 
 

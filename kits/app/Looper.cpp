@@ -34,7 +34,8 @@ BLooper::BLooper(const char* name, int32 priority, int32 portCapacity)
 		portCapacity = B_LOOPER_PORT_DEFAULT_CAPACITY;
 	fPort = LooperPort::Create(this, portCapacity);
 	// The constructing thread holds the lock until Run().
-	fPort->Lock(B_INFINITE_TIMEOUT);
+	// A port just made is free to lock.
+	(void)fPort->Lock(B_INFINITE_TIMEOUT);
 	AddHandler(this);
 }
 
@@ -157,8 +158,9 @@ BLooper::_QuitRequested(BMessage* message)
 	bool quit = QuitRequested();
 	if (message->IsSourceWaiting()) {
 		BMessage reply(B_REPLY);
-		reply.AddBool("result", quit);
-		message->SendReply(&reply);
+		// A sender that has stopped waiting needs no answer.
+		(void)reply.AddBool("result", quit);
+		(void)message->SendReply(&reply);
 	}
 	if (quit)
 		Quit();
@@ -315,7 +317,8 @@ BLooper::Run()
 	fPort->SetReader(thread);
 	// Gives up the lock taken at construction.
 	fPort->Unlock();
-	resume_thread(thread);
+	// The thread was spawned just now and waits for this.
+	(void)resume_thread(thread);
 	return thread;
 }
 
@@ -340,7 +343,8 @@ BLooper::Quit()
 	port->UnlockFully();
 	if (port->Write(request, B_INFINITE_TIMEOUT, true) != B_OK)
 		delete request;
-	wait_for_thread(thread, NULL);
+	// A thread that has already ended has nothing to wait for.
+	(void)wait_for_thread(thread, NULL);
 }
 
 

@@ -37,7 +37,7 @@ public:
 	// Queues the message, taking ownership on success only. B_BAD_PORT_ID
 	// once closed; B_WOULD_BLOCK or B_TIMED_OUT when full, where the
 	// looper's own thread never waits. `force` ignores the capacity.
-	status_t				Write(BMessage* message, bigtime_t timeout,
+	[[nodiscard]] status_t	Write(BMessage* message, bigtime_t timeout,
 								bool force = false);
 	// The next message, waiting for one; NULL once the port is closed.
 	BMessage*				Read();
@@ -55,7 +55,7 @@ public:
 	BLooper*				Looper() const;
 
 	// The looper's recursive lock. B_BAD_VALUE once the port is closed.
-	status_t				Lock(bigtime_t timeout);
+	[[nodiscard]] status_t	Lock(bigtime_t timeout);
 	void					Unlock();
 	// Gives up every lock the calling thread holds; answers how many.
 	int32					UnlockFully();

@@ -168,7 +168,8 @@ print_message(const BMessage& message, int depth)
 		for (int32 j = 0; j < count; j++) {
 			const void* data;
 			ssize_t size;
-			message.FindData(name, type, j, &data, &size);
+			// GetInfo has just named this field, type and index.
+			(void)message.FindData(name, type, j, &data, &size);
 			printf("%s    entry %14s, type='%s', c=%" PRId32 ", size=%3zd, "
 				"data[%" PRId32 "]: ", indent, name, type_name(type, code),
 				count, size, j);

@@ -253,17 +253,18 @@ void
 swap_item(type_code type, std::string& item)
 {
 	if (type == B_MESSENGER_TYPE) {
-		swap_data(B_INT32_TYPE, &item[0], item.size() & ~size_t(3),
+		// The types swapped here are all ones swap_data knows.
+		(void)swap_data(B_INT32_TYPE, &item[0], item.size() & ~size_t(3),
 			B_SWAP_ALWAYS);
 	} else if (type == B_REF_TYPE) {
 		// device (int32), directory (int64), then the name's bytes
 		if (item.size() >= 12) {
-			swap_data(B_INT32_TYPE, &item[0], 4, B_SWAP_ALWAYS);
-			swap_data(B_INT64_TYPE, &item[4], 8, B_SWAP_ALWAYS);
+			(void)swap_data(B_INT32_TYPE, &item[0], 4, B_SWAP_ALWAYS);
+			(void)swap_data(B_INT64_TYPE, &item[4], 8, B_SWAP_ALWAYS);
 		}
 	} else if (is_type_swapped(type)) {
 		// Types without a fixed item layout are left as they are.
-		swap_data(type, &item[0], item.size(), B_SWAP_ALWAYS);
+		(void)swap_data(type, &item[0], item.size(), B_SWAP_ALWAYS);
 	}
 }
 
@@ -455,14 +456,15 @@ BMessage::Unflatten(const char* flattened)
 	uint32 magic, size;
 	memcpy(&magic, flattened, 4);
 	if (magic != kMagic && magic != kSwappedMagic) {
-		MakeEmpty();
+		// Emptying a message cannot fail.
+		(void)MakeEmpty();
 		return B_NOT_A_MESSAGE;
 	}
 	memcpy(&size, flattened + 8, 4);
 	if (magic == kSwappedMagic)
 		size = B_SWAP_INT32(size);
 	if (size < kHeaderSize + 1 || size > kMaxFlattenedSize) {
-		MakeEmpty();
+		(void)MakeEmpty();
 		return B_BAD_DATA;
 	}
 	return _Unflatten(flattened, size);
@@ -487,7 +489,8 @@ BMessage::_Unflatten(const char* data, size_t length)
 			length >= 12 ? size : length, &whatFound, fields);
 	if (status != B_OK) {
 		delete fields;
-		MakeEmpty();
+		// Emptying a message cannot fail.
+		(void)MakeEmpty();
 		return status;
 	}
 	delete fFields;
@@ -506,25 +509,26 @@ BMessage::Unflatten(BDataIO* stream)
 	uint8 header[12];
 	ssize_t bytes = read_fully(stream, header, sizeof(header));
 	if (bytes < 0) {
-		MakeEmpty();
+		// Emptying a message cannot fail.
+		(void)MakeEmpty();
 		return bytes;
 	}
 	uint32 magic = 0, size;
 	if (bytes >= 4)
 		memcpy(&magic, header, 4);
 	if (magic != kMagic && magic != kSwappedMagic) {
-		MakeEmpty();
+		(void)MakeEmpty();
 		return B_NOT_A_MESSAGE;
 	}
 	if (bytes < (ssize_t)sizeof(header)) {
-		MakeEmpty();
+		(void)MakeEmpty();
 		return B_BAD_DATA;
 	}
 	memcpy(&size, header + 8, 4);
 	if (magic == kSwappedMagic)
 		size = B_SWAP_INT32(size);
 	if (size < kHeaderSize + 1 || size > kMaxFlattenedSize) {
-		MakeEmpty();
+		(void)MakeEmpty();
 		return B_BAD_DATA;
 	}
 
@@ -537,11 +541,11 @@ BMessage::Unflatten(BDataIO* stream)
 		flat.resize(have + want);
 		bytes = read_fully(stream, &flat[have], want);
 		if (bytes < 0) {
-			MakeEmpty();
+			(void)MakeEmpty();
 			return bytes;
 		}
 		if ((size_t)bytes < want) {
-			MakeEmpty();
+			(void)MakeEmpty();
 			return B_BAD_DATA;
 		}
 	}

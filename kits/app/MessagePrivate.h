@@ -62,7 +62,7 @@ public:
 	// Takes ownership of the reply. False when the slot was already done.
 	bool					Complete(BMessage* reply);
 	// B_TIMED_OUT when no reply came in time; otherwise hands the reply over.
-	status_t				Wait(bigtime_t timeout, BMessage** reply);
+	[[nodiscard]] status_t	Wait(bigtime_t timeout, BMessage** reply);
 
 private:
 	std::mutex				fLock;

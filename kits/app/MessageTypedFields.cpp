@@ -391,7 +391,8 @@ BRect
 BMessage::FindRect(const char* name, int32 index) const
 {
 	BRect rect;
-	FindRect(name, index, &rect);
+	// A missing field gives the default value.
+	(void)FindRect(name, index, &rect);
 	return rect;
 }
 
@@ -400,7 +401,8 @@ BPoint
 BMessage::FindPoint(const char* name, int32 index) const
 {
 	BPoint point;
-	FindPoint(name, index, &point);
+	// A missing field gives the default value.
+	(void)FindPoint(name, index, &point);
 	return point;
 }
 
@@ -409,17 +411,19 @@ const char*
 BMessage::FindString(const char* name, int32 index) const
 {
 	const char* string = NULL;
-	FindString(name, index, &string);
+	// A missing field gives the default value.
+	(void)FindString(name, index, &string);
 	return string;
 }
 
 
+// A missing field gives the default value.
 #define SHORTHAND(Name, Type)												\
 Type																		\
 BMessage::Find##Name(const char* name, int32 index) const					\
 {																			\
 	Type value = 0;															\
-	Find##Name(name, index, &value);										\
+	(void)Find##Name(name, index, &value);									\
 	return value;															\
 }
 

@@ -24,11 +24,11 @@ ssize_t host_attr_read(int fd, const char* name, off_t offset, void* buffer,
 // fills a gap with zeros.
 ssize_t host_attr_write(int fd, const char* name, type_code type,
 	off_t offset, const void* buffer, size_t size);
-status_t host_attr_stat(int fd, const char* name, type_code* type,
+[[nodiscard]] status_t host_attr_stat(int fd, const char* name, type_code* type,
 	off_t* size);
-status_t host_attr_remove(int fd, const char* name);
+[[nodiscard]] status_t host_attr_remove(int fd, const char* name);
 // The attribute names (without "user."), in the file system's order.
-status_t host_attr_list(int fd, std::vector<std::string>* names);
+[[nodiscard]] status_t host_attr_list(int fd, std::vector<std::string>* names);
 
 // Whether the file system holding path takes user attributes.
 bool host_attr_supported(const char* path);

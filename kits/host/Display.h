@@ -121,7 +121,7 @@ public:
 							const IntRect& rect) = 0;
 	// Waits until everything asked so far has reached the screen; B_OK
 	// also for a display that has gone away.
-	virtual status_t	Sync() = 0;
+	[[nodiscard]] virtual status_t	Sync() = 0;
 };
 
 class Display {

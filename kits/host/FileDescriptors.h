@@ -30,11 +30,11 @@ enum {
 
 // Opens the entry at path, never following a link at the leaf. Descriptors
 // are not inherited by programs the process runs.
-status_t host_fd_open(const char* path, uint32 how, int* fd);
+[[nodiscard]] status_t host_fd_open(const char* path, uint32 how, int* fd);
 // Closing a descriptor answers nothing that could be acted on: the data of
 // a file are known to be safe only after host_fd_sync.
 void host_fd_close(int fd);
-status_t host_fd_dup(int fd, int* copy);
+[[nodiscard]] status_t host_fd_dup(int fd, int* copy);
 // A path that names the node open as fd, whatever its name is now, for the
 // calls that take a path only.
 std::string host_fd_path(int fd);
@@ -49,13 +49,13 @@ ssize_t host_fd_write_at(int fd, off_t position, const void* buffer,
 // whence is SEEK_SET, SEEK_CUR or SEEK_END; the new position, or a
 // negative status.
 off_t host_fd_seek(int fd, off_t position, int whence);
-status_t host_fd_set_size(int fd, off_t size);
-status_t host_fd_sync(int fd);
-status_t host_fd_stat(int fd, struct stat* st);
+[[nodiscard]] status_t host_fd_set_size(int fd, off_t size);
+[[nodiscard]] status_t host_fd_sync(int fd);
+[[nodiscard]] status_t host_fd_stat(int fd, struct stat* st);
 
 // The advisory lock of a node, exclusive; B_BUSY while another holds it.
-status_t host_fd_lock(int fd);
-status_t host_fd_unlock(int fd);
+[[nodiscard]] status_t host_fd_lock(int fd);
+[[nodiscard]] status_t host_fd_unlock(int fd);
 
 // The fields of a stat that host_set_stat changes.
 enum {
@@ -70,15 +70,15 @@ enum {
 // Changes the fields of st that what names (times are whole seconds). With fd >= 0 the node open as fd changes, its
 // path standing in where its descriptor cannot change the mode; with fd < 0
 // the entry at path, a link itself rather than its target.
-status_t host_set_stat(int fd, const char* path, const struct stat& st,
+[[nodiscard]] status_t host_set_stat(int fd, const char* path, const struct stat& st,
 	uint32 what);
 
 // The entries of a folder, without "." and "..", from a descriptor of its
 // own so that the listing keeps its position.
 struct host_folder;
-status_t host_folder_open(int folderFd, host_folder** folder);
+[[nodiscard]] status_t host_folder_open(int folderFd, host_folder** folder);
 // The next name, valid until the next call; B_ENTRY_NOT_FOUND at the end.
-status_t host_folder_next(host_folder* folder, const char** name);
+[[nodiscard]] status_t host_folder_next(host_folder* folder, const char** name);
 void host_folder_rewind(host_folder* folder);
 void host_folder_close(host_folder* folder);
 

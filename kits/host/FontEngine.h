@@ -23,10 +23,10 @@ public:
 	// The face that fontconfig answers for the family and style (the best
 	// match when there is no exact one). B_NAME_NOT_FOUND when no font file
 	// can be found at all, B_ERROR when FreeType cannot open it.
-	status_t	FindFace(const char* family, const char* style,
+	[[nodiscard]] status_t	FindFace(const char* family, const char* style,
 					int32* face);
 	// The family and style names of a face that FindFace answered.
-	status_t	GetFaceNames(int32 face, char* family, char* style,
+	[[nodiscard]] status_t	GetFaceNames(int32 face, char* family, char* style,
 					size_t size);
 
 	FontMetrics	Metrics(int32 face, float size);

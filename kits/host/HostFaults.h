@@ -18,6 +18,6 @@ enum host_operation {
 void host_fail(host_operation operation, int32 nth, status_t status);
 
 // B_OK, or the status that the hook forces on this call.
-status_t host_fault(host_operation operation);
+[[nodiscard]] status_t host_fault(host_operation operation);
 
 #endif

@@ -47,20 +47,20 @@ typedef void (*host_watch_handler)(const std::vector<host_watch_event>& events);
 
 // Watches the node open as a path descriptor. Watching a node again
 // answers the same watch, now for the new kinds only.
-status_t host_watch_add(int nodeFd, uint32 kinds, host_watch_handler handler,
+[[nodiscard]] status_t host_watch_add(int nodeFd, uint32 kinds, host_watch_handler handler,
 	int* watch);
-status_t host_watch_remove(int watch);
+[[nodiscard]] status_t host_watch_remove(int watch);
 
 // Path descriptors: a node opened without being read, not following a
 // link at the leaf.
-status_t host_node_open(const char* path, int* fd);
+[[nodiscard]] status_t host_node_open(const char* path, int* fd);
 // The node's path now; B_ENTRY_NOT_FOUND once it has been removed.
-status_t host_node_path(int fd, std::string* path);
-status_t host_node_stat(int fd, struct stat* st);
+[[nodiscard]] status_t host_node_path(int fd, std::string* path);
+[[nodiscard]] status_t host_node_stat(int fd, struct stat* st);
 // The node number of an entry of the folder open as fd.
-status_t host_node_child(int fd, const char* name, struct stat* st);
+[[nodiscard]] status_t host_node_child(int fd, const char* name, struct stat* st);
 // The folder's entries with their stats.
-status_t host_node_list(int fd,
+[[nodiscard]] status_t host_node_list(int fd,
 	std::vector<std::pair<std::string, struct stat>>* entries);
 
 #endif

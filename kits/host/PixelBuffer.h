@@ -65,7 +65,7 @@ public:
 				PixelBuffer();
 
 	// Keeps what fits of the old picture; new pixels are `fill`.
-	status_t	SetSize(int32 width, int32 height, uint32 fill = 0xffffff);
+	[[nodiscard]] status_t	SetSize(int32 width, int32 height, uint32 fill = 0xffffff);
 
 	int32		Width() const { return fWidth; }
 	int32		Height() const { return fHeight; }

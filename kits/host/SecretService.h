@@ -33,13 +33,13 @@ public:
 	// Keeps secret in the default collection under the attributes,
 	// replacing what was kept under them; label is what the user sees in
 	// the keyring's tools.
-	status_t		Keep(const Attributes& attributes, const char* label,
+	[[nodiscard]] status_t	Keep(const Attributes& attributes, const char* label,
 						const std::string& secret);
 	// B_ENTRY_NOT_FOUND when nothing is kept under the attributes.
-	status_t		Find(const Attributes& attributes, std::string* secret);
+	[[nodiscard]] status_t	Find(const Attributes& attributes, std::string* secret);
 	// Removes whatever is kept under the attributes; B_OK when there was
 	// nothing.
-	status_t		Forget(const Attributes& attributes);
+	[[nodiscard]] status_t	Forget(const Attributes& attributes);
 
 private:
 					SecretService(const SecretService&) = delete;

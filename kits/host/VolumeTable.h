@@ -25,8 +25,8 @@ struct host_volume {
 std::string host_volumes_folder();
 
 // The boot volume first, then the CD volumes by order and root node.
-status_t host_volume_list(std::vector<host_volume>* volumes);
-status_t host_volume_find(dev_t device, host_volume* volume);
+[[nodiscard]] status_t host_volume_list(std::vector<host_volume>* volumes);
+[[nodiscard]] status_t host_volume_find(dev_t device, host_volume* volume);
 
 // The kits' device of a path whose folder exists: the CD volume's when the
 // path lies in one, else the host file system's folded into int32. st is

@@ -185,7 +185,8 @@ BAlert::_Init(const char* text, const char* button1, const char* button2,
 		if (spacing == B_OFFSET_SPACING && i == 0 && fButtonCount > 1)
 			frame.OffsetTo(left, buttonsTop);
 		BMessage* message = new BMessage(kButtonPressed);
-		message->AddInt32("which", i);
+		// A fresh message takes any field.
+		(void)message->AddInt32("which", i);
 		fButtons[i] = new BButton(frame, NULL, labels[i], message);
 		master->AddChild(fButtons[i]);
 		x -= widths[i] + kMargin;
@@ -219,7 +220,8 @@ BAlert::DispatchMessage(BMessage* message, BHandler* target)
 		&& bytes[1] == '\0') {
 		for (int32 i = 0; i < fButtonCount; i++) {
 			if (fShortcuts[i] != 0 && fShortcuts[i] == bytes[0]) {
-				fButtons[i]->Invoke();
+				// A button without a message has nothing to send.
+				(void)fButtons[i]->Invoke();
 				return;
 			}
 		}
@@ -246,11 +248,14 @@ BAlert::MessageReceived(BMessage* message)
 		return;
 	}
 	int32 which = -1;
-	message->FindInt32("which", &which);
+	// A press without its index reports -1.
+	(void)message->FindInt32("which", &which);
 	if (fInvoker != NULL && fInvoker->Message() != NULL) {
 		BMessage copy(*fInvoker->Message());
-		copy.AddInt32("which", which);
-		fInvoker->Invoke(&copy);
+		// A copy of the invoker's message takes any new field.
+		(void)copy.AddInt32("which", which);
+		// An invoker without a target has nothing to send.
+		(void)fInvoker->Invoke(&copy);
 	}
 	if (fResult) {
 		std::lock_guard<std::mutex> guard(fResult->lock);
@@ -289,7 +294,8 @@ BAlert::Go()
 		result->condition.wait(guard, [&] { return result->done; });
 	}
 	// The alert deletes itself on its thread; it is gone once that ends.
-	wait_for_thread(thread, NULL);
+	// A thread that has already ended has nothing to wait for.
+	(void)wait_for_thread(thread, NULL);
 	return result->which;
 }
 

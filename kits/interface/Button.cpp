@@ -98,8 +98,9 @@ BButton::MouseUp(BPoint where)
 	SetTracking(false);
 	bool inside = Bounds().Contains(where);
 	SetValue(B_CONTROL_OFF);
+	// A button without a message has nothing to send.
 	if (inside)
-		Invoke();
+		(void)Invoke();
 }
 
 
@@ -108,7 +109,8 @@ BButton::KeyDown(const char* bytes, int32 numBytes)
 {
 	if (IsEnabled() && numBytes == 1
 		&& (bytes[0] == B_SPACE || bytes[0] == B_ENTER)) {
-		Invoke();
+		// A button without a message has nothing to send.
+		(void)Invoke();
 		return;
 	}
 	BView::KeyDown(bytes, numBytes);

@@ -17,7 +17,8 @@ BInvoker::BInvoker(BMessage* message, const BHandler* handler,
 	:
 	fMessage(message)
 {
-	SetTarget(handler, looper);
+	// Target() and Messenger() tell whether the target was taken.
+	(void)SetTarget(handler, looper);
 }
 
 

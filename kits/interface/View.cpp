@@ -28,9 +28,10 @@ BView::BView(BMessage* archive)
 	int32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP;
 	int32 flags = 0;
 	if (archive != NULL) {
-		archive->FindRect("_frame", &frame);
-		archive->FindInt32("_resize_mode", &resizingMode);
-		archive->FindInt32("_flags", &flags);
+		// An archive without these fields gives the defaults above.
+		(void)archive->FindRect("_frame", &frame);
+		(void)archive->FindInt32("_resize_mode", &resizingMode);
+		(void)archive->FindInt32("_flags", &flags);
 	}
 	_InitData(frame, Name(), resizingMode, flags);
 	const void* color;
@@ -150,7 +151,8 @@ BView::KeyDown(const char* bytes, int32 numBytes)
 		BMessage* message = fWindow->CurrentMessage();
 		int32 modifiers = 0;
 		if (message != NULL)
-			message->FindInt32("modifiers", &modifiers);
+			// A message without modifiers navigates forward.
+			(void)message->FindInt32("modifiers", &modifiers);
 		fWindow->_Navigate((modifiers & B_SHIFT_KEY) != 0);
 	}
 }

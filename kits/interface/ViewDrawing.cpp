@@ -188,7 +188,9 @@ BView::SetFont(const BFont* font, uint32 mask)
 			font_family family;
 			font_style style;
 			font->GetFamilyAndStyle(&family, &style);
-			fFont.SetFamilyAndStyle(family, style);
+			// A family and style the font engine lacks leaves the font as it
+			// was.
+			(void)fFont.SetFamilyAndStyle(family, style);
 		}
 		if (mask & B_FONT_SIZE)
 			fFont.SetSize(font->Size());

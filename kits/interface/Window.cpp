@@ -118,7 +118,8 @@ BWindow::_InitData(BRect frame, const char* title, window_look look,
 	fLastMouseView = NULL;
 	fDefaultButton = NULL;
 
-	fData->buffer.SetSize(fFrame.IntegerWidth() + 1,
+	// A picture that cannot be sized stays as it was; drawing clips to it.
+	(void)fData->buffer.SetSize(fFrame.IntegerWidth() + 1,
 		fFrame.IntegerHeight() + 1);
 	fData->client = std::make_shared<WindowClient>(BMessenger(this), flags,
 		host_frame(fFrame));
@@ -187,7 +188,8 @@ BWindow::DispatchMessage(BMessage* message, BHandler* target)
 		case B_MOUSE_WHEEL_CHANGED:
 		{
 			float delta = 0;
-			message->FindFloat("be:wheel_delta_y", &delta);
+			// Messages without these fields give the defaults above.
+			(void)message->FindFloat("be:wheel_delta_y", &delta);
 			BPoint where;
 			uint32 buttons;
 			fData->GetPointer(&where, &buttons);
@@ -211,8 +213,8 @@ BWindow::DispatchMessage(BMessage* message, BHandler* target)
 		{
 			float width = fFrame.Width();
 			float height = fFrame.Height();
-			message->FindFloat("width", &width);
-			message->FindFloat("height", &height);
+			(void)message->FindFloat("width", &width);
+			(void)message->FindFloat("height", &height);
 			// The window's own resizing has already happened; the display's
 			// happens now.
 			if (!message->HasBool("_own"))
@@ -223,7 +225,7 @@ BWindow::DispatchMessage(BMessage* message, BHandler* target)
 		case B_WINDOW_MOVED:
 		{
 			BPoint where = fFrame.LeftTop();
-			message->FindPoint("where", &where);
+			(void)message->FindPoint("where", &where);
 			if (!message->HasBool("_own"))
 				fFrame.OffsetTo(where);
 			FrameMoved(where);
@@ -232,7 +234,7 @@ BWindow::DispatchMessage(BMessage* message, BHandler* target)
 		case B_WINDOW_ACTIVATED:
 		{
 			bool active = false;
-			message->FindBool("active", &active);
+			(void)message->FindBool("active", &active);
 			fActive = active;
 			WindowActivated(active);
 			std::vector<BView*> views(1, fTopView);
@@ -361,7 +363,7 @@ BWindow::_StartPulse()
 			BMessage pulse(B_PULSE);
 			// A window that is busy misses a pulse rather than piling
 			// them up.
-			target.SendMessage(&pulse, (BHandler*)NULL, 0);
+			(void)target.SendMessage(&pulse, (BHandler*)NULL, 0);
 		}
 	});
 }
@@ -536,9 +538,10 @@ BWindow::MoveTo(float x, float y)
 			frame.Height());
 	}
 	BMessage moved(B_WINDOW_MOVED);
-	moved.AddPoint("where", fFrame.LeftTop());
-	moved.AddBool("_own", true);
-	PostMessage(&moved);
+	// A window that has quit needs no notice.
+	(void)moved.AddPoint("where", fFrame.LeftTop());
+	(void)moved.AddBool("_own", true);
+	(void)PostMessage(&moved);
 }
 
 
@@ -564,10 +567,11 @@ BWindow::ResizeTo(float width, float height)
 			frame.Height());
 	}
 	BMessage resized(B_WINDOW_RESIZED);
-	resized.AddFloat("width", width);
-	resized.AddFloat("height", height);
-	resized.AddBool("_own", true);
-	PostMessage(&resized);
+	// A window that has quit needs no notice.
+	(void)resized.AddFloat("width", width);
+	(void)resized.AddFloat("height", height);
+	(void)resized.AddBool("_own", true);
+	(void)PostMessage(&resized);
 }
 
 
@@ -576,7 +580,8 @@ BWindow::_Resize(float width, float height)
 {
 	fFrame.right = fFrame.left + width;
 	fFrame.bottom = fFrame.top + height;
-	fData->buffer.SetSize(int32(width) + 1, int32(height) + 1);
+	// A picture that cannot be sized stays as it was; drawing clips to it.
+	(void)fData->buffer.SetSize(int32(width) + 1, int32(height) + 1);
 	fData->invalid = IntRect();
 	fData->toPresent = IntRect();
 	fTopView->_SetFrame(Bounds());

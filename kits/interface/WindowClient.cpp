@@ -125,37 +125,39 @@ WindowClient::HandleHostEvent(const HostEvent& event)
 			SetPointer(BPoint(event.x, event.y), buttons);
 			message.what = event.kind == kHostMouseDown ? B_MOUSE_DOWN
 				: event.kind == kHostMouseUp ? B_MOUSE_UP : B_MOUSE_MOVED;
-			message.AddInt64("when", event.when);
-			message.AddPoint("where", BPoint(event.x, event.y));
-			message.AddInt32("buttons", buttons);
-			message.AddInt32("modifiers",
+			// Fresh messages take any field; a window that is gone or too busy
+			// misses the event.
+			(void)message.AddInt64("when", event.when);
+			(void)message.AddPoint("where", BPoint(event.x, event.y));
+			(void)message.AddInt32("buttons", buttons);
+			(void)message.AddInt32("modifiers",
 				platform_modifiers(event.modifiers));
 			if (event.kind == kHostMouseDown)
-				message.AddInt32("clicks", event.clicks);
+				(void)message.AddInt32("clicks", event.clicks);
 			if (event.kind == kHostMouseMoved)
 				timeout = 0;
 			break;
 		}
 		case kHostWheel:
 			message.what = B_MOUSE_WHEEL_CHANGED;
-			message.AddInt64("when", event.when);
-			message.AddFloat("be:wheel_delta_x", 0.0f);
-			message.AddFloat("be:wheel_delta_y", float(event.delta));
+			(void)message.AddInt64("when", event.when);
+			(void)message.AddFloat("be:wheel_delta_x", 0.0f);
+			(void)message.AddFloat("be:wheel_delta_y", float(event.delta));
 			break;
 		case kHostKeyDown:
 		case kHostKeyUp:
 		{
 			message.what = event.kind == kHostKeyDown ? B_KEY_DOWN : B_KEY_UP;
-			message.AddInt64("when", event.when);
-			message.AddInt32("modifiers",
+			(void)message.AddInt64("when", event.when);
+			(void)message.AddInt32("modifiers",
 				platform_modifiers(event.modifiers));
-			message.AddInt32("key", event.key);
+			(void)message.AddInt32("key", event.key);
 			char special[2] = {special_key_byte(event.special), '\0'};
 			const char* bytes = special[0] != 0 ? special : event.bytes;
-			message.AddInt32("raw_char", (uint8)bytes[0]);
+			(void)message.AddInt32("raw_char", (uint8)bytes[0]);
 			for (int i = 0; bytes[i] != '\0'; i++)
-				message.AddInt8("byte", bytes[i]);
-			message.AddString("bytes", bytes);
+				(void)message.AddInt8("byte", bytes[i]);
+			(void)message.AddString("bytes", bytes);
 			break;
 		}
 		case kHostCloseRequested:
@@ -175,22 +177,22 @@ WindowClient::HandleHostEvent(const HostEvent& event)
 			}
 			if (frame.Width() != old.Width() || frame.Height() != old.Height()) {
 				BMessage resized(B_WINDOW_RESIZED);
-				resized.AddInt64("when", event.when);
-				resized.AddFloat("width", frame.Width() - 1);
-				resized.AddFloat("height", frame.Height() - 1);
-				fTarget.SendMessage(&resized, (BHandler*)NULL, kWait);
+				(void)resized.AddInt64("when", event.when);
+				(void)resized.AddFloat("width", frame.Width() - 1);
+				(void)resized.AddFloat("height", frame.Height() - 1);
+				(void)fTarget.SendMessage(&resized, (BHandler*)NULL, kWait);
 			}
 			if (frame.left == old.left && frame.top == old.top)
 				return;
 			message.what = B_WINDOW_MOVED;
-			message.AddInt64("when", event.when);
-			message.AddPoint("where", BPoint(frame.left, frame.top));
+			(void)message.AddInt64("when", event.when);
+			(void)message.AddPoint("where", BPoint(frame.left, frame.top));
 			break;
 		}
 		case kHostActivated:
 			message.what = B_WINDOW_ACTIVATED;
-			message.AddInt64("when", event.when);
-			message.AddBool("active", event.active);
+			(void)message.AddInt64("when", event.when);
+			(void)message.AddBool("active", event.active);
 			break;
 		case kHostDisplayLost:
 			fDisplayLost = true;
@@ -198,7 +200,7 @@ WindowClient::HandleHostEvent(const HostEvent& event)
 		default:
 			return;
 	}
-	fTarget.SendMessage(&message, (BHandler*)NULL, timeout);
+	(void)fTarget.SendMessage(&message, (BHandler*)NULL, timeout);
 }
 
 

@@ -152,6 +152,7 @@ void
 BWindow::Sync() const
 {
 	const_cast<BWindow*>(this)->_Present();
+	// A display that has gone has nothing to wait for.
 	if (fData->host)
-		fData->host->Sync();
+		(void)fData->host->Sync();
 }

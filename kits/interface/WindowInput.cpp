@@ -23,7 +23,8 @@ BWindow::_DispatchMouse(BMessage* message)
 	if (message->FindPoint("where", &where) != B_OK)
 		return;
 	int32 buttons = 0;
-	message->FindInt32("buttons", &buttons);
+	// A message without buttons counts as none held.
+	(void)message->FindInt32("buttons", &buttons);
 	fData->client->SetPointer(where, message->what == B_MOUSE_UP ? 0
 		: buttons);
 
@@ -83,7 +84,8 @@ BWindow::_DispatchKey(BMessage* message)
 	}
 	if (message->what == B_KEY_DOWN && length == 1 && bytes[0] == B_TAB) {
 		int32 modifiers = 0;
-		message->FindInt32("modifiers", &modifiers);
+		// A message without modifiers navigates forward.
+		(void)message->FindInt32("modifiers", &modifiers);
 		_Navigate((modifiers & B_SHIFT_KEY) != 0);
 	}
 }

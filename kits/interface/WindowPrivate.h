@@ -13,10 +13,10 @@ class WindowPrivate {
 public:
 	// Draws the whole window (shown or hidden) and writes its pixels to a
 	// PNG file. Locks the window itself.
-	static status_t		SavePNG(BWindow* window, const char* path);
+	[[nodiscard]] static status_t	SavePNG(BWindow* window, const char* path);
 	// Draws what is invalid, presents it and waits until the display has
 	// it. Locks the window itself; not from the window's own thread.
-	static status_t		Flush(BWindow* window);
+	[[nodiscard]] static status_t	Flush(BWindow* window);
 	// One pixel of the window's picture as 0x00RRGGBB, as last drawn.
 	static uint32		PixelAt(BWindow* window, int32 x, int32 y);
 	// "x11" or "offscreen".

@@ -65,7 +65,8 @@ BNetEndpoint::Connect(const char* hostname, int port)
 		if (fInit != B_OK)
 			return fInit;
 		if (fTimeout != B_INFINITE_TIMEOUT)
-			host_socket_set_timeout(fSocket, fTimeout);
+			// A socket just opened takes any time-out.
+			(void)host_socket_set_timeout(fSocket, fTimeout);
 	}
 	status_t status = host_socket_connect(fSocket, fFamily, fType, hostname,
 		port, fTimeout);

@@ -46,7 +46,8 @@ BDirectory::BDirectory(const entry_ref* ref)
 	:
 	BDirectory()
 {
-	SetTo(ref);
+	// InitCheck() keeps the outcome.
+	(void)SetTo(ref);
 }
 
 
@@ -54,7 +55,8 @@ BDirectory::BDirectory(const node_ref* nref)
 	:
 	BDirectory()
 {
-	SetTo(nref);
+	// InitCheck() keeps the outcome.
+	(void)SetTo(nref);
 }
 
 
@@ -62,7 +64,8 @@ BDirectory::BDirectory(const BEntry* entry)
 	:
 	BDirectory()
 {
-	SetTo(entry);
+	// InitCheck() keeps the outcome.
+	(void)SetTo(entry);
 }
 
 
@@ -70,7 +73,8 @@ BDirectory::BDirectory(const char* path)
 	:
 	BDirectory()
 {
-	SetTo(path);
+	// InitCheck() keeps the outcome.
+	(void)SetTo(path);
 }
 
 
@@ -78,7 +82,8 @@ BDirectory::BDirectory(const BDirectory* dir, const char* path)
 	:
 	BDirectory()
 {
-	SetTo(dir, path);
+	// InitCheck() keeps the outcome.
+	(void)SetTo(dir, path);
 }
 
 
@@ -280,7 +285,8 @@ BDirectory::CountEntries()
 	const char* name;
 	while (_NextName(&name) == B_OK)
 		count++;
-	Rewind();
+	// Rewinding an open folder cannot fail.
+	(void)Rewind();
 	return count;
 }
 
@@ -324,7 +330,8 @@ BDirectory::operator=(const BDirectory& dir)
 	if (this != &dir) {
 		Unset();
 		BNode::operator=(dir);
-		_Opened(InitCheck());
+		// InitCheck() keeps the outcome.
+		(void)_Opened(InitCheck());
 	}
 	return *this;
 }

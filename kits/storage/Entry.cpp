@@ -29,7 +29,8 @@ entry_ref::entry_ref(dev_t dev, ino_t dir, const char* name)
 	directory(dir),
 	name(NULL)
 {
-	set_name(name);
+	// A name that cannot be copied leaves the ref without one, as NULL does.
+	(void)set_name(name);
 }
 
 
@@ -39,7 +40,8 @@ entry_ref::entry_ref(const entry_ref& ref)
 	directory(ref.directory),
 	name(NULL)
 {
-	set_name(ref.name);
+	// A name that cannot be copied leaves the ref without one, as NULL does.
+	(void)set_name(ref.name);
 }
 
 
@@ -88,7 +90,9 @@ entry_ref::operator=(const entry_ref& ref)
 	if (this != &ref) {
 		device = ref.device;
 		directory = ref.directory;
-		set_name(ref.name);
+		// A name that cannot be copied leaves the ref without one, as NULL
+		// does.
+		(void)set_name(ref.name);
 	}
 	return *this;
 }
@@ -136,7 +140,8 @@ BEntry::BEntry(const BDirectory* dir, const char* path, bool traverse)
 	fPath(NULL),
 	fCStatus(B_NO_INIT)
 {
-	SetTo(dir, path, traverse);
+	// InitCheck() keeps the outcome.
+	(void)SetTo(dir, path, traverse);
 }
 
 
@@ -145,7 +150,8 @@ BEntry::BEntry(const entry_ref* ref, bool traverse)
 	fPath(NULL),
 	fCStatus(B_NO_INIT)
 {
-	SetTo(ref, traverse);
+	// InitCheck() keeps the outcome.
+	(void)SetTo(ref, traverse);
 }
 
 
@@ -154,7 +160,8 @@ BEntry::BEntry(const char* path, bool traverse)
 	fPath(NULL),
 	fCStatus(B_NO_INIT)
 {
-	SetTo(path, traverse);
+	// InitCheck() keeps the outcome.
+	(void)SetTo(path, traverse);
 }
 
 
@@ -408,7 +415,9 @@ BEntry::_SetToPath(const char* path, bool traverse)
 		return fCStatus = status;
 	// Remember the folder, so that refs made from this entry resolve.
 	struct stat st;
-	storage_stat(storage_parent(canonical), false, &st);
+	// The folder is only remembered when it can be seen; the entry works
+	// without.
+	(void)storage_stat(storage_parent(canonical), false, &st);
 	fPath = strdup(canonical.c_str());
 	return fCStatus = fPath != NULL ? B_OK : B_NO_MEMORY;
 }

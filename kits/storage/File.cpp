@@ -58,7 +58,8 @@ BFile::BFile(const entry_ref* ref, uint32 openMode)
 	:
 	fMode(0)
 {
-	SetTo(ref, openMode);
+	// InitCheck() keeps the outcome.
+	(void)SetTo(ref, openMode);
 }
 
 
@@ -66,7 +67,8 @@ BFile::BFile(const BEntry* entry, uint32 openMode)
 	:
 	fMode(0)
 {
-	SetTo(entry, openMode);
+	// InitCheck() keeps the outcome.
+	(void)SetTo(entry, openMode);
 }
 
 
@@ -74,7 +76,8 @@ BFile::BFile(const char* path, uint32 openMode)
 	:
 	fMode(0)
 {
-	SetTo(path, openMode);
+	// InitCheck() keeps the outcome.
+	(void)SetTo(path, openMode);
 }
 
 
@@ -82,7 +85,8 @@ BFile::BFile(const BDirectory* dir, const char* path, uint32 openMode)
 	:
 	fMode(0)
 {
-	SetTo(dir, path, openMode);
+	// InitCheck() keeps the outcome.
+	(void)SetTo(dir, path, openMode);
 }
 
 

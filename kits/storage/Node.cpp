@@ -91,7 +91,8 @@ BNode::BNode(const entry_ref* ref)
 	:
 	BNode()
 {
-	SetTo(ref);
+	// InitCheck() keeps the outcome.
+	(void)SetTo(ref);
 }
 
 
@@ -99,7 +100,8 @@ BNode::BNode(const BEntry* entry)
 	:
 	BNode()
 {
-	SetTo(entry);
+	// InitCheck() keeps the outcome.
+	(void)SetTo(entry);
 }
 
 
@@ -107,7 +109,8 @@ BNode::BNode(const char* path)
 	:
 	BNode()
 {
-	SetTo(path);
+	// InitCheck() keeps the outcome.
+	(void)SetTo(path);
 }
 
 
@@ -115,7 +118,8 @@ BNode::BNode(const BDirectory* dir, const char* path)
 	:
 	BNode()
 {
-	SetTo(dir, path);
+	// InitCheck() keeps the outcome.
+	(void)SetTo(dir, path);
 }
 
 

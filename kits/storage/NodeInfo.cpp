@@ -24,7 +24,8 @@ BNodeInfo::BNodeInfo(BNode* node)
 	fNode(NULL),
 	fCStatus(B_NO_INIT)
 {
-	SetTo(node);
+	// InitCheck() keeps the outcome.
+	(void)SetTo(node);
 }
 
 

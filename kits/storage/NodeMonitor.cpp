@@ -114,7 +114,8 @@ signature_of(int fd, uint32 flags)
 			for (const std::string& name : names) {
 				type_code type = 0;
 				off_t size = 0;
-				host_attr_stat(fd, name.c_str(), &type, &size);
+				// An attribute gone meanwhile counts as empty.
+				(void)host_attr_stat(fd, name.c_str(), &type, &size);
 				std::string value(size, '\0');
 				ssize_t read = host_attr_read(fd, name.c_str(), 0, &value[0],
 					value.size());
@@ -170,7 +171,8 @@ forget(std::map<node_ref, Watched>::iterator found)
 {
 	Watched& watched = found->second;
 	if (watched.watch >= 0) {
-		host_watch_remove(watched.watch);
+		// The host drops the watch of a node that is gone by itself.
+		(void)host_watch_remove(watched.watch);
 		sByWatch.erase(watched.watch);
 	}
 	if (watched.fd >= 0)
@@ -340,11 +342,12 @@ entry_message(int32 opcode, const Watched& folder, int64 node,
 	const std::string& name)
 {
 	BMessage message(B_NODE_MONITOR);
-	message.AddInt32("opcode", opcode);
-	message.AddInt32("device", (int32)folder.node.device);
-	message.AddInt64("directory", (int64)folder.node.node);
-	message.AddInt64("node", node);
-	message.AddString("name", name.c_str());
+	// A fresh message takes any field.
+	(void)message.AddInt32("opcode", opcode);
+	(void)message.AddInt32("device", (int32)folder.node.device);
+	(void)message.AddInt64("directory", (int64)folder.node.node);
+	(void)message.AddInt64("node", node);
+	(void)message.AddString("name", name.c_str());
 	return message;
 }
 
@@ -354,13 +357,14 @@ moved_message(dev_t device, int64 from, int64 to, int64 node,
 	const std::string& fromName, const std::string& name)
 {
 	BMessage message(B_NODE_MONITOR);
-	message.AddInt32("opcode", B_ENTRY_MOVED);
-	message.AddInt32("device", (int32)device);
-	message.AddInt64("from directory", from);
-	message.AddInt64("to directory", to);
-	message.AddInt64("node", node);
-	message.AddString("name", name.c_str());
-	message.AddString("from name", fromName.c_str());
+	// A fresh message takes any field.
+	(void)message.AddInt32("opcode", B_ENTRY_MOVED);
+	(void)message.AddInt32("device", (int32)device);
+	(void)message.AddInt64("from directory", from);
+	(void)message.AddInt64("to directory", to);
+	(void)message.AddInt64("node", node);
+	(void)message.AddString("name", name.c_str());
+	(void)message.AddString("from name", fromName.c_str());
 	return message;
 }
 
@@ -369,9 +373,10 @@ BMessage
 node_message(int32 opcode, const Watched& watched)
 {
 	BMessage message(B_NODE_MONITOR);
-	message.AddInt32("opcode", opcode);
-	message.AddInt32("device", (int32)watched.node.device);
-	message.AddInt64("node", (int64)watched.node.node);
+	// A fresh message takes any field.
+	(void)message.AddInt32("opcode", opcode);
+	(void)message.AddInt32("device", (int32)watched.node.device);
+	(void)message.AddInt64("node", (int64)watched.node.node);
 	return message;
 }
 
@@ -382,13 +387,14 @@ mount_message(std::vector<Delivery>* deliveries, const Watched& folder,
 {
 	BMessage message(B_NODE_MONITOR);
 	if (mounted) {
-		message.AddInt32("opcode", B_DEVICE_MOUNTED);
-		message.AddInt32("new device", (int32)host_cd_device(root));
-		message.AddInt32("device", (int32)folder.node.device);
-		message.AddInt64("directory", (int64)folder.node.node);
+		// A fresh message takes any field.
+		(void)message.AddInt32("opcode", B_DEVICE_MOUNTED);
+		(void)message.AddInt32("new device", (int32)host_cd_device(root));
+		(void)message.AddInt32("device", (int32)folder.node.device);
+		(void)message.AddInt64("directory", (int64)folder.node.node);
 	} else {
-		message.AddInt32("opcode", B_DEVICE_UNMOUNTED);
-		message.AddInt32("device", (int32)host_cd_device(root));
+		(void)message.AddInt32("opcode", B_DEVICE_UNMOUNTED);
+		(void)message.AddInt32("device", (int32)host_cd_device(root));
 	}
 	deliver(deliveries, &folder, NULL, B_WATCH_MOUNT, message);
 }
@@ -457,11 +463,12 @@ self_removed(std::vector<Delivery>* deliveries, Watched& watched)
 {
 	// Named by the folder it was in.
 	BMessage message(B_NODE_MONITOR);
-	message.AddInt32("opcode", B_ENTRY_REMOVED);
-	message.AddInt32("device", (int32)watched.node.device);
-	message.AddInt64("directory", (int64)watched.parent);
-	message.AddInt64("node", (int64)watched.node.node);
-	message.AddString("name", storage_leaf(watched.path).c_str());
+	// A fresh message takes any field.
+	(void)message.AddInt32("opcode", B_ENTRY_REMOVED);
+	(void)message.AddInt32("device", (int32)watched.node.device);
+	(void)message.AddInt64("directory", (int64)watched.parent);
+	(void)message.AddInt64("node", (int64)watched.node.node);
+	(void)message.AddString("name", storage_leaf(watched.path).c_str());
 	deliver(deliveries, &watched, NULL, B_WATCH_NAME, message);
 	forget(sNodes.find(watched.node));
 }

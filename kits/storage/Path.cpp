@@ -80,7 +80,8 @@ BPath::BPath(const entry_ref* ref)
 	fName(NULL),
 	fCStatus(B_NO_INIT)
 {
-	SetTo(ref);
+	// InitCheck() keeps the outcome.
+	(void)SetTo(ref);
 }
 
 
@@ -89,7 +90,8 @@ BPath::BPath(const BEntry* entry)
 	fName(NULL),
 	fCStatus(B_NO_INIT)
 {
-	SetTo(entry);
+	// InitCheck() keeps the outcome.
+	(void)SetTo(entry);
 }
 
 
@@ -98,7 +100,8 @@ BPath::BPath(const char* dir, const char* leaf, bool normalize)
 	fName(NULL),
 	fCStatus(B_NO_INIT)
 {
-	SetTo(dir, leaf, normalize);
+	// InitCheck() keeps the outcome.
+	(void)SetTo(dir, leaf, normalize);
 }
 
 
@@ -107,7 +110,8 @@ BPath::BPath(const BDirectory* dir, const char* leaf, bool normalize)
 	fName(NULL),
 	fCStatus(B_NO_INIT)
 {
-	SetTo(dir, leaf, normalize);
+	// InitCheck() keeps the outcome.
+	(void)SetTo(dir, leaf, normalize);
 }
 
 
@@ -298,7 +302,8 @@ BPath::operator=(const BPath& item)
 	if (this != &item) {
 		Unset();
 		if (item.fName != NULL)
-			_Adopt(item.fName);
+			// The copy takes the other path's status right after.
+			(void)_Adopt(item.fName);
 		fCStatus = item.fCStatus;
 	}
 	return *this;
@@ -311,7 +316,8 @@ BPath::operator=(const char* path)
 	if (path == NULL)
 		Unset();
 	else
-		SetTo(path);
+		// InitCheck() keeps the outcome.
+		(void)SetTo(path);
 	return *this;
 }
 

@@ -73,7 +73,8 @@ BVolume::BVolume(dev_t device)
 	fDevice(-1),
 	fCStatus(B_NO_INIT)
 {
-	SetTo(device);
+	// InitCheck() keeps the outcome.
+	(void)SetTo(device);
 }
 
 

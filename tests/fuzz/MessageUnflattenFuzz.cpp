@@ -22,13 +22,14 @@ exercise(const BMessage& message)
 		for (int32 j = 0; j < count; j++) {
 			const void* data;
 			ssize_t size;
-			message.FindData(name, type, j, &data, &size);
+			// Fields of other types are refused, which is what is walked here.
+			(void)message.FindData(name, type, j, &data, &size);
 			const char* string;
-			message.FindString(name, j, &string);
+			(void)message.FindString(name, j, &string);
 			BRect rect;
-			message.FindRect(name, j, &rect);
+			(void)message.FindRect(name, j, &rect);
 			BMessage nested;
-			message.FindMessage(name, j, &nested);
+			(void)message.FindMessage(name, j, &nested);
 		}
 	}
 

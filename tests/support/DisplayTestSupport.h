@@ -96,11 +96,12 @@ private:
 inline void
 settle(BWindow* window)
 {
-	BPrivate::WindowPrivate::Flush(window);
-	BPrivate::WindowPrivate::Flush(window);
+	// A window that has gone has nothing to flush and takes no message.
+	(void)BPrivate::WindowPrivate::Flush(window);
+	(void)BPrivate::WindowPrivate::Flush(window);
 	BMessage reply;
-	BMessenger(window).SendMessage('ping', &reply);
-	BPrivate::WindowPrivate::Flush(window);
+	(void)BMessenger(window).SendMessage('ping', &reply);
+	(void)BPrivate::WindowPrivate::Flush(window);
 }
 
 

@@ -304,8 +304,10 @@ TEST_F(CdfsTest, MountsTheSameDiscTwiceAndEjectsByNameOrId)
 	BDirectory parent(fEnvironment.Root().c_str());
 	BEntry entry;
 	while (parent.GetNextEntry(&entry) == B_OK) {
-		char name[B_FILE_NAME_LENGTH];
-		entry.GetName(name);
+		char name[B_FILE_NAME_LENGTH] = "";
+		// An entry that has no name leaves the name empty, which the check
+		// below shows.
+		(void)entry.GetName(name);
 		EXPECT_NE(0, strncmp(name, ".cdfs-", 6)) << name;
 	}
 }

@@ -51,7 +51,8 @@ main(int argc, char** argv)
 			console->Show();
 		console->Unlock();
 	}
-	BPrivate::WindowPrivate::Flush(console);
+	// A window that has gone has nothing to show.
+	(void)BPrivate::WindowPrivate::Flush(console);
 	printf("shown on %s\n", BPrivate::WindowPrivate::DisplayName());
 	fflush(stdout);
 
@@ -64,11 +65,12 @@ main(int argc, char** argv)
 		} else
 			printf("saved %s\n", png);
 	}
+	// A pause cut short ends the demo sooner.
 	if (stay > 0)
-		snooze(bigtime_t(stay * 1000000));
+		(void)snooze(bigtime_t(stay * 1000000));
 	else if (stay == 0) {
 		for (;;)
-			snooze(1000000);
+			(void)snooze(1000000);
 	}
 
 	console->Lock();

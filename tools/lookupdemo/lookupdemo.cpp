@@ -79,21 +79,25 @@ print_cd_volumes()
 				sizeof(discId)) != (ssize_t)sizeof(discId)) {
 			continue;
 		}
-		char name[B_FILE_NAME_LENGTH];
-		volume.GetName(name);
+		char name[B_FILE_NAME_LENGTH] = "";
+		// A volume without a name shows an empty one.
+		(void)volume.GetName(name);
 		printf("CD volume '%s' (disc %08x):\n", name, (unsigned int)discId);
 
 		BEntry rootEntry;
 		BPath tracksPath;
-		root.GetEntry(&rootEntry);
-		rootEntry.GetPath(&tracksPath);
-		tracksPath.Append(kTrackFolder);
+		// A root that cannot be named leaves the path relative; the folder then
+		// shows no tracks.
+		(void)root.GetEntry(&rootEntry);
+		(void)rootEntry.GetPath(&tracksPath);
+		(void)tracksPath.Append(kTrackFolder);
 		BDirectory tracks(tracksPath.Path());
 		BEntry track;
 		std::vector<std::string> names;
 		while (tracks.GetNextEntry(&track) == B_OK) {
-			char trackName[B_FILE_NAME_LENGTH];
-			track.GetName(trackName);
+			char trackName[B_FILE_NAME_LENGTH] = "";
+			// A track without a name shows an empty one.
+			(void)track.GetName(trackName);
 			names.push_back(trackName);
 		}
 		std::sort(names.begin(), names.end());
@@ -133,11 +137,13 @@ main(int argc, char** argv)
 	printf("To-do files waiting: %d\n", (int)count_todo_files(todo.Path()));
 
 	CDDBLooper* looper = new CDDBLooper();
-	looper->PostMessage(kStartLookups);
+	// A looper that has just been made takes the message.
+	(void)looper->PostMessage(kStartLookups);
 
 	bigtime_t deadline = system_time() + seconds * 1000000LL;
+	// A pause cut short only looks again sooner.
 	while (count_todo_files(todo.Path()) > 0 && system_time() < deadline)
-		snooze(50000);
+		(void)snooze(50000);
 	int32 left = count_todo_files(todo.Path());
 
 	printf("\nConsole:\n%s\n", console_text(looper->Console()).String());

@@ -64,7 +64,9 @@ CDDBLooper::MessageReceived(BMessage* message)
 			break;
 
 		case kStopLookups:
-			stop_watching(this, NULL);
+			// Ending the watches of a looper that watches nothing is no
+			// failure.
+			(void)stop_watching(this, NULL);
 			break;
 
 		case B_NODE_MONITOR:
@@ -85,8 +87,11 @@ CDDBLooper::MessageReceived(BMessage* message)
 			entry_ref ref;
 			ref.device = device;
 			ref.directory = directory;
-			ref.set_name(name);
-			snooze(kNewFileDelay);
+			// A name that cannot be copied leaves the ref without one: the file
+			// does not open and waits for the next scan.
+			(void)ref.set_name(name);
+			// A pause cut short only starts the lookup sooner.
+			(void)snooze(kNewFileDelay);
 			ProcessCDDAFile(&ref);
 			break;
 		}
@@ -104,7 +109,8 @@ CDDBLooper::MessageReceived(BMessage* message)
 			// Runs and closes on its own; the looper goes on at once.
 			BAlert* alert = new BAlert("About Tracklore", kAboutText, "OK", NULL,
 				NULL, B_WIDTH_AS_USUAL, B_INFO_ALERT);
-			alert->Go(NULL);
+			// An alert that cannot run shows nothing, and the looper goes on.
+			(void)alert->Go(NULL);
 			break;
 		}
 
@@ -118,7 +124,8 @@ CDDBLooper::MessageReceived(BMessage* message)
 void
 CDDBLooper::Quit()
 {
-	stop_watching(this, NULL);
+	// The watches end whether or not there were any.
+	(void)stop_watching(this, NULL);
 
 	if (fConsoleWindow->Lock()) {
 		BRect frame = fConsoleWindow->Frame();
@@ -141,7 +148,8 @@ CDDBLooper::ScanToDoDirectory()
 	// removes entries.
 	BList entries;
 	entry_ref ref;
-	folder.Rewind();
+	// Rewinding a folder that opened cannot fail.
+	(void)folder.Rewind();
 	while (folder.GetNextRef(&ref) == B_OK)
 		entries.AddItem(new BEntry(&ref, false));
 
@@ -164,8 +172,10 @@ CDDBLooper::StartNodeMonitor()
 		return;
 	}
 	node_ref ref;
-	folder.GetNodeRef(&ref);
-	watch_node(&ref, B_WATCH_DIRECTORY, this, NULL);
+	// The folder opened, so its ref is there; a watch that fails leaves lookups
+	// to the next 'cRNM'.
+	(void)folder.GetNodeRef(&ref);
+	(void)watch_node(&ref, B_WATCH_DIRECTORY, this, NULL);
 }
 
 

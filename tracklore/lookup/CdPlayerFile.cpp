@@ -19,7 +19,9 @@
 int32
 CDDBLooper::CreateCdPlayerFile(const char* reply, long player_key)
 {
-	create_directory(cd_player_folder().Path(), 0755);
+	// The folder may exist already; a folder that cannot be made makes the file
+	// fail below.
+	(void)create_directory(cd_player_folder().Path(), 0755);
 	BPath path = cd_player_file((int32)player_key);
 
 	DiscRecord record(reply);
@@ -32,7 +34,8 @@ CDDBLooper::CreateCdPlayerFile(const char* reply, long player_key)
 		return status;
 
 	BNodeInfo info(&file);
-	info.SetType(kCdPlayerFileType);
+	// The type is not essential to the file: it is written without it.
+	(void)info.SetType(kCdPlayerFileType);
 	int32 key = (int32)player_key;
 	file.WriteAttr(kPlayerKeyAttribute, B_INT32_TYPE, 0, &key, sizeof(key));
 

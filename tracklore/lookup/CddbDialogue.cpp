@@ -79,7 +79,8 @@ CDDBLooper::ProcessCDDAFile(entry_ref* ref)
 		return;
 
 	BEntry entry(ref, false);
-	entry.Remove();
+	// A to-do file that cannot be removed is looked up again at the next scan.
+	(void)entry.Remove();
 }
 
 

@@ -109,9 +109,11 @@ CDDBLooper::_RenameVolume(BVolume& volume, uint32 discId, bool& endWalk)
 	BEntry rootEntry;
 	if (volume.GetRootDirectory(&root) == B_OK
 		&& root.GetEntry(&rootEntry) == B_OK) {
-		rootEntry.GetPath(&trackPath);
+		// A root that cannot be named leaves the path relative; the track
+		// folder then fails to open and every track counts as missing.
+		(void)rootEntry.GetPath(&trackPath);
 	}
-	trackPath.Append(kTrackFolder);
+	(void)trackPath.Append(kTrackFolder);
 	BDirectory tracks(trackPath.Path());
 
 	Settings* settings = Settings::get_settings();

@@ -80,7 +80,8 @@ Settings::Load()
 		SettingsSecret secret(file.Path());
 		if (secret.Load(settings)) {
 			BMessage content(*settings);
-			content.RemoveName(kFirewallPasswordKey);
+			// The password may not be in the message at all.
+			(void)content.RemoveName(kFirewallPasswordKey);
 			file.Write(content);
 		}
 	}
@@ -161,8 +162,10 @@ void
 Settings::SetString(const char* key, const char* value)
 {
 	BAutolock locker(store_lock());
+	// A key held with another type refuses the value too; the store keeps what
+	// it had.
 	if (ReplaceString(key, 0, value) < B_OK)
-		AddString(key, value);
+		(void)AddString(key, value);
 }
 
 
@@ -170,8 +173,10 @@ void
 Settings::SetBool(const char* key, bool value)
 {
 	BAutolock locker(store_lock());
+	// A key held with another type refuses the value too; the store keeps what
+	// it had.
 	if (ReplaceBool(key, 0, value) < B_OK)
-		AddBool(key, value);
+		(void)AddBool(key, value);
 }
 
 
@@ -179,8 +184,10 @@ void
 Settings::SetInt32(const char* key, int32 value)
 {
 	BAutolock locker(store_lock());
+	// A key held with another type refuses the value too; the store keeps what
+	// it had.
 	if (ReplaceInt32(key, 0, value) < B_OK)
-		AddInt32(key, value);
+		(void)AddInt32(key, value);
 }
 
 
@@ -188,8 +195,10 @@ void
 Settings::SetInt16(const char* key, int16 value)
 {
 	BAutolock locker(store_lock());
+	// A key held with another type refuses the value too; the store keeps what
+	// it had.
 	if (ReplaceInt16(key, 0, value) < B_OK)
-		AddInt16(key, value);
+		(void)AddInt16(key, value);
 }
 
 
@@ -197,8 +206,10 @@ void
 Settings::SetRect(const char* key, BRect value)
 {
 	BAutolock locker(store_lock());
+	// A key held with another type refuses the value too; the store keeps what
+	// it had.
 	if (ReplaceRect(key, 0, value) < B_OK)
-		AddRect(key, value);
+		(void)AddRect(key, value);
 }
 
 

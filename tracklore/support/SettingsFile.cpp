@@ -60,8 +60,9 @@ SettingsFile::Read(BMessage* content)
 	// A file left readable by others by an older version is closed to them
 	// at once, not only at the next save.
 	mode_t permissions;
+	// A file that stays open to others is closed to them at the next save.
 	if (file.GetPermissions(&permissions) == B_OK && (permissions & 077) != 0)
-		file.SetPermissions(permissions & kFileMode);
+		(void)file.SetPermissions(permissions & kFileMode);
 	// A damaged file leaves the message empty: it refuses the whole of it.
 	return content->Unflatten(&file) == B_OK ? B_OK : B_BAD_DATA;
 }
@@ -102,13 +103,14 @@ SettingsFile::Write(const BMessage& content)
 	if (status == B_OK)
 		status = temporary.Append(fLeaf.String(), false);
 	if (status != B_OK) {
-		BEntry(staging.Path()).Remove();
+		// What cannot be cleared up is cleared up by the next save.
+		(void)BEntry(staging.Path()).Remove();
 		return status;
 	}
 
 	{
 		// What an interrupted save left is not written into again.
-		BEntry(temporary.Path()).Remove();
+		(void)BEntry(temporary.Path()).Remove();
 		BFile file(temporary.Path(),
 			B_WRITE_ONLY | B_CREATE_FILE | B_FAIL_IF_EXISTS);
 		status = file.InitCheck();
@@ -124,8 +126,9 @@ SettingsFile::Write(const BMessage& content)
 		BEntry entry(temporary.Path());
 		status = entry.Rename(fPath.Path(), true);
 	}
+	// What cannot be cleared up is cleared up by the next save.
 	if (status != B_OK)
-		BEntry(temporary.Path()).Remove();
-	BEntry(staging.Path()).Remove();
+		(void)BEntry(temporary.Path()).Remove();
+	(void)BEntry(staging.Path()).Remove();
 	return status;
 }

@@ -33,8 +33,10 @@ SettingsSecret::Load(BMessage* settings)
 			&& fSecrets.Store(kFirewallPasswordKey, kPasswordLabel,
 				password.String()) == B_OK;
 	}
+	// A password that cannot be added leaves the field empty, as without a
+	// keyring.
 	if (fSecrets.Lookup(kFirewallPasswordKey, &password) == B_OK)
-		settings->AddString(kFirewallPasswordKey, password);
+		(void)settings->AddString(kFirewallPasswordKey, password);
 	return false;
 }
 
@@ -55,6 +57,7 @@ SettingsSecret::Save(BMessage* content)
 	}
 	if (fSecrets.Store(kFirewallPasswordKey, kPasswordLabel,
 			password.String()) == B_OK) {
-		content->RemoveName(kFirewallPasswordKey);
+		// The password may not be in the message at all.
+		(void)content->RemoveName(kFirewallPasswordKey);
 	}
 }

@@ -72,7 +72,7 @@ public:
 	void				Activate() override;
 	void				Present(const PixelBuffer& buffer,
 							const IntRect& rect) override;
-	status_t			Sync() override;
+	[[nodiscard]] status_t	Sync() override;
 
 private:
 	X11Display*			fDisplay;

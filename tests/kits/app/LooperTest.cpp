@@ -91,8 +91,10 @@ public:
 			case 'echo':
 			{
 				BMessage reply('ecco');
-				reply.AddInt32("value", message->FindInt32("value") + 1);
-				message->SendReply(&reply);
+				// A message of the test's own takes every field, and the sender
+				// waits for it.
+				(void)reply.AddInt32("value", message->FindInt32("value") + 1);
+				(void)message->SendReply(&reply);
 				break;
 			}
 			case 'gate':
@@ -151,7 +153,8 @@ public:
 			return;
 		}
 		if (message->what == 'rply') {
-			message->SendReply('back');
+			// The sender waits for this reply.
+			(void)message->SendReply('back');
 			return;
 		}
 		if (message->IsReply())
@@ -194,7 +197,8 @@ TEST(LooperTest, DispatchesPostedMessagesInOrderOnItsThread)
 	for (uint32 i = 0; i < 50; i++)
 		EXPECT_EQ(i + 1, seen[i]);
 
-	looper->PostMessage('lckd');
+	// The target runs and takes the message.
+	(void)looper->PostMessage('lckd');
 	journal.WaitFor('lckd');
 
 	looper->Lock();
@@ -212,9 +216,11 @@ TEST(LooperTest, LockExcludesTheHandlers)
 	ASSERT_TRUE(looper->Lock());
 	EXPECT_TRUE(looper->IsLocked());
 	EXPECT_EQ(find_thread(NULL), looper->LockingThread());
-	looper->PostMessage(7);
+	// The target runs and takes the message. A pause cut short only comes
+	// sooner.
+	(void)looper->PostMessage(7);
 	// The message waits while this thread holds the lock.
-	snooze(50000);
+	(void)snooze(50000);
 	EXPECT_TRUE(journal.Entries().empty());
 
 	// Another thread cannot have the lock meanwhile.
@@ -240,9 +246,10 @@ TEST(LooperTest, QuitFromItsOwnThreadDeletesItAndDoesNotReturn)
 	ASSERT_TRUE(messenger.IsValid());
 
 	thread_id thread = looper->Thread();
-	looper->PostMessage('quit');
+	// The target runs and takes the message. Only the thread's end is awaited.
+	(void)looper->PostMessage('quit');
 	// The thread ends once the looper is gone.
-	wait_for_thread(thread, NULL);
+	(void)wait_for_thread(thread, NULL);
 	EXPECT_EQ(std::vector<uint32>{kGone}, journal.Entries());
 
 	// The messenger outlives its target safely.
@@ -271,7 +278,8 @@ TEST(LooperTest, QuitRequestedDecidesOverQuitRequests)
 	looper->fAllowQuit = true;
 	thread_id thread = looper->Thread();
 	ASSERT_EQ(B_OK, messenger.SendMessage(B_QUIT_REQUESTED));
-	wait_for_thread(thread, NULL);
+	// Only the thread's end is awaited.
+	(void)wait_for_thread(thread, NULL);
 	EXPECT_EQ(std::vector<uint32>{kGone}, journal.Entries());
 	EXPECT_FALSE(messenger.IsValid());
 }
@@ -284,8 +292,9 @@ TEST(LooperTest, QuitFromAnotherThreadHandlesWhatIsQueuedThenDeletes)
 	RecordingLooper* looper = start(journal);
 
 	ASSERT_TRUE(looper->Lock());
+	// The target runs and takes the message.
 	for (uint32 i = 1; i <= 5; i++)
-		looper->PostMessage(i);
+		(void)looper->PostMessage(i);
 	looper->Quit();
 
 	// Deleted before Quit() returned, after the queued messages.
@@ -313,7 +322,8 @@ TEST(LooperTest, AFullPortBlocksOthersAndRefusesItsOwnThread)
 
 	// While the looper's thread is held in a handler, exactly three
 	// messages fit.
-	looper->PostMessage('gate');
+	// The target runs and takes the message.
+	(void)looper->PostMessage('gate');
 	journal.WaitFor('gate');
 	BMessage message(9);
 	for (int32 i = 0; i < 3; i++)
@@ -330,7 +340,8 @@ TEST(LooperTest, AFullPortBlocksOthersAndRefusesItsOwnThread)
 	EXPECT_EQ(B_OK, blocked.load());
 	journal.WaitFor(10);
 
-	looper->PostMessage('fill');
+	// The target runs and takes the message.
+	(void)looper->PostMessage('fill');
 	journal.WaitFor('wblk');
 	EXPECT_EQ(3, looper->fPosted);
 
@@ -375,9 +386,10 @@ TEST(LooperTest, HandlersReceiveTheirMessages)
 	looper->SetPreferredHandler(&second);
 	looper->Unlock();
 	message.what = 3;
-	looper->PostMessage(&message, NULL);
-	BMessenger(NULL, looper).SendMessage(4);
-	looper->PostMessage(5);
+	// The target runs and takes the message.
+	(void)looper->PostMessage(&message, NULL);
+	(void)BMessenger(NULL, looper).SendMessage(4);
+	(void)looper->PostMessage(5);
 
 	std::vector<uint32> seen = journal.WaitFor(5);
 	EXPECT_EQ((std::vector<uint32>{'frst', 'scnd', 'scnd', 'scnd', 5}), seen);
@@ -407,12 +419,14 @@ TEST(LooperTest, AMessageForAHandlerThatLeftIsDropped)
 	looper->AddHandler(handler);
 	BMessenger messenger(handler);
 	// Queued while the handler is still there, dispatched after it left.
-	messenger.SendMessage(1);
+	// The target runs and takes the message.
+	(void)messenger.SendMessage(1);
 	looper->RemoveHandler(handler);
 	delete handler;
 	looper->Unlock();
-	messenger.SendMessage(2);
-	looper->PostMessage(3);
+	// The target runs and takes the message.
+	(void)messenger.SendMessage(2);
+	(void)looper->PostMessage(3);
 
 	EXPECT_EQ(std::vector<uint32>{3}, journal.WaitFor(3));
 	EXPECT_EQ(NULL, messenger.Target(NULL));
@@ -430,7 +444,8 @@ TEST(LooperTest, Replies)
 	BMessenger messenger(looper);
 
 	BMessage request('echo');
-	request.AddInt32("value", 41);
+	// A message of the test's own takes every field.
+	(void)request.AddInt32("value", 41);
 	BMessage reply;
 	ASSERT_EQ(B_OK, messenger.SendMessage(&request, &reply));
 	EXPECT_EQ((uint32)'ecco', reply.what);
@@ -486,7 +501,8 @@ TEST(LooperTest, ASynchronousSendToItsOwnThreadIsRefused)
 	};
 	SelfSender* looper = new SelfSender(journal);
 	looper->Run();
-	looper->PostMessage('go  ');
+	// The target runs and takes the message.
+	(void)looper->PostMessage('go  ');
 	EXPECT_EQ(std::vector<uint32>{'refu'}, journal.WaitFor('refu'));
 	looper->Lock();
 	looper->Quit();
@@ -499,8 +515,10 @@ TEST(LooperTest, ADetachedMessageBelongsToTheHandler)
 	Journal journal;
 	RecordingLooper* looper = start(journal);
 	BMessage message('keep');
-	message.AddString("s", "kept");
-	looper->PostMessage(&message);
+	// A message of the test's own takes every field, and the running target
+	// takes it.
+	(void)message.AddString("s", "kept");
+	(void)looper->PostMessage(&message);
 	journal.WaitFor('kept');
 
 	looper->Lock();
@@ -562,8 +580,9 @@ TEST(LooperTest, MessengersOfManyThreadsAcrossTheLoopersEnd)
 			}
 		});
 	}
+	// A pause cut short only comes sooner.
 	while (delivered.load() < 100)
-		snooze(100);
+		(void)snooze(100);
 	ASSERT_TRUE(looper->Lock());
 	int32 countBeforeQuit = looper->fCount;
 	looper->Quit();

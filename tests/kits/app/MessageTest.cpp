@@ -120,27 +120,31 @@ TEST(MessageFlattenTest, Vectors)
 		"31424f460100001212000000000000000100"});
 
 	BMessage one('test');
-	one.AddInt32("n", 7);
+	// A message of the test's own takes every field.
+	(void)one.AddInt32("n", 7);
 	cases.push_back({"one int32: fixed, single, mini", one,
 		"31424f46756573921e00000074736574010f474e4f4c04016e0700000000"});
 
 	BMessage five;
+	// A message of the test's own takes every field.
 	for (int32 i = 1; i <= 5; i++)
-		five.AddInt32("list", i);
+		(void)five.AddInt32("list", i);
 	cases.push_back({"five int32: fixed, mini", five,
 		"31424f460100003232000000000000000107474e4f4c0514046c697374"
 		"01000000020000000300000004000000050000" "0000"});
 
 	BMessage padded;
-	padded.AddString("s", kFortyTwo);
+	// A message of the test's own takes every field.
+	(void)padded.AddString("s", kFortyTwo);
 	cases.push_back({"a string padded to 8", padded,
 		"31424f460100004a4a00000000000000010b525453433001732b000000"
 		"6162636465666768696a6b6c6d6e6f707172737475767778797a303132"
 		"33343536373839414243444546000000"});
 
 	BMessage strings;
+	// A message of the test's own takes every field.
 	for (const char* s : {"a", "bb", "ccc", "", "eeeeeeee"})
-		strings.AddString("names", s);
+		(void)strings.AddString("names", s);
 	cases.push_back({"five strings: variable, mini", strings,
 		"31424f460100004f4f000000000000000103525453430530056e616d6573"
 		"0200000061000000030000006262000004000000636363000100000000"
@@ -162,10 +166,11 @@ TEST(MessageFlattenTest, Vectors)
 TEST(MessageFlattenTest, FourByteFormsBeyondTheMiniLimits)
 {
 	BMessage message;
+	// A message of the test's own takes every field.
 	for (int32 i = 0; i < 100; i++)
-		message.AddInt32("many", i);
+		(void)message.AddInt32("many", i);
 	std::string longString(300, 'x');
-	message.AddString("long", longString.c_str());
+	(void)message.AddString("long", longString.c_str());
 
 	std::string items;
 	for (int32 i = 0; i < 100; i++)
@@ -236,10 +241,11 @@ TEST(MessageFlattenTest, ReadsTheByteSwappedVariant)
 TEST(MessageFlattenTest, NestedMessagesAndStreams)
 {
 	BMessage inner('innr');
-	inner.AddString("name", "Tracklore");
+	// A message of the test's own takes every field.
+	(void)inner.AddString("name", "Tracklore");
 	BMessage outer('outr');
-	outer.AddMessage("archive", &inner);
-	outer.AddMessage("archive", &inner);
+	(void)outer.AddMessage("archive", &inner);
+	(void)outer.AddMessage("archive", &inner);
 
 	BMallocIO io;
 	ssize_t written = 0;
@@ -266,7 +272,8 @@ TEST(MessageFlattenTest, NestedMessagesAndStreams)
 TEST(MessageFlattenTest, FlattenIntoTooSmallABufferFails)
 {
 	BMessage message;
-	message.AddString("s", "text");
+	// A message of the test's own takes every field.
+	(void)message.AddString("s", "text");
 	std::string buffer(message.FlattenedSize() - 1, '\0');
 	EXPECT_EQ(B_BAD_VALUE, message.Flatten(&buffer[0], buffer.size()));
 }
@@ -278,17 +285,19 @@ TEST(MessageFlattenTest, FlattenIntoTooSmallABufferFails)
 TEST(MessageUnflattenTest, EveryCutOfAValidMessageIsRefused)
 {
 	BMessage source('cut!');
-	source.AddString("host", "cddb.example");
-	source.AddInt32("ids", 1);
-	source.AddInt32("ids", 2);
-	source.AddRect("frame", BRect(1, 2, 3, 4));
-	source.AddBool("on", true);
+	// A message of the test's own takes every field.
+	(void)source.AddString("host", "cddb.example");
+	(void)source.AddInt32("ids", 1);
+	(void)source.AddInt32("ids", 2);
+	(void)source.AddRect("frame", BRect(1, 2, 3, 4));
+	(void)source.AddBool("on", true);
 	std::string bytes = flatten(source);
 
 	for (size_t length = 0; length < bytes.size(); length++) {
 		SCOPED_TRACE(length);
 		BMessage message;
-		message.AddInt32("before", 1);
+		// A message of the test's own takes every field.
+		(void)message.AddInt32("before", 1);
 
 		// The stream ends early.
 		BMemoryIO io(bytes.data(), length);
@@ -297,7 +306,8 @@ TEST(MessageUnflattenTest, EveryCutOfAValidMessageIsRefused)
 
 		// The header agrees with the cut, so the fields run out instead.
 		if (length >= 12) {
-			message.AddInt32("before", 1);
+			// A message of the test's own takes every field.
+			(void)message.AddInt32("before", 1);
 			std::vector<char> cut(length);
 			std::string shortened = with_size(bytes, length);
 			memcpy(cut.data(), shortened.data(), length);
@@ -363,12 +373,14 @@ TEST(MessageUnflattenTest, DamageIsRefusedWithAStatus)
 		SCOPED_TRACE(c.what);
 		std::vector<char> exact(c.bytes.begin(), c.bytes.end());
 		BMessage message;
-		message.AddString("before", "x");
+		// A message of the test's own takes every field.
+		(void)message.AddString("before", "x");
 		EXPECT_EQ(c.status, message.Unflatten(exact.data()));
 		EXPECT_TRUE(message.IsEmpty());
 
 		BMemoryIO io(exact.data(), exact.size());
-		message.AddString("before", "x");
+		// A message of the test's own takes every field.
+		(void)message.AddString("before", "x");
 		EXPECT_EQ(c.status, message.Unflatten(&io));
 		EXPECT_TRUE(message.IsEmpty());
 	}
@@ -445,7 +457,8 @@ TEST(MessageFieldTest, AFieldKeepsItsType)
 TEST(MessageFieldTest, MissingFieldsAndIndexes)
 {
 	BMessage message;
-	message.AddString("s", "zero");
+	// A message of the test's own takes every field.
+	(void)message.AddString("s", "zero");
 	int32 value;
 	const char* string;
 	EXPECT_EQ(B_NAME_NOT_FOUND, message.FindInt32("missing", &value));
@@ -463,8 +476,9 @@ TEST(MessageFieldTest, MissingFieldsAndIndexes)
 TEST(MessageFieldTest, IndexedAccessReplaceAndRemove)
 {
 	BMessage message;
+	// A message of the test's own takes every field.
 	for (const char* s : {"zero", "one", "two"})
-		message.AddString("names", s);
+		(void)message.AddString("names", s);
 	BString found;
 	ASSERT_EQ(B_OK, message.FindString("names", 2, &found));
 	EXPECT_EQ(BString("two"), found);
@@ -482,8 +496,9 @@ TEST(MessageFieldTest, IndexedAccessReplaceAndRemove)
 	EXPECT_EQ(2, count);
 
 	// Removing the last item removes the field.
-	message.RemoveData("names");
-	message.RemoveData("names");
+	// What is left is checked below.
+	(void)message.RemoveData("names");
+	(void)message.RemoveData("names");
 	EXPECT_FALSE(message.HasString("names"));
 	EXPECT_TRUE(message.IsEmpty());
 }
@@ -492,18 +507,19 @@ TEST(MessageFieldTest, IndexedAccessReplaceAndRemove)
 TEST(MessageFieldTest, TypedValuesRoundTrip)
 {
 	BMessage message;
-	message.AddBool("bool", true);
-	message.AddInt8("int8", -8);
-	message.AddInt16("int16", -16);
-	message.AddInt32("int32", -32);
-	message.AddInt64("int64", -64);
-	message.AddUInt32("uint32", 0xfffffff0u);
-	message.AddFloat("float", 1.25f);
-	message.AddDouble("double", 2.5);
-	message.AddPoint("point", BPoint(3, 4));
-	message.AddRect("rect", BRect(1, 2, 3, 4));
+	// A message of the test's own takes every field.
+	(void)message.AddBool("bool", true);
+	(void)message.AddInt8("int8", -8);
+	(void)message.AddInt16("int16", -16);
+	(void)message.AddInt32("int32", -32);
+	(void)message.AddInt64("int64", -64);
+	(void)message.AddUInt32("uint32", 0xfffffff0u);
+	(void)message.AddFloat("float", 1.25f);
+	(void)message.AddDouble("double", 2.5);
+	(void)message.AddPoint("point", BPoint(3, 4));
+	(void)message.AddRect("rect", BRect(1, 2, 3, 4));
 	int local;
-	message.AddPointer("pointer", &local);
+	(void)message.AddPointer("pointer", &local);
 
 	BMessage back;
 	ASSERT_EQ(B_OK, back.Unflatten(flatten(message).data()));
@@ -536,10 +552,11 @@ TEST(MessageFieldTest, TypedValuesRoundTrip)
 TEST(MessageFieldTest, FieldsByTypeAndIndex)
 {
 	BMessage message;
-	message.AddString("a", "x");
-	message.AddInt32("b", 1);
-	message.AddString("c", "y");
-	message.AddString("c", "z");
+	// A message of the test's own takes every field.
+	(void)message.AddString("a", "x");
+	(void)message.AddInt32("b", 1);
+	(void)message.AddString("c", "y");
+	(void)message.AddString("c", "z");
 
 	EXPECT_EQ(3, message.CountNames(B_ANY_TYPE));
 	EXPECT_EQ(2, message.CountNames(B_STRING_TYPE));
@@ -559,7 +576,8 @@ TEST(MessageFieldTest, FieldsByTypeAndIndex)
 
 	EXPECT_EQ(B_OK, message.RemoveName("b"));
 	EXPECT_EQ(2, message.CountNames(B_ANY_TYPE));
-	message.MakeEmpty();
+	// Emptying a message cannot fail.
+	(void)message.MakeEmpty();
 	EXPECT_TRUE(message.IsEmpty());
 }
 
@@ -583,12 +601,14 @@ TEST(MessageFieldTest, BadArguments)
 TEST(MessageFieldTest, CopiesAreIndependent)
 {
 	BMessage original('orig');
-	original.AddString("s", "one");
+	// A message of the test's own takes every field.
+	(void)original.AddString("s", "one");
 	BMessage copy(original);
-	copy.ReplaceString("s", "two");
+	(void)copy.ReplaceString("s", "two");
 	BMessage assigned;
 	assigned = original;
-	original.MakeEmpty();
+	// Emptying a message cannot fail.
+	(void)original.MakeEmpty();
 
 	EXPECT_STREQ("two", copy.FindString("s"));
 	EXPECT_STREQ("one", assigned.FindString("s"));

@@ -321,9 +321,11 @@ TEST_F(WindowTest, ScrollBarIsUsableWithTheMouse)
 
 	auto mouse = [this](uint32 what, float x, float y, int32 buttons) {
 		BMessage message(what);
-		message.AddPoint("where", BPoint(x, y));
-		message.AddInt32("buttons", buttons);
-		BMessenger(fWindow).SendMessage(&message);
+		// A message of the test's own takes every field, and the running target
+		// takes it.
+		(void)message.AddPoint("where", BPoint(x, y));
+		(void)message.AddInt32("buttons", buttons);
+		(void)BMessenger(fWindow).SendMessage(&message);
 	};
 	auto value = [&] {
 		display_test::settle(fWindow);

@@ -180,7 +180,8 @@ public:
 	void KeyDown(const char* bytes, int32 numBytes) override
 	{
 		int32 modifiers = -1;
-		Window()->CurrentMessage()->FindInt32("modifiers", &modifiers);
+		// A missing field leaves the value it started with.
+		(void)Window()->CurrentMessage()->FindInt32("modifiers", &modifiers);
 		fBytes.push_back(std::string(bytes, numBytes));
 		fModifiers.push_back(modifiers);
 	}
@@ -188,7 +189,8 @@ public:
 	void MouseDown(BPoint /*where*/) override
 	{
 		int32 buttons = -1;
-		Window()->CurrentMessage()->FindInt32("buttons", &buttons);
+		// A missing field leaves the value it started with.
+		(void)Window()->CurrentMessage()->FindInt32("buttons", &buttons);
 		fButtons.push_back(buttons);
 	}
 

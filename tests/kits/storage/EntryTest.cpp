@@ -162,8 +162,10 @@ TEST_F(EntryTest, RenameWithoutClobberKeepsTheTarget)
 	ASSERT_EQ(B_OK, first.Rename("01 - One"));
 	EXPECT_EQ("one", read_file(Path("01 - One")));
 	EXPECT_FALSE(BEntry(Path("Track 01").c_str()).Exists());
-	char name[B_FILE_NAME_LENGTH];
-	first.GetName(name);
+	char name[B_FILE_NAME_LENGTH] = "";
+	// An entry that has no name leaves the name empty, which the check below
+	// shows.
+	(void)first.GetName(name);
 	EXPECT_STREQ("01 - One", name);
 
 	BEntry second(Path("Track 02").c_str());

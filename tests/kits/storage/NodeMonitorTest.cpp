@@ -72,13 +72,14 @@ public:
 			return;
 		}
 		Notice notice;
-		message->FindInt32("opcode", &notice.opcode);
-		message->FindInt32("device", &notice.device);
-		message->FindInt64("directory", &notice.directory);
-		message->FindInt64("from directory", &notice.from);
-		message->FindInt64("to directory", &notice.to);
-		message->FindInt64("node", &notice.node);
-		message->FindInt32("new device", &notice.newDevice);
+		// A missing field leaves the value it started with.
+		(void)message->FindInt32("opcode", &notice.opcode);
+		(void)message->FindInt32("device", &notice.device);
+		(void)message->FindInt64("directory", &notice.directory);
+		(void)message->FindInt64("from directory", &notice.from);
+		(void)message->FindInt64("to directory", &notice.to);
+		(void)message->FindInt64("node", &notice.node);
+		(void)message->FindInt32("new device", &notice.newDevice);
 		const char* name;
 		if (message->FindString("name", &name) == B_OK)
 			notice.name = name;
@@ -123,7 +124,8 @@ protected:
 	void TearDown() override
 	{
 		for (MonitorLooper* looper : fLoopers) {
-			stop_watching(looper, NULL);
+			// Ending watches where none are left is no failure.
+			(void)stop_watching(looper, NULL);
 			looper->Lock();
 			looper->Quit();
 		}

@@ -22,7 +22,8 @@ protected:
 	{
 		fPath = fEnvironment.Path("node");
 		write_file(fPath, "content");
-		fNode.SetTo(fPath.c_str());
+		// InitCheck() is checked next.
+		(void)fNode.SetTo(fPath.c_str());
 		ASSERT_EQ(B_OK, fNode.InitCheck());
 	}
 

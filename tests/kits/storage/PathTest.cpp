@@ -104,11 +104,13 @@ TEST_F(PathTest, CopiesAndCompares)
 	BPath b(a);
 	EXPECT_TRUE(a == b);
 	EXPECT_TRUE(a == "/x/y");
-	b.Append("z");
+	// The comparison below shows whether it was appended.
+	(void)b.Append("z");
 	EXPECT_TRUE(a != b);
 	a = b;
 	EXPECT_STREQ("/x/y/z", a.Path());
 	// Setting a path from its own string.
-	a.SetTo(a.Path(), "w");
+	// The path it holds is checked next.
+	(void)a.SetTo(a.Path(), "w");
 	EXPECT_STREQ("/x/y/z/w", a.Path());
 }

@@ -25,7 +25,8 @@ protected:
 		MakeCD("Audio CD", 0x1a2b3c03);
 		// Folder birth times can be as coarse as a clock tick: keep the
 		// two mounts apart so that their order is the order they were made.
-		snooze(20000);
+		// A pause cut short only comes sooner.
+		(void)snooze(20000);
 		MakeCD("Second CD", 0x0f0f0f0f);
 	}
 
@@ -173,7 +174,8 @@ TEST_F(VolumeTest, SetNameRenamesTheFolderAndKeepsTheDevice)
 	EXPECT_EQ(fVolumes + "/Artist - Album", mountPoint.Path());
 
 	BVolume boot;
-	BVolumeRoster().GetBootVolume(&boot);
+	// Without a boot volume the refusal below fails the test.
+	(void)BVolumeRoster().GetBootVolume(&boot);
 	EXPECT_EQ(B_NOT_ALLOWED, boot.SetName("other"));
 }
 

@@ -133,8 +133,10 @@ TEST_F(CDDBLooperTest, ScansTheToDoFolderThenWatchesIt)
 	BDirectory folder(TodoFolder().c_str());
 	BEntry entry;
 	while (folder.GetNextEntry(&entry) == B_OK) {
-		char name[B_FILE_NAME_LENGTH];
-		entry.GetName(name);
+		char name[B_FILE_NAME_LENGTH] = "";
+		// An entry that has no name leaves the name empty, which the check
+		// below shows.
+		(void)entry.GetName(name);
 		order.push_back(name);
 	}
 	ASSERT_EQ(order.size(), 3u);

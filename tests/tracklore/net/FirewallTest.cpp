@@ -167,7 +167,8 @@ private:
 					for (char byte : step.bytes) {
 						if (send(connection, &byte, 1, MSG_NOSIGNAL) != 1)
 							break;
-						snooze(step.count);
+						// A pause cut short only comes sooner.
+						(void)snooze(step.count);
 					}
 					break;
 				case Step::kClose:

@@ -264,11 +264,13 @@ TEST_F(SettingsTest, GetsAndSetsFromSeveralThreads)
 		races[i].index = i;
 		threads[i] = spawn_thread(hammer, "settings user", B_NORMAL_PRIORITY,
 			&races[i]);
-		resume_thread(threads[i]);
+		// The thread was spawned just now.
+		(void)resume_thread(threads[i]);
 	}
 	for (thread_id thread : threads) {
 		status_t result = B_ERROR;
-		wait_for_thread(thread, &result);
+		// Only the thread's end is awaited.
+		(void)wait_for_thread(thread, &result);
 		EXPECT_EQ(B_OK, result);
 	}
 	for (int i = 0; i < 3; i++) {

@@ -144,8 +144,9 @@ TEST_F(ConsoleWindowTest, CloseBoxHidesAndKeepsTheText)
 	ASSERT_FALSE(fConsole->IsHidden());
 
 	// Twice, as a hurried user may click: one Show must still bring it back.
-	BMessenger(fConsole).SendMessage(B_QUIT_REQUESTED);
-	BMessenger(fConsole).SendMessage(B_QUIT_REQUESTED);
+	// The target runs and takes the message.
+	(void)BMessenger(fConsole).SendMessage(B_QUIT_REQUESTED);
+	(void)BMessenger(fConsole).SendMessage(B_QUIT_REQUESTED);
 	display_test::settle(fConsole);
 	EXPECT_TRUE(fConsole->IsHidden());
 	EXPECT_EQ("kept\n", Text());
@@ -206,7 +207,8 @@ TEST_F(ConsoleWindowTest, ClosingWhileAnotherThreadPrintsLosesNoText)
 			fConsole->Print("line %d\n", i);
 	});
 	for (int i = 0; i < 50; i++) {
-		BMessenger(fConsole).SendMessage(B_QUIT_REQUESTED);
+		// The target runs and takes the message.
+		(void)BMessenger(fConsole).SendMessage(B_QUIT_REQUESTED);
 		fConsole->Lock();
 		if (fConsole->IsHidden())
 			fConsole->Show();
