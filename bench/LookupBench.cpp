@@ -99,7 +99,8 @@ BM_LookUpThousandToDoFiles(benchmark::State& state)
 		cpuSeconds += (after.ru_utime.tv_sec - before.ru_utime.tv_sec)
 			+ (after.ru_stime.tv_sec - before.ru_stime.tv_sec)
 			+ ((after.ru_utime.tv_usec - before.ru_utime.tv_usec)
-				+ (after.ru_stime.tv_usec - before.ru_stime.tv_usec)) / 1e6;
+				  + (after.ru_stime.tv_usec - before.ru_stime.tv_usec))
+				/ 1e6;
 		discs += kDiscs;
 		BDirectory folder(todo.c_str());
 		if (folder.CountEntries() != 0)
@@ -122,10 +123,12 @@ BM_LookUpThousandToDoFiles(benchmark::State& state)
 	Settings::Save();
 }
 
-}	// namespace
+} // namespace
 
 
-BENCHMARK(BM_LookUpThousandToDoFiles)->Unit(benchmark::kMillisecond)
-	->Iterations(1)->UseRealTime();
+BENCHMARK(BM_LookUpThousandToDoFiles)
+	->Unit(benchmark::kMillisecond)
+	->Iterations(1)
+	->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -11,7 +11,10 @@ namespace {
 // Answers every message by counting it and waking the poster.
 class CountingLooper : public BLooper {
 public:
-	CountingLooper() : BLooper("bench") {}
+	CountingLooper() :
+		BLooper("bench")
+	{
+	}
 
 	void MessageReceived(BMessage* /*message*/) override
 	{
@@ -53,6 +56,6 @@ BM_PostAndHandle(benchmark::State& state)
 }
 BENCHMARK(BM_PostAndHandle)->UseRealTime();
 
-}	// namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -62,6 +62,6 @@ BM_UnflattenSettings(benchmark::State& state)
 }
 BENCHMARK(BM_UnflattenSettings);
 
-}	// namespace
+} // namespace
 
 BENCHMARK_MAIN();

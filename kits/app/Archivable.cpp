@@ -60,7 +60,7 @@ find_function(const char* className, image_id* image)
 	return reinterpret_cast<instantiation_func>(symbol);
 }
 
-}	// namespace
+} // namespace
 
 
 BArchivable::BArchivable()
@@ -131,7 +131,8 @@ instantiation_func
 find_instantiation_func(BMessage* archive)
 {
 	const char* className;
-	if (archive == NULL || archive->FindString(kClassField, &className) != B_OK) {
+	if (archive == NULL
+		|| archive->FindString(kClassField, &className) != B_OK) {
 		errno = B_BAD_VALUE;
 		return NULL;
 	}
@@ -158,7 +159,7 @@ instantiate_object(BMessage* from, image_id* id)
 		// "add_on" names is the caller's part: it loads the image, then asks
 		// again.
 		errno = from->HasString(kAddOnField) ? (int)B_UNSUPPORTED
-			: (int)B_BAD_TYPE;
+											 : (int)B_BAD_TYPE;
 		if (id != NULL)
 			*id = B_BAD_VALUE;
 		return NULL;

@@ -9,16 +9,14 @@
 #include "app/HandlerTokens.h"
 
 
-BHandler::BHandler(const char* name)
-	:
+BHandler::BHandler(const char* name) :
 	BArchivable()
 {
 	_Init(name);
 }
 
 
-BHandler::BHandler(BMessage* data)
-	:
+BHandler::BHandler(BMessage* data) :
 	BArchivable(data)
 {
 	const char* name = NULL;

@@ -15,14 +15,12 @@ namespace {
 
 // Thrown by Quit() on the looper's own thread and caught by its loop, so
 // that the handler code that called Quit() unwinds before the looper goes.
-struct QuitFromLoop {
-};
+struct QuitFromLoop { };
 
-}	// namespace
+} // namespace
 
 
-BLooper::BLooper(const char* name, int32 priority, int32 portCapacity)
-	:
+BLooper::BLooper(const char* name, int32 priority, int32 portCapacity) :
 	BHandler(name),
 	fPreferred(NULL),
 	fLastMessage(NULL),
@@ -170,8 +168,8 @@ BLooper::_QuitRequested(BMessage* message)
 BHandler*
 BLooper::_TargetOf(BMessage* message)
 {
-	int32 token = message->fDelivery != NULL
-		? message->fDelivery->target : _Token();
+	int32 token = message->fDelivery != NULL ? message->fDelivery->target
+											 : _Token();
 	if (token == BPrivate::B_PREFERRED_TOKEN)
 		return fPreferred != NULL ? fPreferred : this;
 	// A handler that has left the looper (or gone) is not reached.

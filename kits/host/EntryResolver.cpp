@@ -33,14 +33,15 @@ still_there(dev_t device, ino_t node, const std::string& path)
 	return host_device_for_path(path.c_str(), &st) == device;
 }
 
-}	// namespace
+} // namespace
 
 
 void
 host_entry_seen(dev_t device, ino_t node, const char* path)
 {
 	std::lock_guard<std::mutex> lock(sLock);
-	if (sFolders.size() >= kMaxFolders && sFolders.count(NodeKey(device, node)) == 0) {
+	if (sFolders.size() >= kMaxFolders
+		&& sFolders.count(NodeKey(device, node)) == 0) {
 		auto end = sFolders.begin();
 		std::advance(end, sFolders.size() / 2);
 		sFolders.erase(sFolders.begin(), end);

@@ -11,7 +11,8 @@
 // and the few folders the process starts from.
 
 // stat (traverse) or lstat of path.
-[[nodiscard]] status_t host_stat(const char* path, bool traverse, struct stat* st);
+[[nodiscard]] status_t
+host_stat(const char* path, bool traverse, struct stat* st);
 
 // Makes one folder; B_FILE_EXISTS when an entry of that name is there.
 [[nodiscard]] status_t host_make_folder(const char* path, mode_t mode);
@@ -36,7 +37,8 @@ std::string host_environment_path(const char* name);
 
 // Renames from to to in one step. Without replace an existing entry at to
 // is never touched and the answer is B_FILE_EXISTS.
-[[nodiscard]] status_t host_rename(const char* from, const char* to, bool replace);
+[[nodiscard]] status_t
+host_rename(const char* from, const char* to, bool replace);
 
 // Capacity, free space and the read-only flag of the file system that
 // holds path.

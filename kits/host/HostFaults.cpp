@@ -5,14 +5,14 @@
 namespace {
 
 struct Fault {
-	int32		countdown;
-	status_t	status;
+	int32 countdown;
+	status_t status;
 };
 
 std::mutex sLock;
 Fault sFaults[kHostOperationCount];
 
-}	// namespace
+} // namespace
 
 
 void

@@ -11,7 +11,7 @@ enum host_operation {
 	kHostFileWrite,		// host_fd_write, host_fd_write_at
 	kHostFileSync,		// host_fd_sync
 	kHostFileRename,	// host_rename: BEntry::Rename, MoveTo, BVolume::SetName
-	kHostSocketConnect,	// host_socket_connect
+	kHostSocketConnect, // host_socket_connect
 	kHostOperationCount
 };
 

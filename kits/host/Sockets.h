@@ -7,7 +7,8 @@
 
 // Socket mechanics for the network kit: name resolution and connecting,
 // sending and receiving with a time-out (kHostForever waits for ever).
-[[nodiscard]] status_t host_socket_open(int family, int type, int protocol, int* socket);
+[[nodiscard]] status_t
+host_socket_open(int family, int type, int protocol, int* socket);
 void host_socket_close(int socket);
 [[nodiscard]] status_t host_socket_connect(int socket, int family, int type,
 	const char* hostname, int port, bigtime_t timeout);

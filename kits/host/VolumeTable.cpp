@@ -112,11 +112,11 @@ cd_volumes(std::vector<host_volume>* volumes)
 	std::sort(volumes->begin(), volumes->end(),
 		[](const host_volume& a, const host_volume& b) {
 			return a.order != b.order ? a.order < b.order
-				: a.rootNode < b.rootNode;
+									  : a.rootNode < b.rootNode;
 		});
 }
 
-}	// namespace
+} // namespace
 
 
 std::string

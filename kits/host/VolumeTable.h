@@ -12,12 +12,12 @@
 // that holds $HOME; every folder in the volumes folder is a mounted CD
 // volume whose root is that folder.
 struct host_volume {
-	dev_t			device;
-	bool			boot;
-	std::string		name;
-	std::string		root;		// the root folder's path
-	ino_t			rootNode;	// its node number on the host
-	int64			order;		// the roster's order, with rootNode
+	dev_t device;
+	bool boot;
+	std::string name;
+	std::string root; // the root folder's path
+	ino_t rootNode;	  // its node number on the host
+	int64 order;	  // the roster's order, with rootNode
 };
 
 // $BE_VOLUMES_DIR, else $XDG_DATA_HOME/volumes, else

@@ -7,8 +7,7 @@
 
 
 BButton::BButton(BRect frame, const char* name, const char* label,
-	BMessage* message, uint32 resizingMode, uint32 flags)
-	:
+	BMessage* message, uint32 resizingMode, uint32 flags) :
 	BControl(frame, name, label, message, resizingMode, flags),
 	fDefault(false)
 {
@@ -53,10 +52,11 @@ BButton::Draw(BRect /*updateRect*/)
 		float width = StringWidth(Label());
 		BRect bounds = Bounds();
 		BPoint at(floorf((bounds.left + bounds.right - width) / 2 + 0.5f),
-			floorf((bounds.top + bounds.bottom + height.ascent
-				- height.descent) / 2 + 0.5f));
+			floorf((bounds.top + bounds.bottom + height.ascent - height.descent)
+					/ 2
+				+ 0.5f));
 		SetHighColor(IsEnabled() ? make_color(0, 0, 0)
-			: tint_color(panel, B_DISABLED_LABEL_TINT));
+								 : tint_color(panel, B_DISABLED_LABEL_TINT));
 		SetLowColor(pressed ? shadow : panel);
 		DrawString(Label(), at);
 	}
@@ -82,7 +82,8 @@ BButton::MouseDown(BPoint /*where*/)
 
 
 void
-BButton::MouseMoved(BPoint where, uint32 /*transit*/, const BMessage* /*dragMessage*/)
+BButton::MouseMoved(BPoint where, uint32 /*transit*/,
+	const BMessage* /*dragMessage*/)
 {
 	if (!IsTracking())
 		return;

@@ -5,16 +5,14 @@
 #include <Message.h>
 
 
-BInvoker::BInvoker()
-	:
+BInvoker::BInvoker() :
 	fMessage(NULL)
 {
 }
 
 
 BInvoker::BInvoker(BMessage* message, const BHandler* handler,
-	const BLooper* looper)
-	:
+	const BLooper* looper) :
 	fMessage(message)
 {
 	// Target() and Messenger() tell whether the target was taken.
@@ -22,8 +20,7 @@ BInvoker::BInvoker(BMessage* message, const BHandler* handler,
 }
 
 
-BInvoker::BInvoker(BMessage* message, BMessenger target)
-	:
+BInvoker::BInvoker(BMessage* message, BMessenger target) :
 	fMessage(message),
 	fMessenger(target)
 {

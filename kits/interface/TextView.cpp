@@ -10,8 +10,7 @@
 #include <algorithm>
 
 BTextView::BTextView(BRect frame, const char* name, BRect textRect,
-	uint32 resizingMode, uint32 flags)
-	:
+	uint32 resizingMode, uint32 flags) :
 	BView(frame, name, resizingMode, flags)
 {
 	_Init(textRect, NULL, NULL);
@@ -20,8 +19,7 @@ BTextView::BTextView(BRect frame, const char* name, BRect textRect,
 
 BTextView::BTextView(BRect frame, const char* name, BRect textRect,
 	const BFont* initialFont, const rgb_color* initialColor,
-	uint32 resizingMode, uint32 flags)
-	:
+	uint32 resizingMode, uint32 flags) :
 	BView(frame, name, resizingMode, flags)
 {
 	_Init(textRect, initialFont, initialColor);
@@ -84,10 +82,11 @@ BTextView::SetText(const char* text, const text_run_array* runs)
 
 
 void
-BTextView::SetText(const char* text, int32 length, const text_run_array* /*runs*/)
+BTextView::SetText(const char* text, int32 length,
+	const text_run_array* /*runs*/)
 {
-	fText.assign(text != NULL ? text : "", text != NULL
-		? std::min(length, fMaxBytes) : 0);
+	fText.assign(text != NULL ? text : "",
+		text != NULL ? std::min(length, fMaxBytes) : 0);
 	_RelayoutAll();
 	fSelStart = fSelEnd = fAnchor = 0;
 	Invalidate();
@@ -133,8 +132,9 @@ BTextView::Insert(int32 offset, const char* text, int32 length,
 		fSelEnd += length;
 	if (fAnchor >= offset)
 		fAnchor += length;
-	_InvalidateLines(fromLine, (int32)fLines.size() == oldCount
-		? LineAt(offset + length) + 1 : fLines.size());
+	_InvalidateLines(fromLine,
+		(int32)fLines.size() == oldCount ? LineAt(offset + length) + 1
+										 : fLines.size());
 	_UpdateScrollBars();
 }
 
@@ -376,7 +376,8 @@ BTextView::SetFontAndColor(const BFont* font, uint32 mode,
 
 
 void
-BTextView::GetFontAndColor(int32 /*offset*/, BFont* font, rgb_color* color) const
+BTextView::GetFontAndColor(int32 /*offset*/, BFont* font,
+	rgb_color* color) const
 {
 	GetFont(font);
 	if (color != NULL)

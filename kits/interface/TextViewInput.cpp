@@ -29,8 +29,8 @@ BTextView::_UpdateScrollBars()
 	float dataHeight = fLines.size() * fLineHeight + 2 * fTextRect.top;
 	float max = std::max(0.0f, ceilf(dataHeight - viewHeight));
 	bar->SetSteps(fLineHeight, std::max(fLineHeight, viewHeight - fLineHeight));
-	bar->SetProportion(dataHeight > 0 ? std::min(1.0f, viewHeight / dataHeight)
-		: 1.0f);
+	bar->SetProportion(
+		dataHeight > 0 ? std::min(1.0f, viewHeight / dataHeight) : 1.0f);
 	bar->SetRange(0, max);
 }
 
@@ -44,7 +44,8 @@ BTextView::ScrollToOffset(int32 offset)
 	if (point.y < bounds.top)
 		ScrollTo(bounds.left, point.y - fTextRect.top);
 	else if (point.y + height > bounds.bottom)
-		ScrollTo(bounds.left, point.y + height - bounds.Height() + fTextRect.top);
+		ScrollTo(bounds.left,
+			point.y + height - bounds.Height() + fTextRect.top);
 }
 
 
@@ -61,7 +62,7 @@ BTextView::_InvalidateLines(int32 fromLine, int32 toLine)
 	BRect bounds = Bounds();
 	float top = _LineTop(fromLine);
 	float bottom = toLine >= (int32)fLines.size() ? bounds.bottom
-		: _LineTop(toLine) - 1;
+												  : _LineTop(toLine) - 1;
 	if (fromLine == 0)
 		top = bounds.top;
 	Invalidate(BRect(bounds.left, top, bounds.right, bottom));
@@ -77,12 +78,13 @@ BTextView::Draw(BRect updateRect)
 	int32 first = LineAt(BPoint(0, updateRect.top));
 	int32 last = LineAt(BPoint(0, updateRect.bottom));
 	rgb_color background = ViewColor() == B_TRANSPARENT_COLOR
-		? make_color(255, 255, 255) : ViewColor();
+		? make_color(255, 255, 255)
+		: ViewColor();
 	bool selection = fSelectable && fSelStart != fSelEnd;
 	for (int32 line = first; line <= last; line++) {
 		int32 start = fLines[line];
 		int32 end = line + 1 < (int32)fLines.size() ? fLines[line + 1]
-			: fText.size();
+													: fText.size();
 		int32 shown = end;
 		if (shown > start && fText[shown - 1] == '\n')
 			shown--;
@@ -90,7 +92,8 @@ BTextView::Draw(BRect updateRect)
 		if (selection && fSelStart < end && fSelEnd > start) {
 			float left = PointAt(std::max(fSelStart, start)).x;
 			float right = fSelEnd >= end && line + 1 < (int32)fLines.size()
-				? fTextRect.right : PointAt(std::min(fSelEnd, shown)).x;
+				? fTextRect.right
+				: PointAt(std::min(fSelEnd, shown)).x;
 			SetHighColor(tint_color(background, B_HIGHLIGHT_BACKGROUND_TINT));
 			FillRect(BRect(left, top, right, top + fLineHeight - 1));
 		}
@@ -186,39 +189,34 @@ BTextView::KeyDown(const char* bytes, int32 numBytes)
 			else
 				Delete(fSelStart, _NextChar(fSelStart));
 			break;
-		case B_LEFT_ARROW:
-		{
+		case B_LEFT_ARROW: {
 			int32 to = fSelStart != fSelEnd ? fSelStart
-				: _PreviousChar(fSelStart);
+											: _PreviousChar(fSelStart);
 			Select(to, to);
 			break;
 		}
-		case B_RIGHT_ARROW:
-		{
+		case B_RIGHT_ARROW: {
 			int32 to = fSelStart != fSelEnd ? fSelEnd : _NextChar(fSelEnd);
 			Select(to, to);
 			break;
 		}
 		case B_UP_ARROW:
-		case B_DOWN_ARROW:
-		{
+		case B_DOWN_ARROW: {
 			BPoint point = PointAt(fSelStart);
 			point.y += bytes[0] == B_UP_ARROW ? -fLineHeight : fLineHeight;
 			int32 to = point.y < fTextRect.top ? 0 : OffsetAt(point);
 			Select(to, to);
 			break;
 		}
-		case B_HOME:
-		{
+		case B_HOME: {
 			int32 to = fLines[LineAt(fSelStart)];
 			Select(to, to);
 			break;
 		}
-		case B_END:
-		{
+		case B_END: {
 			int32 line = LineAt(fSelEnd);
-			int32 to = line + 1 < (int32)fLines.size()
-				? fLines[line + 1] - 1 : fText.size();
+			int32 to = line + 1 < (int32)fLines.size() ? fLines[line + 1] - 1
+													   : fText.size();
 			Select(to, to);
 			break;
 		}

@@ -207,7 +207,8 @@ BTextView::PointAt(int32 offset, float* height) const
 	offset = std::clamp<int32>(offset, 0, fText.size());
 	int32 line = LineAt(offset);
 	int32 start = fLines[line];
-	float x = fTextRect.left + StringWidth(fText.data() + start, offset - start);
+	float x = fTextRect.left
+		+ StringWidth(fText.data() + start, offset - start);
 	if (height != NULL)
 		*height = fLineHeight;
 	return BPoint(x, _LineTop(line));
@@ -220,7 +221,7 @@ BTextView::OffsetAt(BPoint point) const
 	int32 line = LineAt(point);
 	int32 start = fLines[line];
 	int32 end = line + 1 < (int32)fLines.size() ? fLines[line + 1]
-		: fText.size();
+												: fText.size();
 	if (end > start && fText[end - 1] == '\n')
 		end--;
 	if (point.y >= _LineTop(fLines.size()))

@@ -331,8 +331,8 @@ BView::_Paint(BRect windowRect)
 	data->updateClip = to_pixels(visible);
 	data->inUpdate = true;
 	if (fViewColor != B_TRANSPARENT_COLOR) {
-		PaintState state = {data->updateClip, to_pixel_color(fViewColor),
-			255, BPrivate::kModeCopy, 0, NULL};
+		PaintState state = {data->updateClip, to_pixel_color(fViewColor), 255,
+			BPrivate::kModeCopy, 0, NULL};
 		data->buffer.FillRect(data->updateClip, state);
 	}
 	if (fFlags & B_WILL_DRAW) {

@@ -15,9 +15,9 @@
 #include "interface/WindowData.h"
 
 using BPrivate::IntRect;
+using BPrivate::to_pixels;
 using BPrivate::WindowClient;
 using BPrivate::WindowData;
-using BPrivate::to_pixels;
 
 static const bigtime_t kDefaultPulseRate = 500000;
 
@@ -56,9 +56,8 @@ host_flags(uint32 flags)
 // #pragma mark - BWindow
 
 
-BWindow::BWindow(BRect frame, const char* title, window_type type,
-	uint32 flags, uint32 workspace)
-	:
+BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
+	uint32 workspace) :
 	BLooper(title)
 {
 	window_look look = B_TITLED_WINDOW_LOOK;
@@ -86,8 +85,7 @@ BWindow::BWindow(BRect frame, const char* title, window_type type,
 
 
 BWindow::BWindow(BRect frame, const char* title, window_look look,
-	window_feel feel, uint32 flags, uint32 workspace)
-	:
+	window_feel feel, uint32 flags, uint32 workspace) :
 	BLooper(title)
 {
 	_InitData(frame, title, look, feel, flags, workspace);
@@ -185,8 +183,7 @@ BWindow::DispatchMessage(BMessage* message, BHandler* target)
 		case B_MOUSE_MOVED:
 			_DispatchMouse(message);
 			break;
-		case B_MOUSE_WHEEL_CHANGED:
-		{
+		case B_MOUSE_WHEEL_CHANGED: {
 			float delta = 0;
 			// Messages without these fields give the defaults above.
 			(void)message->FindFloat("be:wheel_delta_y", &delta);
@@ -194,7 +191,7 @@ BWindow::DispatchMessage(BMessage* message, BHandler* target)
 			uint32 buttons;
 			fData->GetPointer(&where, &buttons);
 			for (BView* view = FindView(where); view != NULL;
-					view = view->fParent) {
+				 view = view->fParent) {
 				BScrollBar* bar = view->ScrollBar(B_VERTICAL);
 				if (bar != NULL) {
 					float small, big;
@@ -209,8 +206,7 @@ BWindow::DispatchMessage(BMessage* message, BHandler* target)
 		case B_KEY_UP:
 			_DispatchKey(message);
 			break;
-		case B_WINDOW_RESIZED:
-		{
+		case B_WINDOW_RESIZED: {
 			float width = fFrame.Width();
 			float height = fFrame.Height();
 			(void)message->FindFloat("width", &width);
@@ -222,8 +218,7 @@ BWindow::DispatchMessage(BMessage* message, BHandler* target)
 			FrameResized(width, height);
 			break;
 		}
-		case B_WINDOW_MOVED:
-		{
+		case B_WINDOW_MOVED: {
 			BPoint where = fFrame.LeftTop();
 			(void)message->FindPoint("where", &where);
 			if (!message->HasBool("_own"))
@@ -231,8 +226,7 @@ BWindow::DispatchMessage(BMessage* message, BHandler* target)
 			FrameMoved(where);
 			break;
 		}
-		case B_WINDOW_ACTIVATED:
-		{
+		case B_WINDOW_ACTIVATED: {
 			bool active = false;
 			(void)message->FindBool("active", &active);
 			fActive = active;
@@ -267,9 +261,18 @@ BWindow::MessageReceived(BMessage* message)
 }
 
 
-void BWindow::FrameMoved(BPoint /*newPosition*/) {}
-void BWindow::FrameResized(float /*newWidth*/, float /*newHeight*/) {}
-void BWindow::WindowActivated(bool /*active*/) {}
+void
+BWindow::FrameMoved(BPoint /*newPosition*/)
+{
+}
+void
+BWindow::FrameResized(float /*newWidth*/, float /*newHeight*/)
+{
+}
+void
+BWindow::WindowActivated(bool /*active*/)
+{
+}
 
 
 void
@@ -358,8 +361,8 @@ BWindow::_StartPulse()
 	fData->pulseThread = std::thread([data, target, rate] {
 		std::unique_lock<std::mutex> guard(data->pulseLock);
 		while (!data->pulseCondition.wait_for(guard,
-				std::chrono::microseconds(rate),
-				[data] { return data->pulseStop; })) {
+			std::chrono::microseconds(rate),
+			[data] { return data->pulseStop; })) {
 			BMessage pulse(B_PULSE);
 			// A window that is busy misses a pulse rather than piling
 			// them up.

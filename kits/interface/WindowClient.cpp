@@ -48,6 +48,7 @@ platform_modifiers(uint32 hostModifiers)
 char
 special_key_byte(int32 special)
 {
+	// clang-format off
 	switch (special) {
 		case kHostBackspaceKey: return B_BACKSPACE;
 		case kHostReturnKey: return B_RETURN;
@@ -65,14 +66,14 @@ special_key_byte(int32 special)
 		case kHostPageDownKey: return B_PAGE_DOWN;
 		default: return 0;
 	}
+	// clang-format on
 }
 
-}	// namespace
+} // namespace
 
 
 WindowClient::WindowClient(const BMessenger& target, uint32 flags,
-	const IntRect& frame)
-	:
+	const IntRect& frame) :
 	fTarget(target),
 	fFlags(flags),
 	fDisplayLost(false),
@@ -119,12 +120,12 @@ WindowClient::HandleHostEvent(const HostEvent& event)
 	switch (event.kind) {
 		case kHostMouseDown:
 		case kHostMouseUp:
-		case kHostMouseMoved:
-		{
+		case kHostMouseMoved: {
 			uint32 buttons = platform_buttons(event.buttons);
 			SetPointer(BPoint(event.x, event.y), buttons);
 			message.what = event.kind == kHostMouseDown ? B_MOUSE_DOWN
-				: event.kind == kHostMouseUp ? B_MOUSE_UP : B_MOUSE_MOVED;
+				: event.kind == kHostMouseUp			? B_MOUSE_UP
+														: B_MOUSE_MOVED;
 			// Fresh messages take any field; a window that is gone or too busy
 			// misses the event.
 			(void)message.AddInt64("when", event.when);
@@ -145,8 +146,7 @@ WindowClient::HandleHostEvent(const HostEvent& event)
 			(void)message.AddFloat("be:wheel_delta_y", float(event.delta));
 			break;
 		case kHostKeyDown:
-		case kHostKeyUp:
-		{
+		case kHostKeyUp: {
 			message.what = event.kind == kHostKeyDown ? B_KEY_DOWN : B_KEY_UP;
 			(void)message.AddInt64("when", event.when);
 			(void)message.AddInt32("modifiers",
@@ -165,8 +165,7 @@ WindowClient::HandleHostEvent(const HostEvent& event)
 				return;
 			message.what = B_QUIT_REQUESTED;
 			break;
-		case kHostFrameChanged:
-		{
+		case kHostFrameChanged: {
 			IntRect frame(event.x, event.y, event.x + event.width - 1,
 				event.y + event.height - 1);
 			IntRect old;
@@ -175,7 +174,8 @@ WindowClient::HandleHostEvent(const HostEvent& event)
 				old = fFrame;
 				fFrame = frame;
 			}
-			if (frame.Width() != old.Width() || frame.Height() != old.Height()) {
+			if (frame.Width() != old.Width()
+				|| frame.Height() != old.Height()) {
 				BMessage resized(B_WINDOW_RESIZED);
 				(void)resized.AddInt64("when", event.when);
 				(void)resized.AddFloat("width", frame.Width() - 1);
@@ -204,4 +204,4 @@ WindowClient::HandleHostEvent(const HostEvent& event)
 }
 
 
-}	// namespace BPrivate
+} // namespace BPrivate

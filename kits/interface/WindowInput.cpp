@@ -25,8 +25,7 @@ BWindow::_DispatchMouse(BMessage* message)
 	int32 buttons = 0;
 	// A message without buttons counts as none held.
 	(void)message->FindInt32("buttons", &buttons);
-	fData->client->SetPointer(where, message->what == B_MOUSE_UP ? 0
-		: buttons);
+	fData->client->SetPointer(where, message->what == B_MOUSE_UP ? 0 : buttons);
 
 	BView* view = NULL;
 	switch (message->what) {
@@ -42,22 +41,21 @@ BWindow::_DispatchMouse(BMessage* message)
 			if (view != NULL)
 				view->MouseUp(where - view->_WindowOffset());
 			break;
-		case B_MOUSE_MOVED:
-		{
+		case B_MOUSE_MOVED: {
 			// While a button is held, the view that took the press follows
 			// the pointer wherever it goes.
 			view = buttons != 0 && fMouseView != NULL ? fMouseView
-				: FindView(where);
+													  : FindView(where);
 			if (view != fLastMouseView && fLastMouseView != NULL) {
-				fLastMouseView->MouseMoved(
-					where - fLastMouseView->_WindowOffset(), B_EXITED_VIEW,
-					NULL);
+				fLastMouseView->MouseMoved(where
+						- fLastMouseView->_WindowOffset(),
+					B_EXITED_VIEW, NULL);
 			}
 			if (view != NULL) {
 				BPoint local = where - view->_WindowOffset();
 				uint32 transit = view != fLastMouseView ? B_ENTERED_VIEW
-					: view->Bounds().Contains(local) ? B_INSIDE_VIEW
-					: B_OUTSIDE_VIEW;
+					: view->Bounds().Contains(local)	? B_INSIDE_VIEW
+														: B_OUTSIDE_VIEW;
 				fLastMouseView = view;
 				view->MouseMoved(local, transit, NULL);
 			}
@@ -115,7 +113,7 @@ BWindow::_Navigate(bool backwards)
 	else {
 		size_t position = current - navigable.begin();
 		index = backwards ? (position + navigable.size() - 1) % navigable.size()
-			: (position + 1) % navigable.size();
+						  : (position + 1) % navigable.size();
 	}
 	navigable[index]->MakeFocus(true);
 }

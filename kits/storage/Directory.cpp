@@ -19,11 +19,10 @@ namespace {
 
 const int kDirectoryFlags = kHostOpenRead | kHostOpenFolder;
 
-}	// namespace
+} // namespace
 
 
-BDirectory::BDirectory()
-	:
+BDirectory::BDirectory() :
 	fListing(NULL),
 	fDevice(-1),
 	fNode(-1)
@@ -31,8 +30,7 @@ BDirectory::BDirectory()
 }
 
 
-BDirectory::BDirectory(const BDirectory& dir)
-	:
+BDirectory::BDirectory(const BDirectory& dir) :
 	BNode(),
 	fListing(NULL),
 	fDevice(-1),
@@ -42,8 +40,7 @@ BDirectory::BDirectory(const BDirectory& dir)
 }
 
 
-BDirectory::BDirectory(const entry_ref* ref)
-	:
+BDirectory::BDirectory(const entry_ref* ref) :
 	BDirectory()
 {
 	// InitCheck() keeps the outcome.
@@ -51,8 +48,7 @@ BDirectory::BDirectory(const entry_ref* ref)
 }
 
 
-BDirectory::BDirectory(const node_ref* nref)
-	:
+BDirectory::BDirectory(const node_ref* nref) :
 	BDirectory()
 {
 	// InitCheck() keeps the outcome.
@@ -60,8 +56,7 @@ BDirectory::BDirectory(const node_ref* nref)
 }
 
 
-BDirectory::BDirectory(const BEntry* entry)
-	:
+BDirectory::BDirectory(const BEntry* entry) :
 	BDirectory()
 {
 	// InitCheck() keeps the outcome.
@@ -69,8 +64,7 @@ BDirectory::BDirectory(const BEntry* entry)
 }
 
 
-BDirectory::BDirectory(const char* path)
-	:
+BDirectory::BDirectory(const char* path) :
 	BDirectory()
 {
 	// InitCheck() keeps the outcome.
@@ -78,8 +72,7 @@ BDirectory::BDirectory(const char* path)
 }
 
 
-BDirectory::BDirectory(const BDirectory* dir, const char* path)
-	:
+BDirectory::BDirectory(const BDirectory* dir, const char* path) :
 	BDirectory()
 {
 	// InitCheck() keeps the outcome.
@@ -231,7 +224,8 @@ BDirectory::Contains(const BEntry* entry, int32 nodeFlags) const
 	if (host_stat(entryPath.Path(), false, &st) != B_OK)
 		return false;
 	int32 flavor = S_ISDIR(st.st_mode) ? B_DIRECTORY_NODE
-		: S_ISLNK(st.st_mode) ? B_SYMLINK_NODE : B_FILE_NODE;
+		: S_ISLNK(st.st_mode)		   ? B_SYMLINK_NODE
+									   : B_FILE_NODE;
 	return (nodeFlags & flavor) != 0;
 }
 

@@ -14,8 +14,7 @@
 #include "storage/StoragePrivate.h"
 
 
-entry_ref::entry_ref()
-	:
+entry_ref::entry_ref() :
 	device(-1),
 	directory(-1),
 	name(NULL)
@@ -23,8 +22,7 @@ entry_ref::entry_ref()
 }
 
 
-entry_ref::entry_ref(dev_t dev, ino_t dir, const char* name)
-	:
+entry_ref::entry_ref(dev_t dev, ino_t dir, const char* name) :
 	device(dev),
 	directory(dir),
 	name(NULL)
@@ -34,8 +32,7 @@ entry_ref::entry_ref(dev_t dev, ino_t dir, const char* name)
 }
 
 
-entry_ref::entry_ref(const entry_ref& ref)
-	:
+entry_ref::entry_ref(const entry_ref& ref) :
 	device(ref.device),
 	directory(ref.directory),
 	name(NULL)
@@ -127,16 +124,14 @@ get_ref_for_path(const char* path, entry_ref* ref)
 // #pragma mark - BEntry
 
 
-BEntry::BEntry()
-	:
+BEntry::BEntry() :
 	fPath(NULL),
 	fCStatus(B_NO_INIT)
 {
 }
 
 
-BEntry::BEntry(const BDirectory* dir, const char* path, bool traverse)
-	:
+BEntry::BEntry(const BDirectory* dir, const char* path, bool traverse) :
 	fPath(NULL),
 	fCStatus(B_NO_INIT)
 {
@@ -145,8 +140,7 @@ BEntry::BEntry(const BDirectory* dir, const char* path, bool traverse)
 }
 
 
-BEntry::BEntry(const entry_ref* ref, bool traverse)
-	:
+BEntry::BEntry(const entry_ref* ref, bool traverse) :
 	fPath(NULL),
 	fCStatus(B_NO_INIT)
 {
@@ -155,8 +149,7 @@ BEntry::BEntry(const entry_ref* ref, bool traverse)
 }
 
 
-BEntry::BEntry(const char* path, bool traverse)
-	:
+BEntry::BEntry(const char* path, bool traverse) :
 	fPath(NULL),
 	fCStatus(B_NO_INIT)
 {
@@ -165,8 +158,7 @@ BEntry::BEntry(const char* path, bool traverse)
 }
 
 
-BEntry::BEntry(const BEntry& entry)
-	:
+BEntry::BEntry(const BEntry& entry) :
 	BStatable(),
 	fPath(NULL),
 	fCStatus(B_NO_INIT)

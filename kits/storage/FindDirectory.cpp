@@ -56,7 +56,7 @@ folder_path(directory_which which, std::string* path)
 	}
 }
 
-}	// namespace
+} // namespace
 
 
 status_t

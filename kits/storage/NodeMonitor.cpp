@@ -25,26 +25,26 @@ const uint32 kNodeFlags = B_WATCH_ALL;
 const int64 kUnknownNode = -1;
 
 struct Listener {
-	BMessenger	target;
-	uint32		flags;
+	BMessenger target;
+	uint32 flags;
 };
 
 struct Entry {
-	ino_t		node;
-	bool		isFolder;
+	ino_t node;
+	bool isFolder;
 };
 
 // What changes of a node the watchers of its stat and its attributes hear
 // of: inotify names both with one event.
 struct Signature {
-	mode_t		mode = 0;
-	uid_t		owner = 0;
-	gid_t		group = 0;
-	off_t		size = 0;
-	int64		modified = 0;
-	int64		accessed = 0;
-	nlink_t		links = 0;
-	std::string	attributes;
+	mode_t mode = 0;
+	uid_t owner = 0;
+	gid_t group = 0;
+	off_t size = 0;
+	int64 modified = 0;
+	int64 accessed = 0;
+	nlink_t links = 0;
+	std::string attributes;
 
 	bool SameStat(const Signature& other) const
 	{
@@ -56,17 +56,17 @@ struct Signature {
 };
 
 struct Watched {
-	node_ref				node;
-	int						fd = -1;
-	int						watch = -1;
-	std::string				path;
-	ino_t					parent = 0;
-	std::vector<Listener>	listeners;
+	node_ref node;
+	int fd = -1;
+	int watch = -1;
+	std::string path;
+	ino_t parent = 0;
+	std::vector<Listener> listeners;
 	// For folders whose entries are watched: name to node, so that
 	// removals and moves can say which node went.
 	std::map<std::string, Entry> entries;
-	bool					listed = false;
-	Signature				signature;
+	bool listed = false;
+	Signature signature;
 
 	uint32 Flags() const
 	{
@@ -78,8 +78,8 @@ struct Watched {
 };
 
 struct Delivery {
-	BMessenger	target;
-	BMessage	message;
+	BMessenger target;
+	BMessage message;
 };
 
 // The tables are never destroyed: the watching thread may still deliver
@@ -158,8 +158,8 @@ list_entries(Watched& watched)
 	std::vector<std::pair<std::string, struct stat>> entries;
 	if (host_node_list(watched.fd, &entries) == B_OK) {
 		for (const auto& entry : entries) {
-			watched.entries[entry.first]
-				= Entry{entry.second.st_ino, S_ISDIR(entry.second.st_mode)};
+			watched.entries[entry.first] = Entry{entry.second.st_ino,
+				S_ISDIR(entry.second.st_mode)};
 		}
 	}
 	watched.listed = true;
@@ -491,8 +491,7 @@ handle_events(const std::vector<host_watch_event>& events)
 			bool mounts = (watched->Flags() & B_WATCH_MOUNT) != 0;
 
 			switch (event.what) {
-				case kHostEntryCreated:
-				{
+				case kHostEntryCreated: {
 					Entry entry = arrived(*watched, event);
 					deliver(&deliveries, watched, NULL, B_WATCH_DIRECTORY,
 						entry_message(B_ENTRY_CREATED, *watched,
@@ -502,8 +501,7 @@ handle_events(const std::vector<host_watch_event>& events)
 					break;
 				}
 
-				case kHostEntryRemoved:
-				{
+				case kHostEntryRemoved: {
 					Entry entry = departed(*watched, event);
 					deliver(&deliveries, watched, NULL, B_WATCH_DIRECTORY,
 						entry_message(B_ENTRY_REMOVED, *watched,
@@ -513,8 +511,7 @@ handle_events(const std::vector<host_watch_event>& events)
 					break;
 				}
 
-				case kHostEntryMovedFrom:
-				{
+				case kHostEntryMovedFrom: {
 					Entry entry = departed(*watched, event);
 					Watched* to = NULL;
 					std::string name = event.name;
@@ -553,8 +550,7 @@ handle_events(const std::vector<host_watch_event>& events)
 					break;
 				}
 
-				case kHostEntryMovedTo:
-				{
+				case kHostEntryMovedTo: {
 					// From a folder nobody watches.
 					Entry entry = arrived(*watched, event);
 					deliver(&deliveries, watched, NULL, B_WATCH_DIRECTORY,
@@ -581,8 +577,7 @@ handle_events(const std::vector<host_watch_event>& events)
 						node_message(B_STAT_CHANGED, *watched));
 					break;
 
-				case kHostMetaChanged:
-				{
+				case kHostMetaChanged: {
 					Signature now = signature_of(watched->fd, watched->Flags());
 					if (now.links == 0 && !S_ISDIR(now.mode)) {
 						self_removed(&deliveries, *watched);
@@ -601,8 +596,7 @@ handle_events(const std::vector<host_watch_event>& events)
 					break;
 				}
 
-				case kHostWatchEnded:
-				{
+				case kHostWatchEnded: {
 					// The node is gone; the host watch went with it.
 					auto found = sNodes.find(watched->node);
 					sByWatch.erase(event.watch);
@@ -630,7 +624,7 @@ handle_events(const std::vector<host_watch_event>& events)
 	}
 }
 
-}	// namespace
+} // namespace
 
 
 status_t
@@ -657,8 +651,8 @@ watch_node(const node_ref* node, uint32 flags, BMessenger target)
 		if (status != B_OK)
 			return status;
 		node_ref volumes(st.st_dev, st.st_ino);
-		return set_listener(volumes, path, B_WATCH_MOUNT,
-			flags & B_WATCH_MOUNT, target);
+		return set_listener(volumes, path, B_WATCH_MOUNT, flags & B_WATCH_MOUNT,
+			target);
 	}
 
 	std::string path;

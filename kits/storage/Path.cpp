@@ -55,19 +55,17 @@ normalized(const std::string& path, std::string* result)
 	return storage_entry_path(path.c_str(), false, result);
 }
 
-}	// namespace
+} // namespace
 
 
-BPath::BPath()
-	:
+BPath::BPath() :
 	fName(NULL),
 	fCStatus(B_NO_INIT)
 {
 }
 
 
-BPath::BPath(const BPath& path)
-	:
+BPath::BPath(const BPath& path) :
 	fName(NULL),
 	fCStatus(B_NO_INIT)
 {
@@ -75,8 +73,7 @@ BPath::BPath(const BPath& path)
 }
 
 
-BPath::BPath(const entry_ref* ref)
-	:
+BPath::BPath(const entry_ref* ref) :
 	fName(NULL),
 	fCStatus(B_NO_INIT)
 {
@@ -85,8 +82,7 @@ BPath::BPath(const entry_ref* ref)
 }
 
 
-BPath::BPath(const BEntry* entry)
-	:
+BPath::BPath(const BEntry* entry) :
 	fName(NULL),
 	fCStatus(B_NO_INIT)
 {
@@ -95,8 +91,7 @@ BPath::BPath(const BEntry* entry)
 }
 
 
-BPath::BPath(const char* dir, const char* leaf, bool normalize)
-	:
+BPath::BPath(const char* dir, const char* leaf, bool normalize) :
 	fName(NULL),
 	fCStatus(B_NO_INIT)
 {
@@ -105,8 +100,7 @@ BPath::BPath(const char* dir, const char* leaf, bool normalize)
 }
 
 
-BPath::BPath(const BDirectory* dir, const char* leaf, bool normalize)
-	:
+BPath::BPath(const BDirectory* dir, const char* leaf, bool normalize) :
 	fName(NULL),
 	fCStatus(B_NO_INIT)
 {

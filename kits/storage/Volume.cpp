@@ -20,8 +20,8 @@ namespace {
 // ask its file system once per volume (by device and root node).
 // Never destroyed, for threads still running while the process exits.
 std::mutex sAttrLock;
-std::map<std::pair<dev_t, ino_t>, bool>& sKnowsAttr
-	= *new std::map<std::pair<dev_t, ino_t>, bool>;
+std::map<std::pair<dev_t, ino_t>, bool>&
+	sKnowsAttr = *new std::map<std::pair<dev_t, ino_t>, bool>;
 
 
 bool
@@ -51,25 +51,24 @@ volume_space(const BVolume& of, bool freeOnly)
 	off_t freeBytes;
 	if (of.InitCheck() != B_OK || host_volume_find(of.Device(), &volume) != B_OK
 		|| host_file_system_space(volume.root.c_str(), &capacity, &freeBytes,
-			NULL) != B_OK) {
+			   NULL)
+			!= B_OK) {
 		return B_BAD_VALUE;
 	}
 	return freeOnly ? freeBytes : capacity;
 }
 
-}	// namespace
+} // namespace
 
 
-BVolume::BVolume()
-	:
+BVolume::BVolume() :
 	fDevice(-1),
 	fCStatus(B_NO_INIT)
 {
 }
 
 
-BVolume::BVolume(dev_t device)
-	:
+BVolume::BVolume(dev_t device) :
 	fDevice(-1),
 	fCStatus(B_NO_INIT)
 {
@@ -78,8 +77,7 @@ BVolume::BVolume(dev_t device)
 }
 
 
-BVolume::BVolume(const BVolume& volume)
-	:
+BVolume::BVolume(const BVolume& volume) :
 	fDevice(volume.fDevice),
 	fCStatus(volume.fCStatus)
 {
@@ -222,7 +220,7 @@ BVolume::IsReadOnly() const
 	bool readOnly;
 	return fCStatus == B_OK && host_volume_find(fDevice, &volume) == B_OK
 		&& host_file_system_space(volume.root.c_str(), NULL, NULL, &readOnly)
-			== B_OK
+		== B_OK
 		&& readOnly;
 }
 

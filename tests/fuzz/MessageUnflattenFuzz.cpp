@@ -17,8 +17,8 @@ exercise(const BMessage& message)
 	const char* name;
 	type_code type;
 	int32 count;
-	for (int32 i = 0; message.GetInfo(B_ANY_TYPE, i, &name, &type, &count)
-			== B_OK; i++) {
+	for (int32 i = 0;
+		 message.GetInfo(B_ANY_TYPE, i, &name, &type, &count) == B_OK; i++) {
 		for (int32 j = 0; j < count; j++) {
 			const void* data;
 			ssize_t size;
@@ -43,7 +43,7 @@ exercise(const BMessage& message)
 		__builtin_trap();
 }
 
-}	// namespace
+} // namespace
 
 
 extern "C" int

@@ -22,8 +22,7 @@ namespace {
 
 class FakeEndpoint : public BNetEndpoint {
 public:
-	FakeEndpoint(const uint8_t* data, size_t size, size_t piece)
-		:
+	FakeEndpoint(const uint8_t* data, size_t size, size_t piece) :
 		fData(data),
 		fSize(size),
 		fPiece(piece),
@@ -90,15 +89,21 @@ expected_use(const uint8_t* data, size_t size)
 		return 0;
 	size_t rest = 0;
 	switch (data[at + 3]) {
-		case 1: rest = 5; break;
-		case 3: rest = data[at + 4] + 2; break;
-		case 4: rest = 17; break;
+		case 1:
+			rest = 5;
+			break;
+		case 3:
+			rest = data[at + 4] + 2;
+			break;
+		case 4:
+			rest = 17;
+			break;
 	}
 	at += 5 + rest;
 	return at <= size ? at : 0;
 }
 
-}	// namespace
+} // namespace
 
 
 extern "C" int

@@ -41,7 +41,7 @@ public:
 		// Xvfb writes its display number once it accepts clients.
 		std::string line;
 		if (fProcess.Start({"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0",
-					"1024x768x24", "-nolisten", "tcp", "-noreset"},
+							   "1024x768x24", "-nolisten", "tcp", "-noreset"},
 				fFolder.Path("output"), true)
 			&& fProcess.ReadLine(line, 10) && !line.empty()) {
 			fDisplay = ":" + line;
@@ -58,9 +58,9 @@ public:
 	}
 
 private:
-	TemporaryFolder	fFolder{"xvfb"};
-	ChildProcess	fProcess;
-	std::string		fDisplay;
+	TemporaryFolder fFolder{"xvfb"};
+	ChildProcess fProcess;
+	std::string fDisplay;
 };
 
 
@@ -107,7 +107,7 @@ settle(BWindow* window)
 
 // Settles the window until the condition holds, a bounded number of times:
 // events from outside (xdotool, a window manager) take their own way in.
-template<typename Condition>
+template <typename Condition>
 bool
 eventually(BWindow* window, Condition condition, int tries = 250)
 {
@@ -125,8 +125,9 @@ inline std::string
 window_id(const char* title)
 {
 	// This process's own window: other tests may show the same title.
-	std::string id = run_command("xdotool search --pid " + std::to_string(getpid())
-		+ " --name '^" + title + "$' 2>/dev/null | head -1");
+	std::string id = run_command("xdotool search --pid "
+		+ std::to_string(getpid()) + " --name '^" + title
+		+ "$' 2>/dev/null | head -1");
 	while (!id.empty() && (id.back() == '\n' || id.back() == ' '))
 		id.pop_back();
 	return id;
@@ -170,8 +171,8 @@ struct Screenshot {
 	}
 
 	// How many pixels of the rectangle (both edges in it) match.
-	int Count(int left, int top, int right, int bottom,
-		bool (*match)(uint32)) const
+	int
+	Count(int left, int top, int right, int bottom, bool (*match)(uint32)) const
 	{
 		int count = 0;
 		for (int y = top; y <= bottom; y++) {
@@ -190,11 +191,14 @@ take_screenshot(const std::string& png, Screenshot* shot)
 	run_command("import -window root '" + png + "' 2>/dev/null", &status);
 	if (status != 0)
 		return false;
-	std::string ppm = run_command("/usr/bin/convert '" + png + "' ppm:- 2>/dev/null");
+	std::string ppm = run_command(
+		"/usr/bin/convert '" + png + "' ppm:- 2>/dev/null");
 	// P6, width, height, maximum, then the raw bytes.
 	int width, height, maximum, consumed = 0;
 	if (sscanf(ppm.c_str(), "P6 %d %d %d%n", &width, &height, &maximum,
-			&consumed) != 3 || maximum != 255)
+			&consumed)
+			!= 3
+		|| maximum != 255)
 		return false;
 	size_t offset = consumed + 1;
 	if (ppm.size() < offset + size_t(width) * height * 3)
@@ -261,10 +265,10 @@ public:
 	bool IsMapped() const { return fCode != 0; }
 
 private:
-	::Display*	fDisplay = nullptr;
-	int			fCode = 0;
+	::Display* fDisplay = nullptr;
+	int fCode = 0;
 };
 
-}	// namespace display_test
+} // namespace display_test
 
 #endif

@@ -14,7 +14,7 @@ const char* const kTinyproxy = "/usr/bin/tinyproxy";
 const int kStartSeconds = 20;
 const int kAttempts = 5;
 
-}	// namespace
+} // namespace
 
 
 HttpProxy::HttpProxy() = default;
@@ -34,7 +34,8 @@ HttpProxy::Start()
 		return false;
 	}
 	if (access(kTinyproxy, X_OK) != 0) {
-		fError = std::string(kTinyproxy) + " is missing (scripts/setup.sh installs it)";
+		fError = std::string(kTinyproxy)
+			+ " is missing (scripts/setup.sh installs it)";
 		return false;
 	}
 	for (int attempt = 0; attempt < kAttempts; attempt++) {
@@ -45,15 +46,17 @@ HttpProxy::Start()
 		}
 		std::string config = fFolder.Path("tinyproxy.conf");
 		write_file(config,
-			"Port " + std::to_string(fPort) + "\n"
-			"Listen 127.0.0.1\n"
-			"Allow 127.0.0.0/8\n"
-			"Timeout 60\n"
-			"MaxClients 100\n"
-			"LogLevel Info\n"
-			"LogFile \"" + fFolder.Path("tinyproxy.log") + "\"\n");
-		if (!fProcess.Start({kTinyproxy, "-d", "-c", config}, fFolder.Path("output"),
-				false)) {
+			"Port " + std::to_string(fPort)
+				+ "\n"
+				  "Listen 127.0.0.1\n"
+				  "Allow 127.0.0.0/8\n"
+				  "Timeout 60\n"
+				  "MaxClients 100\n"
+				  "LogLevel Info\n"
+				  "LogFile \""
+				+ fFolder.Path("tinyproxy.log") + "\"\n");
+		if (!fProcess.Start({kTinyproxy, "-d", "-c", config},
+				fFolder.Path("output"), false)) {
 			fError = fProcess.Error();
 			return false;
 		}
@@ -63,7 +66,8 @@ HttpProxy::Start()
 		}
 		bool ended = !fProcess.Running();
 		fProcess.Stop();
-		fError = "tinyproxy did not start on port " + std::to_string(fPort) + ": " + Output();
+		fError = "tinyproxy did not start on port " + std::to_string(fPort)
+			+ ": " + Output();
 		// Ending early is what losing the port looks like; try another one.
 		if (!ended)
 			return false;
@@ -76,7 +80,8 @@ bool
 HttpProxy::_WaitUntilListening()
 {
 	// tinyproxy gives no ready signal; a connection it accepts is one.
-	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kStartSeconds);
+	auto deadline = std::chrono::steady_clock::now()
+		+ std::chrono::seconds(kStartSeconds);
 	while (std::chrono::steady_clock::now() < deadline) {
 		if (!fProcess.Running())
 			return false;
@@ -99,5 +104,6 @@ HttpProxy::Stop()
 std::string
 HttpProxy::Output() const
 {
-	return read_file(fFolder.Path("tinyproxy.log")) + read_file(fFolder.Path("output"));
+	return read_file(fFolder.Path("tinyproxy.log"))
+		+ read_file(fFolder.Path("output"));
 }

@@ -17,7 +17,7 @@ loopback(uint16_t port)
 	return address;
 }
 
-}	// namespace
+} // namespace
 
 
 int

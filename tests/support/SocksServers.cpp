@@ -55,11 +55,10 @@ program_exists(const char* path)
 	return access(path, X_OK) == 0;
 }
 
-}	// namespace
+} // namespace
 
 
-SocksServer::SocksServer(Kind kind, const std::string& password)
-	:
+SocksServer::SocksServer(Kind kind, const std::string& password) :
 	fAccountCreated(false),
 	fPort(0),
 	fRunning(false)
@@ -74,8 +73,8 @@ SocksServer::SocksServer(Kind kind, const std::string& password)
 			fProblem = "microsocks is not installed";
 			return;
 		}
-		std::vector<std::string> argv = {"/usr/bin/microsocks", "-i", "127.0.0.1",
-			"-p", port};
+		std::vector<std::string> argv = {"/usr/bin/microsocks", "-i",
+			"127.0.0.1", "-p", port};
 		if (!password.empty()) {
 			fUser = "tracklore";
 			argv.insert(argv.end(), {"-u", fUser, "-P", password});
@@ -132,7 +131,7 @@ SocksServer::_CreateAccount(const std::string& password)
 		fUser.c_str(), NULL};
 	int status = -1;
 	for (int attempt = 0; attempt < 20 && (status = run_tool(add)) != 0;
-			attempt++) {
+		 attempt++) {
 		// 9: the name exists, left over by a run that was killed.
 		if (status == 9) {
 			const char* remove[] = {"userdel", fUser.c_str(), NULL};
@@ -189,7 +188,8 @@ SocksServer::_LogTail() const
 }
 
 
-const SocksServerCase kMicrosocks = {"microsocks", SocksServer::kMicrosocks, false};
+const SocksServerCase kMicrosocks = {"microsocks", SocksServer::kMicrosocks,
+	false};
 const SocksServerCase kMicrosocksWithPassword = {"microsocksWithPassword",
 	SocksServer::kMicrosocks, true};
 const SocksServerCase kDante = {"dante", SocksServer::kDante, false};

@@ -39,7 +39,10 @@
 // with address type 1, and with REP 5 for a closed port.
 class SocksServer {
 public:
-	enum Kind { kMicrosocks, kDante };
+	enum Kind {
+		kMicrosocks,
+		kDante
+	};
 
 	// With a password, the server asks for user name and password; dante
 	// then makes up the account's name (User() tells it).
@@ -85,7 +88,7 @@ extern const SocksServerCase kDanteWithPassword;
 
 void PrintTo(const SocksServerCase& server, std::ostream* out);
 
-std::string socks_server_name(
-	const ::testing::TestParamInfo<SocksServerCase>& info);
+std::string
+socks_server_name(const ::testing::TestParamInfo<SocksServerCase>& info);
 
 #endif

@@ -15,8 +15,7 @@
 #include <filesystem>
 
 
-TestEnvironment::TestEnvironment()
-	:
+TestEnvironment::TestEnvironment() :
 	fFolder("test"),
 	fHome(fFolder.Path("home")),
 	fConfig(fHome + "/.config"),
@@ -93,8 +92,7 @@ struct Watchdog::Impl {
 };
 
 
-Watchdog::Watchdog(int seconds, const char* what)
-	:
+Watchdog::Watchdog(int seconds, const char* what) :
 	fImpl(new Impl)
 {
 	std::string label = what;

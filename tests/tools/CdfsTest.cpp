@@ -53,7 +53,8 @@ protected:
 	CdfsRun Cdfs(std::vector<std::string> arguments)
 	{
 		arguments.insert(arguments.begin(), kCdfs);
-		std::string outputPath = fEnvironment.Path("cdfs-output-" + std::to_string(fRuns++));
+		std::string outputPath = fEnvironment.Path(
+			"cdfs-output-" + std::to_string(fRuns++));
 		ChildProcess process;
 		CdfsRun run = {-1, "", {}};
 		if (!process.Start(arguments, outputPath, false)) {
@@ -102,7 +103,8 @@ cd_volume_names()
 		BDirectory root;
 		uint32 id;
 		if (volume.GetRootDirectory(&root) == B_OK
-			&& root.ReadAttr("CD:cddbid", B_INT32_TYPE, 0, &id, sizeof(id)) == sizeof(id)) {
+			&& root.ReadAttr("CD:cddbid", B_INT32_TYPE, 0, &id, sizeof(id))
+				== sizeof(id)) {
 			char name[B_FILE_NAME_LENGTH];
 			EXPECT_EQ(B_OK, volume.GetName(name));
 			names.push_back(name);
@@ -138,12 +140,14 @@ TEST_F(CdfsTest, ComputesTheDiscIdOfATableOfContents)
 		{{"--frames", "150,20000", "--leadout", "40000"}, "10021302"},
 		// 99 tracks of 2000 frames: the digit sums add up to 1401, and
 		// 1401 % 255 = 126 (0x7e); 2642 - 2 = 2640 seconds (0xa50).
-		{{"--lengths", [] {
-			std::string list = "2000";
-			for (int i = 1; i < 99; i++)
-				list += ",2000";
-			return list;
-		}()}, "7e0a5063"},
+		{{"--lengths",
+			 [] {
+				 std::string list = "2000";
+				 for (int i = 1; i < 99; i++)
+					 list += ",2000";
+				 return list;
+			 }()},
+			"7e0a5063"},
 	};
 	for (Case& test : cases) {
 		SCOPED_TRACE(test.discId);
@@ -162,7 +166,8 @@ TEST_F(CdfsTest, ComputesTheDiscIdOfATableOfContents)
 
 TEST_F(CdfsTest, MountsTheVolumeAndDropsTheToDoFile)
 {
-	CdfsRun mount = Cdfs({"mount", "--frames", "150,18000,36000", "--leadout", "51040"});
+	CdfsRun mount = Cdfs(
+		{"mount", "--frames", "150,18000,36000", "--leadout", "51040"});
 	ASSERT_EQ(0, mount.status) << mount.output;
 	EXPECT_EQ("Audio CD", mount.values["volume"]);
 	EXPECT_EQ(fVolumes + "/Audio CD", mount.values["mount point"]);
@@ -186,7 +191,8 @@ TEST_F(CdfsTest, MountsTheVolumeAndDropsTheToDoFile)
 		EXPECT_EQ((type_code)B_INT32_TYPE, info.type);
 		EXPECT_EQ(4, info.size);
 		uint32 id = 0;
-		EXPECT_EQ(4, root.ReadAttr("CD:cddbid", B_INT32_TYPE, 0, &id, sizeof(id)));
+		EXPECT_EQ(4,
+			root.ReadAttr("CD:cddbid", B_INT32_TYPE, 0, &id, sizeof(id)));
 		EXPECT_EQ(0x1402a603u, id);
 	}
 	EXPECT_TRUE(found);
@@ -206,10 +212,14 @@ TEST_F(CdfsTest, MountsTheVolumeAndDropsTheToDoFile)
 		ASSERT_EQ(B_OK, info.GetType(type));
 		EXPECT_STREQ("audio/x-cdda", type);
 		int32 number = 0;
-		EXPECT_EQ(4, node.ReadAttr("Audio:Track", B_INT32_TYPE, 0, &number, sizeof(number)));
+		EXPECT_EQ(4,
+			node.ReadAttr("Audio:Track", B_INT32_TYPE, 0, &number,
+				sizeof(number)));
 		EXPECT_EQ(i + 1, number);
 		char length[16] = {};
-		EXPECT_GT(node.ReadAttr("Audio:Length", B_STRING_TYPE, 0, length, sizeof(length) - 1), 0);
+		EXPECT_GT(node.ReadAttr("Audio:Length", B_STRING_TYPE, 0, length,
+					  sizeof(length) - 1),
+			0);
 		EXPECT_STREQ(lengths[i], length);
 	}
 
@@ -231,10 +241,12 @@ TEST_F(CdfsTest, MountsTheVolumeAndDropsTheToDoFile)
 	EXPECT_EQ(8u, mount.values["player key"].size());
 
 	// The key comes from the table of contents alone.
-	CdfsRun again = Cdfs({"mount", "--lengths", "17850,18000,15040", "--name", "Other"});
+	CdfsRun again = Cdfs(
+		{"mount", "--lengths", "17850,18000,15040", "--name", "Other"});
 	ASSERT_EQ(0, again.status) << again.output;
 	EXPECT_EQ(mount.values["player key"], again.values["player key"]);
-	CdfsRun other = Cdfs({"mount", "--lengths", "17850,18000,15041", "--name", "Third"});
+	CdfsRun other = Cdfs(
+		{"mount", "--lengths", "17850,18000,15041", "--name", "Third"});
 	ASSERT_EQ(0, other.status) << other.output;
 	EXPECT_NE(mount.values["player key"], other.values["player key"]);
 }
@@ -242,8 +254,8 @@ TEST_F(CdfsTest, MountsTheVolumeAndDropsTheToDoFile)
 
 TEST_F(CdfsTest, TakesAGivenNameIdAndKey)
 {
-	CdfsRun mount = Cdfs({"mount", "--lengths", "17850,18000,15040", "--id", "1a2b3c03",
-		"--key", "0000abcd", "--name", "Example"});
+	CdfsRun mount = Cdfs({"mount", "--lengths", "17850,18000,15040", "--id",
+		"1a2b3c03", "--key", "0000abcd", "--name", "Example"});
 	ASSERT_EQ(0, mount.status) << mount.output;
 	EXPECT_EQ("1a2b3c03", mount.values["disc id"]);
 	EXPECT_EQ("0000abcd", mount.values["player key"]);
@@ -257,33 +269,39 @@ TEST_F(CdfsTest, TakesAGivenNameIdAndKey)
 
 TEST_F(CdfsTest, MountsTheSameDiscTwiceAndEjectsByNameOrId)
 {
-	const std::vector<std::string> disc = {"mount", "--frames", "150,18000,36000",
-		"--leadout", "51040"};
+	const std::vector<std::string> disc = {"mount", "--frames",
+		"150,18000,36000", "--leadout", "51040"};
 	CdfsRun first = Cdfs(disc);
 	CdfsRun second = Cdfs(disc);
-	CdfsRun third = Cdfs({"mount", "--lengths", "1000,2000", "--name", "Other"});
+	CdfsRun third = Cdfs(
+		{"mount", "--lengths", "1000,2000", "--name", "Other"});
 	ASSERT_EQ(0, first.status) << first.output;
 	ASSERT_EQ(0, second.status) << second.output;
 	ASSERT_EQ(0, third.status) << third.output;
 	EXPECT_EQ("Audio CD 2", second.values["volume"]);
 	EXPECT_EQ(ToDoFolder() + "/1402a603-2", second.values["to-do file"]);
-	EXPECT_EQ((std::vector<std::string>{"Audio CD", "Audio CD 2", "Other"}), cd_volume_names());
+	EXPECT_EQ((std::vector<std::string>{"Audio CD", "Audio CD 2", "Other"}),
+		cd_volume_names());
 
 	CdfsRun list = Cdfs({"list"});
 	EXPECT_EQ(0, list.status);
 	std::vector<std::string> lines;
-	for (size_t start = 0, end; (end = list.output.find('\n', start)) != std::string::npos;
-			start = end + 1) {
+	for (size_t start = 0, end;
+		 (end = list.output.find('\n', start)) != std::string::npos;
+		 start = end + 1) {
 		lines.push_back(list.output.substr(start, end - start));
 	}
 	std::sort(lines.begin(), lines.end());
-	EXPECT_EQ((std::vector<std::string>{third.values["disc id"] + "\tOther\t" + fVolumes + "/Other",
-		"1402a603\tAudio CD\t" + fVolumes + "/Audio CD",
-		"1402a603\tAudio CD 2\t" + fVolumes + "/Audio CD 2"}), lines);
+	EXPECT_EQ((std::vector<std::string>{third.values["disc id"] + "\tOther\t"
+					  + fVolumes + "/Other",
+				  "1402a603\tAudio CD\t" + fVolumes + "/Audio CD",
+				  "1402a603\tAudio CD 2\t" + fVolumes + "/Audio CD 2"}),
+		lines);
 
 	CdfsRun byName = Cdfs({"eject", "Audio CD 2"});
 	EXPECT_EQ(0, byName.status) << byName.output;
-	EXPECT_EQ((std::vector<std::string>{"Audio CD", "Other"}), cd_volume_names());
+	EXPECT_EQ((std::vector<std::string>{"Audio CD", "Other"}),
+		cd_volume_names());
 
 	// An id ejects every volume of that disc.
 	CdfsRun second2 = Cdfs(disc);
@@ -295,7 +313,8 @@ TEST_F(CdfsTest, MountsTheSameDiscTwiceAndEjectsByNameOrId)
 
 	CdfsRun missing = Cdfs({"eject", "1402a603"});
 	EXPECT_EQ(1, missing.status);
-	EXPECT_NE(std::string::npos, missing.output.find("cdfs: ")) << missing.output;
+	EXPECT_NE(std::string::npos, missing.output.find("cdfs: "))
+		<< missing.output;
 
 	// Ejecting leaves the to-do files to the lookup.
 	BDirectory toDo(ToDoFolder().c_str());
@@ -325,11 +344,13 @@ TEST_F(CdfsTest, MountsAHundredTracks)
 	EXPECT_EQ(100, tracks.CountEntries());
 	EXPECT_TRUE(tracks.Contains("Track 99"));
 	EXPECT_TRUE(tracks.Contains("Track 100"));
-	std::string record = read_file(ToDoFolder() + "/" + mount.values["disc id"]);
+	std::string record = read_file(
+		ToDoFolder() + "/" + mount.values["disc id"]);
 	ASSERT_EQ(1612u, record.size());
 	EXPECT_EQ(std::string("\x64\0\0\0", 4), record.substr(0, 4));
 	// The last entry: start 150 + 99 * 750 = 74400, length 750.
-	EXPECT_EQ(std::string("\xa0\x22\x01\x00\xee\x02\x00\x00", 8), record.substr(4 + 99 * 16, 8));
+	EXPECT_EQ(std::string("\xa0\x22\x01\x00\xee\x02\x00\x00", 8),
+		record.substr(4 + 99 * 16, 8));
 }
 
 
@@ -354,7 +375,8 @@ TEST_F(CdfsTest, RefusesBadCommandsAndMountsNothing)
 		{{"mount", "--lengths", "100,0"}, 2},
 		{{"mount", "--lengths", "2147483000,2000"}, 2},
 		{{"mount", "--lengths", tooMany}, 2},
-		{{"mount", "--lengths", "100", "--frames", "150", "--leadout", "300"}, 2},
+		{{"mount", "--lengths", "100", "--frames", "150", "--leadout", "300"},
+			2},
 		{{"mount", "--lengths", "100", "--id", "xyz"}, 2},
 		{{"mount", "--lengths", "100", "--id", "123456789"}, 2},
 		{{"mount", "--lengths", "100", "--name"}, 2},
@@ -378,4 +400,4 @@ TEST_F(CdfsTest, RefusesBadCommandsAndMountsNothing)
 	EXPECT_FALSE(BEntry(ToDoFolder().c_str()).Exists());
 }
 
-}	// namespace
+} // namespace

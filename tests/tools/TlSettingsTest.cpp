@@ -26,7 +26,7 @@ tool(const std::string& arguments, std::string* output = nullptr,
 	return status;
 }
 
-}	// namespace
+} // namespace
 
 
 TEST(TlSettingsTest, SetsReadsAndNeverPrintsThePassword)
@@ -41,13 +41,16 @@ TEST(TlSettingsTest, SetsReadsAndNeverPrintsThePassword)
 	EXPECT_EQ(0, tool("get firewall_port", &output));
 	EXPECT_EQ("1080\n", output);
 	EXPECT_EQ(0, tool("list", &output));
-	EXPECT_NE(std::string::npos, output.find("cddb_host = \"cddb.example.org\""));
+	EXPECT_NE(std::string::npos,
+		output.find("cddb_host = \"cddb.example.org\""));
 	EXPECT_NE(std::string::npos, output.find("use_firewall = true"));
 	EXPECT_NE(std::string::npos, output.find("firewall_pass = (set)"));
 	EXPECT_EQ(std::string::npos, output.find("hunter2"));
 	// Without a Secret Service the password stays in the owner-only file.
-	EXPECT_NE(std::string::npos, read_file(environment.ConfigHome() + "/"
-		+ kSettingsFolder + "/" + kSettingsFile).find("hunter2"));
+	EXPECT_NE(std::string::npos,
+		read_file(environment.ConfigHome() + "/" + kSettingsFolder + "/"
+			+ kSettingsFile)
+			.find("hunter2"));
 }
 
 
@@ -56,7 +59,7 @@ TEST(TlSettingsTest, RefusesWhatTheStoreWouldIgnore)
 	TestEnvironment environment;
 	ASSERT_EQ(0, tool("set enabled bool true"));
 	const char* refused[] = {
-		"set enabled string yes",	// the key holds a bool
+		"set enabled string yes", // the key holds a bool
 		"set enabled bool maybe",
 		"set firewall_port int16 12x",
 		"set console_window rect 1,2,3",

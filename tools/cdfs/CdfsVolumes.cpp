@@ -73,7 +73,8 @@ valid_volume_name(const char* name)
 {
 	size_t length = strlen(name);
 	return length > 0 && length + kNameSuffixRoom < B_FILE_NAME_LENGTH
-		&& strchr(name, '/') == NULL && strcmp(name, ".") != 0 && strcmp(name, "..") != 0;
+		&& strchr(name, '/') == NULL && strcmp(name, ".") != 0
+		&& strcmp(name, "..") != 0;
 }
 
 
@@ -81,7 +82,8 @@ valid_volume_name(const char* name)
 // volume is built before it is moved in whole, and out of which an ejected
 // one is removed.
 status_t
-make_staging_folder(const std::string& volumes, BDirectory& staging, BEntry& stagingEntry)
+make_staging_folder(const std::string& volumes, BDirectory& staging,
+	BEntry& stagingEntry)
 {
 	BPath parentPath;
 	status_t status = BPath(volumes.c_str()).GetParent(&parentPath);
@@ -106,8 +108,8 @@ make_staging_folder(const std::string& volumes, BDirectory& staging, BEntry& sta
 
 
 status_t
-build_volume(BDirectory& staging, const std::string& name, const DiscToc& toc, uint32 discId,
-	std::string& failed)
+build_volume(BDirectory& staging, const std::string& name, const DiscToc& toc,
+	uint32 discId, std::string& failed)
 {
 	BDirectory root;
 	status_t status = staging.CreateDirectory(name.c_str(), &root);
@@ -115,8 +117,8 @@ build_volume(BDirectory& staging, const std::string& name, const DiscToc& toc, u
 		failed = "creating the volume's root folder";
 		return status;
 	}
-	status = attribute_status(
-		root.WriteAttr(kDiscIdAttribute, B_INT32_TYPE, 0, &discId, sizeof(discId)),
+	status = attribute_status(root.WriteAttr(kDiscIdAttribute, B_INT32_TYPE, 0,
+								  &discId, sizeof(discId)),
 		sizeof(discId));
 	if (status != B_OK) {
 		failed = "writing the attribute CD:cddbid";
@@ -143,14 +145,16 @@ build_volume(BDirectory& staging, const std::string& name, const DiscToc& toc, u
 		if (status != B_OK)
 			return status;
 		int32 number = i + 1;
-		status = attribute_status(
-			file.WriteAttr(kTrackNumberAttribute, B_INT32_TYPE, 0, &number, sizeof(number)),
+		status = attribute_status(file.WriteAttr(kTrackNumberAttribute,
+									  B_INT32_TYPE, 0, &number, sizeof(number)),
 			sizeof(number));
 		if (status != B_OK)
 			return status;
 		std::string length = format_playing_time(toc.Length(i));
-		status = attribute_status(file.WriteAttr(kTrackLengthAttribute, B_STRING_TYPE, 0,
-			length.c_str(), length.size() + 1), length.size() + 1);
+		status = attribute_status(file.WriteAttr(kTrackLengthAttribute,
+									  B_STRING_TYPE, 0, length.c_str(),
+									  length.size() + 1),
+			length.size() + 1);
 		if (status != B_OK)
 			return status;
 	}
@@ -170,8 +174,9 @@ describe_volume(BVolume& volume, MountedDisc& disc)
 	if (status != B_OK)
 		return status;
 	uint32 discId;
-	if (root.ReadAttr(kDiscIdAttribute, B_INT32_TYPE, 0, &discId, sizeof(discId))
-			!= (ssize_t)sizeof(discId)) {
+	if (root.ReadAttr(kDiscIdAttribute, B_INT32_TYPE, 0, &discId,
+			sizeof(discId))
+		!= (ssize_t)sizeof(discId)) {
 		return B_BAD_TYPE;
 	}
 	char name[B_FILE_NAME_LENGTH];
@@ -264,12 +269,12 @@ parse_disc_id(const char* text, uint32& discId)
 	return true;
 }
 
-}	// namespace
+} // namespace
 
 
 status_t
-mount_disc(const DiscToc& toc, const char* requestedName, uint32 discId, int32 playerKey,
-	MountedDisc& disc, std::string& failed)
+mount_disc(const DiscToc& toc, const char* requestedName, uint32 discId,
+	int32 playerKey, MountedDisc& disc, std::string& failed)
 {
 	if (!valid_volume_name(requestedName)) {
 		failed = "the volume name";
@@ -321,7 +326,8 @@ mount_disc(const DiscToc& toc, const char* requestedName, uint32 discId, int32 p
 	BVolume volume;
 	while (roster.GetNextVolume(&volume) == B_OK) {
 		MountedDisc candidate;
-		if (describe_volume(volume, candidate) == B_OK && candidate.name == name) {
+		if (describe_volume(volume, candidate) == B_OK
+			&& candidate.name == name) {
 			disc = candidate;
 			break;
 		}
@@ -333,7 +339,8 @@ mount_disc(const DiscToc& toc, const char* requestedName, uint32 discId, int32 p
 
 	disc.playerKey = playerKey;
 	failed = "writing the to-do file";
-	status = write_to_do_file(toc.Record(discId, playerKey), discId, disc.toDoFile);
+	status = write_to_do_file(toc.Record(discId, playerKey), discId,
+		disc.toDoFile);
 	if (status != B_OK) {
 		// A volume without its to-do file would never be looked up.
 		unmount(volumes, disc);
@@ -345,7 +352,8 @@ mount_disc(const DiscToc& toc, const char* requestedName, uint32 discId, int32 p
 
 
 status_t
-eject_discs(const char* nameOrId, std::vector<MountedDisc>& ejected, std::string& failed)
+eject_discs(const char* nameOrId, std::vector<MountedDisc>& ejected,
+	std::string& failed)
 {
 	std::vector<MountedDisc> mounted;
 	status_t status = list_discs(mounted);

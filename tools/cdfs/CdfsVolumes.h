@@ -23,8 +23,8 @@ struct MountedDisc {
 // while the name is taken) and drops its to-do file into cdda/TODO under
 // the user settings folder. On failure nothing stays mounted and failed
 // says which step failed.
-status_t mount_disc(const DiscToc& toc, const char* name, uint32 discId, int32 playerKey,
-	MountedDisc& disc, std::string& failed);
+status_t mount_disc(const DiscToc& toc, const char* name, uint32 discId,
+	int32 playerKey, MountedDisc& disc, std::string& failed);
 
 // Unmounts and removes every CD volume of that name or, when no volume has
 // that name and it is eight hexadecimal digits, of that disc id. The

@@ -30,12 +30,16 @@ int
 usage()
 {
 	fprintf(stderr,
-		"usage: cdfs mount --frames START,... --leadout FRAME [--name NAME] [--id HEX] [--key HEX]\n"
-		"       cdfs mount --lengths LENGTH,... [--name NAME] [--id HEX] [--key HEX]\n"
+		"usage: cdfs mount --frames START,... --leadout FRAME [--name NAME] "
+		"[--id HEX] [--key HEX]\n"
+		"       cdfs mount --lengths LENGTH,... [--name NAME] [--id HEX] "
+		"[--key HEX]\n"
 		"       cdfs eject NAME|DISCID\n"
 		"       cdfs list\n"
-		"Frames are 1/75 s from the start of the disc; with --lengths the first\n"
-		"track starts at frame %d.\n", (int)DiscToc::kFirstTrackFrame);
+		"Frames are 1/75 s from the start of the disc; with --lengths the "
+		"first\n"
+		"track starts at frame %d.\n",
+		(int)DiscToc::kFirstTrackFrame);
 	return kExitUsage;
 }
 
@@ -96,7 +100,8 @@ mount(int argc, char** argv)
 		else if (strcmp(argv[i], "--key") == 0)
 			target = &key;
 		if (target == NULL || i + 1 >= argc) {
-			fprintf(stderr, "cdfs: unknown or incomplete option '%s'\n", argv[i]);
+			fprintf(stderr, "cdfs: unknown or incomplete option '%s'\n",
+				argv[i]);
 			return usage();
 		}
 		*target = argv[++i];
@@ -107,8 +112,10 @@ mount(int argc, char** argv)
 	status_t status;
 	if (frames != NULL && leadOut != NULL && lengths == NULL) {
 		int32 leadOutFrame;
-		if (!parse_frame_list(frames, values) || !parse_int32(leadOut, leadOutFrame)) {
-			fprintf(stderr, "cdfs: --frames and --leadout take decimal frame numbers\n");
+		if (!parse_frame_list(frames, values)
+			|| !parse_int32(leadOut, leadOutFrame)) {
+			fprintf(stderr,
+				"cdfs: --frames and --leadout take decimal frame numbers\n");
 			return usage();
 		}
 		status = toc.SetFrames(values, leadOutFrame);
@@ -119,12 +126,15 @@ mount(int argc, char** argv)
 		}
 		status = toc.SetLengths(values);
 	} else {
-		fprintf(stderr, "cdfs: give either --frames with --leadout, or --lengths\n");
+		fprintf(stderr,
+			"cdfs: give either --frames with --leadout, or --lengths\n");
 		return usage();
 	}
 	if (status != B_OK) {
-		fprintf(stderr, "cdfs: not a table of contents: 1 to %d tracks starting at rising "
-			"frames, the lead-out after the last start\n", (int)DiscToc::kMaxTracks);
+		fprintf(stderr,
+			"cdfs: not a table of contents: 1 to %d tracks starting at rising "
+			"frames, the lead-out after the last start\n",
+			(int)DiscToc::kMaxTracks);
 		return kExitUsage;
 	}
 
@@ -167,7 +177,8 @@ eject(int argc, char** argv)
 	std::string failed;
 	status_t status = eject_discs(argv[0], ejected, failed);
 	for (const MountedDisc& disc : ejected)
-		printf("ejected: %s (%08x)\n", disc.name.c_str(), (unsigned)disc.discId);
+		printf("ejected: %s (%08x)\n", disc.name.c_str(),
+			(unsigned)disc.discId);
 	if (status != B_OK)
 		return fail(failed, status);
 	return 0;
@@ -189,7 +200,7 @@ list(int argc, char**)
 	return 0;
 }
 
-}	// namespace
+} // namespace
 
 
 int

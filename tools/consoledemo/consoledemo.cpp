@@ -30,8 +30,10 @@ main(int argc, char** argv)
 		else if (strcmp(argv[i], "--stay") == 0 && i + 1 < argc)
 			stay = atof(argv[++i]);
 		else {
-			fprintf(stderr, "usage: %s [--lines N] [--png FILE] "
-				"[--stay SECONDS]\n", argv[0]);
+			fprintf(stderr,
+				"usage: %s [--lines N] [--png FILE] "
+				"[--stay SECONDS]\n",
+				argv[0]);
 			return 2;
 		}
 	}
@@ -42,8 +44,8 @@ main(int argc, char** argv)
 
 	for (int i = 1; i <= lines; i++) {
 		console->Print("Line %d: looking up disc %08x on the server, "
-			"then renaming its tracks after the chosen format.\n", i,
-			0x7a0b5e09 + i);
+					   "then renaming its tracks after the chosen format.\n",
+			i, 0x7a0b5e09 + i);
 	}
 
 	if (console->Lock()) {

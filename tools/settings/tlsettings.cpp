@@ -25,7 +25,8 @@ namespace {
 int
 usage(const char* program)
 {
-	fprintf(stderr, "usage: %s list\n"
+	fprintf(stderr,
+		"usage: %s list\n"
 		"       %s get KEY\n"
 		"       %s set KEY string|bool|int32|int16|rect VALUE|-\n",
 		program, program, program);
@@ -54,12 +55,11 @@ value_text(Settings* settings, const char* key, type_code type)
 		case B_INT16_TYPE:
 			text << (int32)settings->GetInt16(key);
 			break;
-		case B_RECT_TYPE:
-		{
+		case B_RECT_TYPE: {
 			BRect rect = settings->GetRect(key);
 			char buffer[128];
-			snprintf(buffer, sizeof(buffer), "%g,%g,%g,%g", rect.left,
-				rect.top, rect.right, rect.bottom);
+			snprintf(buffer, sizeof(buffer), "%g,%g,%g,%g", rect.left, rect.top,
+				rect.right, rect.bottom);
 			text = buffer;
 			break;
 		}
@@ -116,7 +116,7 @@ set_value(Settings* settings, const char* key, const char* type,
 	return true;
 }
 
-}	// namespace
+} // namespace
 
 
 int
@@ -135,9 +135,10 @@ main(int argc, char** argv)
 	if (strcmp(argv[1], "list") == 0 && argc == 2) {
 		char* name;
 		type_code type;
-		for (int32 i = 0; settings->GetInfo(B_ANY_TYPE, i, &name, &type) == B_OK;
-				i++) {
-			printf("%s = %s\n", name, value_text(settings, name, type).String());
+		for (int32 i = 0;
+			 settings->GetInfo(B_ANY_TYPE, i, &name, &type) == B_OK; i++) {
+			printf("%s = %s\n", name,
+				value_text(settings, name, type).String());
 		}
 		return 0;
 	}
@@ -154,16 +155,18 @@ main(int argc, char** argv)
 
 	if (strcmp(argv[1], "set") == 0 && argc == 5) {
 		// The store keeps a key's type: another type would change nothing.
-		static const struct { const char* name; type_code type; } kTypes[] = {
-			{"string", B_STRING_TYPE}, {"bool", B_BOOL_TYPE},
+		static const struct {
+			const char* name;
+			type_code type;
+		} kTypes[] = {{"string", B_STRING_TYPE}, {"bool", B_BOOL_TYPE},
 			{"int32", B_INT32_TYPE}, {"int16", B_INT16_TYPE},
 			{"rect", B_RECT_TYPE}};
 		type_code stored;
 		if (settings->GetInfo(argv[2], &stored) == B_OK) {
 			for (const auto& known : kTypes) {
 				if (strcmp(known.name, argv[3]) == 0 && known.type != stored) {
-					fprintf(stderr, "%s: \"%s\" holds another type\n",
-						argv[0], argv[2]);
+					fprintf(stderr, "%s: \"%s\" holds another type\n", argv[0],
+						argv[2]);
 					return 2;
 				}
 			}
@@ -173,7 +176,8 @@ main(int argc, char** argv)
 			|| !set_value(settings, argv[2], argv[3], value.String())) {
 			fprintf(stderr, "%s: \"%s\" is not a %s value\n", argv[0],
 				strcmp(argv[2], kFirewallPasswordKey) == 0 ? "(the password)"
-					: value.String(), argv[3]);
+														   : value.String(),
+				argv[3]);
 			return 2;
 		}
 		Settings::Save();

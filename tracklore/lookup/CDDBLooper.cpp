@@ -24,14 +24,13 @@ namespace {
 const bigtime_t kNewFileDelay = 100000;
 
 const char* const kAboutText = "Tracklore V2.0beta\n"
-	"Written by the Tracklore developers.\n"
-	"Write to tracklore@example.org";
+							   "Written by the Tracklore developers.\n"
+							   "Write to tracklore@example.org";
 
-}	// namespace
+} // namespace
 
 
-CDDBLooper::CDDBLooper()
-	:
+CDDBLooper::CDDBLooper() :
 	BLooper("Tracklore", B_NORMAL_PRIORITY, B_LOOPER_PORT_DEFAULT_CAPACITY),
 	fConsoleWindow(NULL)
 {
@@ -69,8 +68,7 @@ CDDBLooper::MessageReceived(BMessage* message)
 			(void)stop_watching(this, NULL);
 			break;
 
-		case B_NODE_MONITOR:
-		{
+		case B_NODE_MONITOR: {
 			int32 opcode;
 			if (message->FindInt32("opcode", &opcode) != B_OK
 				|| opcode != B_ENTRY_CREATED) {
@@ -104,11 +102,10 @@ CDDBLooper::MessageReceived(BMessage* message)
 			}
 			break;
 
-		case B_ABOUT_REQUESTED:
-		{
+		case B_ABOUT_REQUESTED: {
 			// Runs and closes on its own; the looper goes on at once.
-			BAlert* alert = new BAlert("About Tracklore", kAboutText, "OK", NULL,
-				NULL, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+			BAlert* alert = new BAlert("About Tracklore", kAboutText, "OK",
+				NULL, NULL, B_WIDTH_AS_USUAL, B_INFO_ALERT);
 			// An alert that cannot run shows nothing, and the looper goes on.
 			(void)alert->Go(NULL);
 			break;

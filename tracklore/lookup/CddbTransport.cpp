@@ -49,7 +49,7 @@ append_encoded(BString& request, const char* text)
 		else if (is_unreserved(*c))
 			request += (char)*c;
 		else {
-			char escape[4] = { '%', kHex[*c >> 4], kHex[*c & 0xf], '\0' };
+			char escape[4] = {'%', kHex[*c >> 4], kHex[*c & 0xf], '\0'};
 			request += escape;
 		}
 	}
@@ -108,10 +108,10 @@ send_all(BNetEndpoint& endpoint, const BString& request)
 
 
 enum receive_result {
-	kAnswerComplete,	// the server closed the connection
-	kAnswerFull,		// the buffer is full and more was sent
-	kAnswerFailed		// an error or the time-out before the buffer was full
-						// or the server closed
+	kAnswerComplete, // the server closed the connection
+	kAnswerFull,	 // the buffer is full and more was sent
+	kAnswerFailed	 // an error or the time-out before the buffer was full
+					 // or the server closed
 };
 
 
@@ -157,7 +157,7 @@ receive_answer(BNetEndpoint& endpoint, char* buffer, int32 size,
 	return result;
 }
 
-}	// namespace
+} // namespace
 
 
 bigtime_t

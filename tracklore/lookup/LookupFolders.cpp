@@ -31,7 +31,7 @@ in_folder(directory_which which, const char* relative)
 	return path;
 }
 
-}	// namespace
+} // namespace
 
 
 BPath

@@ -46,7 +46,8 @@ CDDBLooper::RenameCdfsFiles(CDFS_TOC* toc)
 
 		uint32 discId = 0;
 		if (root.ReadAttr(kDiscIdAttribute, B_INT32_TYPE, 0, &discId,
-				sizeof(discId)) != (ssize_t)sizeof(discId)
+				sizeof(discId))
+				!= (ssize_t)sizeof(discId)
 			|| discId != toc->disc_id) {
 			continue;
 		}
@@ -78,7 +79,8 @@ CDDBLooper::_RenameVolume(BVolume& volume, uint32 discId, bool& endWalk)
 	ssize_t read = recordFile.Read(buffer, size);
 	if (read != size) {
 		free(buffer);
-		Console()->Print("Read too few bytes from 0x%08x.\n", (unsigned int)discId);
+		Console()->Print("Read too few bytes from 0x%08x.\n",
+			(unsigned int)discId);
 		return -1;
 	}
 	MemFile reader(buffer, (int)size);
@@ -127,7 +129,8 @@ CDDBLooper::_RenameVolume(BVolume& volume, uint32 discId, bool& endWalk)
 		if (tracks.InitCheck() != B_OK
 			|| tracks.FindEntry(oldName, &entry, false) != B_OK
 			|| !entry.Exists()) {
-			Console()->Print("'%s' doesn't exist, but was expected!\n", oldName);
+			Console()->Print("'%s' doesn't exist, but was expected!\n",
+				oldName);
 			Console()->Print("Path was: '%s'\n",
 				trackPath.Path() != NULL ? trackPath.Path() : "");
 			return -1;

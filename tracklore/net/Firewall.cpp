@@ -51,24 +51,20 @@ wipe(void* memory, size_t length)
 // longer. The endpoint gets its own time-out back at the end.
 class Handshake {
 public:
-	Handshake(BNetEndpoint* endpoint, BString* reason)
-		:
+	Handshake(BNetEndpoint* endpoint, BString* reason) :
 		fEndpoint(endpoint),
 		fReason(reason),
 		fTimeout(endpoint->Timeout()),
-		fDeadline(fTimeout == B_INFINITE_TIMEOUT
-			? B_INFINITE_TIMEOUT : system_time() + fTimeout)
+		fDeadline(fTimeout == B_INFINITE_TIMEOUT ? B_INFINITE_TIMEOUT
+												 : system_time() + fTimeout)
 	{
 	}
 
-	~Handshake()
-	{
-		fEndpoint->SetTimeout(fTimeout);
-	}
+	~Handshake() { fEndpoint->SetTimeout(fTimeout); }
 
 	int Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
-	int FailAndClose(const char* format, ...)
-		__attribute__((format(printf, 2, 3)));
+	int
+	FailAndClose(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 	// Both answer false after recording why.
 	bool Send(const uint8* message, size_t length, const char* what);
@@ -136,7 +132,8 @@ Handshake::Send(const uint8* message, size_t length, const char* what)
 	size_t sent = 0;
 	while (sent < length) {
 		if (!_TimeLeft()) {
-			Fail("could not send the %s: %s", what, strerror_status(B_TIMED_OUT));
+			Fail("could not send the %s: %s", what,
+				strerror_status(B_TIMED_OUT));
 			return false;
 		}
 		int32 result = fEndpoint->Send(message + sent, length - sent, 0);
@@ -162,7 +159,8 @@ Handshake::Receive(uint8* buffer, size_t length, const char* what)
 			Fail("no %s received: %s", what, strerror_status(B_TIMED_OUT));
 			return false;
 		}
-		int32 result = fEndpoint->Receive(buffer + received, length - received, 0);
+		int32 result = fEndpoint->Receive(buffer + received, length - received,
+			0);
 		if (result == 0) {
 			Fail("closed the connection before its %s was complete", what);
 			return false;
@@ -176,7 +174,7 @@ Handshake::Receive(uint8* buffer, size_t length, const char* what)
 	return true;
 }
 
-}	// namespace
+} // namespace
 
 
 const char*
@@ -229,15 +227,18 @@ connect_through_firewall(BNetEndpoint* endpoint, const char* firewallHost,
 	// Refuse up front what the protocol cannot carry, before any traffic.
 	if (authenticate && userLength > kMaxFieldLength) {
 		return handshake.Fail("the user name is longer than the %zu bytes "
-			"that SOCKS 5 can carry", kMaxFieldLength);
+							  "that SOCKS 5 can carry",
+			kMaxFieldLength);
 	}
 	if (passwordLength > kMaxFieldLength) {
 		return handshake.Fail("the password is longer than the %zu bytes "
-			"that SOCKS 5 can carry", kMaxFieldLength);
+							  "that SOCKS 5 can carry",
+			kMaxFieldLength);
 	}
 	if (hostLength > kMaxFieldLength) {
 		return handshake.Fail("the host name is longer than the %zu bytes "
-			"that SOCKS 5 can carry", kMaxFieldLength);
+							  "that SOCKS 5 can carry",
+			kMaxFieldLength);
 	}
 
 	// The settings keep the port in 16 signed bits; its bits are the port.
@@ -245,8 +246,8 @@ connect_through_firewall(BNetEndpoint* endpoint, const char* firewallHost,
 	status_t status = endpoint->Connect(firewallHost, firewallPortNumber);
 	if (status < 0) {
 		return handshake.Fail("could not connect to %s:%u: %s",
-			firewallHost != NULL ? firewallHost : "", (unsigned)firewallPortNumber,
-			strerror_status(status));
+			firewallHost != NULL ? firewallHost : "",
+			(unsigned)firewallPortNumber, strerror_status(status));
 	}
 
 	uint8 buffer[kBufferSize];
@@ -265,7 +266,7 @@ connect_through_firewall(BNetEndpoint* endpoint, const char* firewallHost,
 	const uint8 method = buffer[1];
 	if (method == kMethodRefused) {
 		return handshake.FailAndClose("accepts none of the offered "
-			"authentication methods");
+									  "authentication methods");
 	}
 
 	// Any other choice than user name and password, normally "none", goes
@@ -289,7 +290,8 @@ connect_through_firewall(BNetEndpoint* endpoint, const char* firewallHost,
 			return -1;
 		if (buffer[1] != kAuthAccepted) {
 			return handshake.Fail("refused the user name \"%s\" or its "
-				"password", user);
+								  "password",
+				user);
 		}
 	}
 
@@ -311,8 +313,7 @@ connect_through_firewall(BNetEndpoint* endpoint, const char* firewallHost,
 	const uint8 reply = buffer[1];
 	if (reply != kReplySucceeded) {
 		return handshake.FailAndClose("refused the connection to %s:%u: %s",
-			host, (unsigned)port,
-			socks_refusal_text(reply));
+			host, (unsigned)port, socks_refusal_text(reply));
 	}
 
 	// The bound address and port are of no use here; what is left of them

@@ -22,7 +22,7 @@ store_lock()
 	return lock;
 }
 
-}	// namespace
+} // namespace
 
 
 Settings::Settings()

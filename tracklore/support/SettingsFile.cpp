@@ -17,11 +17,10 @@ const mode_t kFileMode = 0600;
 const mode_t kFolderMode = 0755;
 const mode_t kStagingMode = 0700;
 
-}	// namespace
+} // namespace
 
 
-SettingsFile::SettingsFile(const char* base, const char* leaf)
-	:
+SettingsFile::SettingsFile(const char* base, const char* leaf) :
 	fLeaf(leaf)
 {
 	fStatus = find_directory(B_USER_SETTINGS_DIRECTORY, &fFolder, false, NULL);

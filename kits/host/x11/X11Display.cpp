@@ -16,8 +16,7 @@
 
 namespace BPrivate {
 
-X11Display::X11Display(::Display* display)
-	:
+X11Display::X11Display(::Display* display) :
 	fDisplay(display),
 	fScreen(DefaultScreen(display)),
 	fWakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
@@ -256,4 +255,4 @@ create_x11_display(const char* name)
 	return new X11Display(display);
 }
 
-}	// namespace BPrivate
+} // namespace BPrivate

@@ -59,10 +59,14 @@ uint32
 button_bit(unsigned int button)
 {
 	switch (button) {
-		case Button1: return kHostPrimaryButton;
-		case Button2: return kHostTertiaryButton;
-		case Button3: return kHostSecondaryButton;
-		default: return 0;
+		case Button1:
+			return kHostPrimaryButton;
+		case Button2:
+			return kHostTertiaryButton;
+		case Button3:
+			return kHostSecondaryButton;
+		default:
+			return 0;
 	}
 }
 
@@ -71,6 +75,7 @@ button_bit(unsigned int button)
 int32
 special_key(KeySym sym)
 {
+	// clang-format off
 	switch (sym) {
 		case XK_BackSpace: return kHostBackspaceKey;
 		case XK_Return: case XK_KP_Enter: return kHostReturnKey;
@@ -88,9 +93,10 @@ special_key(KeySym sym)
 		case XK_Page_Down: return kHostPageDownKey;
 		default: return kHostNoSpecialKey;
 	}
+	// clang-format on
 }
 
-}	// namespace
+} // namespace
 
 
 std::shared_ptr<WindowRecord>
@@ -129,13 +135,12 @@ X11Display::_HandleEvent(XEvent& xevent)
 	HostEvent event;
 	event.when = now_micros();
 	switch (xevent.type) {
-		case Expose:
-		{
+		case Expose: {
 			std::lock_guard<std::mutex> guard(record->lock);
-			record->dirty = record->dirty | IntRect(xevent.xexpose.x,
-				xevent.xexpose.y,
-				xevent.xexpose.x + xevent.xexpose.width - 1,
-				xevent.xexpose.y + xevent.xexpose.height - 1);
+			record->dirty = record->dirty
+				| IntRect(xevent.xexpose.x, xevent.xexpose.y,
+					xevent.xexpose.x + xevent.xexpose.width - 1,
+					xevent.xexpose.y + xevent.xexpose.height - 1);
 			break;
 		}
 		case MapNotify:
@@ -144,8 +149,7 @@ X11Display::_HandleEvent(XEvent& xevent)
 		case UnmapNotify:
 			record->mapped = false;
 			break;
-		case ConfigureNotify:
-		{
+		case ConfigureNotify: {
 			int x = xevent.xconfigure.x;
 			int y = xevent.xconfigure.y;
 			if (!xevent.xconfigure.send_event) {
@@ -190,8 +194,7 @@ X11Display::_HandleEvent(XEvent& xevent)
 			_Deliver(*record, event);
 			break;
 		case ButtonPress:
-		case ButtonRelease:
-		{
+		case ButtonRelease: {
 			XButtonEvent& b = xevent.xbutton;
 			event.x = b.x;
 			event.y = b.y;
@@ -233,8 +236,7 @@ X11Display::_HandleEvent(XEvent& xevent)
 			_Deliver(*record, event);
 			break;
 		case KeyPress:
-		case KeyRelease:
-		{
+		case KeyRelease: {
 			XKeyEvent& k = xevent.xkey;
 			event.kind = xevent.type == KeyPress ? kHostKeyDown : kHostKeyUp;
 			event.key = k.keycode;
@@ -259,8 +261,8 @@ X11Display::_HandleEvent(XEvent& xevent)
 			if (event.special == kHostNoSpecialKey) {
 				if (length <= 0)
 					break;
-				memcpy(event.bytes, text, std::min<int>(length,
-					sizeof(event.bytes) - 1));
+				memcpy(event.bytes, text,
+					std::min<int>(length, sizeof(event.bytes) - 1));
 			}
 			_Deliver(*record, event);
 			break;
@@ -273,4 +275,4 @@ X11Display::_HandleEvent(XEvent& xevent)
 }
 
 
-}	// namespace BPrivate
+} // namespace BPrivate

@@ -13,12 +13,15 @@ namespace shelf {
 
 class Thing : public BHandler {
 public:
-	Thing() : BHandler("thing") {}
+	Thing() :
+		BHandler("thing")
+	{
+	}
 };
 
-}	// namespace shelf
+} // namespace shelf
 
-}	// namespace
+} // namespace
 
 
 TEST(ArchivableTest, ArchiveRecordsTheClassOfTheObject)

@@ -59,10 +59,12 @@ const uint32 kGone = 'GONE';
 // Records every message; 'quit' makes it call Quit() from its own thread.
 class RecordingLooper : public BLooper {
 public:
-	RecordingLooper(Journal& journal, int32 capacity
-			= B_LOOPER_PORT_DEFAULT_CAPACITY)
-		: BLooper("recording", B_NORMAL_PRIORITY, capacity),
-		  fJournal(journal) {}
+	RecordingLooper(Journal& journal,
+		int32 capacity = B_LOOPER_PORT_DEFAULT_CAPACITY) :
+		BLooper("recording", B_NORMAL_PRIORITY, capacity),
+		fJournal(journal)
+	{
+	}
 
 	~RecordingLooper() override { fJournal.Add(kGone); }
 
@@ -71,14 +73,14 @@ public:
 		switch (message->what) {
 			case 'quit':
 				Quit();
-				fJournal.Add('AFTR');	// never reached
+				fJournal.Add('AFTR'); // never reached
 				break;
 			case 'lckd':
 				fJournal.Add(IsLocked() && LockingThread() == Thread()
-					? 'lckd' : 'unlk');
+						? 'lckd'
+						: 'unlk');
 				break;
-			case 'fill':
-			{
+			case 'fill': {
 				// From its own thread a full port answers at once.
 				int32 posted = 0;
 				status_t status;
@@ -88,8 +90,7 @@ public:
 				fJournal.Add(status == B_WOULD_BLOCK ? 'wblk' : 'fail');
 				break;
 			}
-			case 'echo':
-			{
+			case 'echo': {
 				BMessage reply('ecco');
 				// A message of the test's own takes every field, and the sender
 				// waits for it.
@@ -97,8 +98,7 @@ public:
 				(void)message->SendReply(&reply);
 				break;
 			}
-			case 'gate':
-			{
+			case 'gate': {
 				// Holds the looper's thread until the test opens the gate.
 				fJournal.Add('gate');
 				std::unique_lock<std::mutex> guard(fGateLock);
@@ -110,7 +110,8 @@ public:
 			case 'keep':
 				fKept = DetachCurrentMessage();
 				fJournal.Add(message == fKept && CurrentMessage() == NULL
-					? 'kept' : 'lost');
+						? 'kept'
+						: 'lost');
 				break;
 			default:
 				if (message->what >= 1000)
@@ -143,8 +144,12 @@ protected:
 
 class RecordingHandler : public BHandler {
 public:
-	RecordingHandler(Journal& journal, uint32 tag)
-		: BHandler("recorder"), fJournal(journal), fTag(tag) {}
+	RecordingHandler(Journal& journal, uint32 tag) :
+		BHandler("recorder"),
+		fJournal(journal),
+		fTag(tag)
+	{
+	}
 
 	void MessageReceived(BMessage* message) override
 	{
@@ -176,7 +181,7 @@ start(Journal& journal, int32 capacity = B_LOOPER_PORT_DEFAULT_CAPACITY)
 	return looper;
 }
 
-}	// namespace
+} // namespace
 
 
 TEST(LooperTest, DispatchesPostedMessagesInOrderOnItsThread)
@@ -328,7 +333,8 @@ TEST(LooperTest, AFullPortBlocksOthersAndRefusesItsOwnThread)
 	BMessage message(9);
 	for (int32 i = 0; i < 3; i++)
 		ASSERT_EQ(B_OK, messenger.SendMessage(&message, (BHandler*)NULL, 0));
-	EXPECT_EQ(B_WOULD_BLOCK, messenger.SendMessage(&message, (BHandler*)NULL, 0));
+	EXPECT_EQ(B_WOULD_BLOCK,
+		messenger.SendMessage(&message, (BHandler*)NULL, 0));
 	EXPECT_EQ(B_TIMED_OUT,
 		messenger.SendMessage(&message, (BHandler*)NULL, 1000));
 
@@ -490,12 +496,17 @@ TEST(LooperTest, ASynchronousSendToItsOwnThreadIsRefused)
 
 	class SelfSender : public BLooper {
 	public:
-		SelfSender(Journal& journal) : fJournal(journal) {}
+		SelfSender(Journal& journal) :
+			fJournal(journal)
+		{
+		}
 		void MessageReceived(BMessage* /*message*/) override
 		{
 			BMessage reply;
 			fJournal.Add(BMessenger(this).SendMessage('self', &reply)
-				== B_MESSAGE_TO_SELF ? 'refu' : 'sent');
+						== B_MESSAGE_TO_SELF
+					? 'refu'
+					: 'sent');
 		}
 		Journal& fJournal;
 	};
@@ -553,7 +564,10 @@ TEST(LooperTest, MessengersOfManyThreadsAcrossTheLoopersEnd)
 
 	class Counter : public BLooper {
 	public:
-		Counter() : BLooper("counter", B_NORMAL_PRIORITY, 10) {}
+		Counter() :
+			BLooper("counter", B_NORMAL_PRIORITY, 10)
+		{
+		}
 		void MessageReceived(BMessage* /*message*/) override { fCount++; }
 		int32 fCount = 0;
 	};

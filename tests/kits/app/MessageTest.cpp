@@ -88,7 +88,7 @@ with_size(std::string bytes, size_t size)
 
 const char* kFortyTwo = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEF";
 
-}	// namespace
+} // namespace
 
 
 // #pragma mark - the flattened form, byte for byte
@@ -103,7 +103,7 @@ TEST(MessageFlattenTest, ChecksumOfTheWorkedExample)
 	ASSERT_EQ(B_OK, message.AddData("x", B_RAW_TYPE, raw.data(), raw.size()));
 	std::string bytes = flatten(message);
 	ASSERT_EQ(0x192u, bytes.size());
-	EXPECT_EQ("01000192", hex(bytes.substr(4, 4)));	// 0x92010001
+	EXPECT_EQ("01000192", hex(bytes.substr(4, 4))); // 0x92010001
 }
 
 
@@ -116,8 +116,8 @@ TEST(MessageFlattenTest, Vectors)
 	};
 	std::vector<Case> cases;
 
-	cases.push_back({"empty", BMessage(),
-		"31424f460100001212000000000000000100"});
+	cases.push_back(
+		{"empty", BMessage(), "31424f460100001212000000000000000100"});
 
 	BMessage one('test');
 	// A message of the test's own takes every field.
@@ -131,7 +131,8 @@ TEST(MessageFlattenTest, Vectors)
 		(void)five.AddInt32("list", i);
 	cases.push_back({"five int32: fixed, mini", five,
 		"31424f460100003232000000000000000107474e4f4c0514046c697374"
-		"01000000020000000300000004000000050000" "0000"});
+		"01000000020000000300000004000000050000"
+		"0000"});
 
 	BMessage padded;
 	// A message of the test's own takes every field.
@@ -148,7 +149,8 @@ TEST(MessageFlattenTest, Vectors)
 	cases.push_back({"five strings: variable, mini", strings,
 		"31424f460100004f4f000000000000000103525453430530056e616d6573"
 		"0200000061000000030000006262000004000000636363000100000000"
-		"000000090000006565656565656565" "0000000000"});
+		"000000090000006565656565656565"
+		"0000000000"});
 
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.what);
@@ -175,14 +177,23 @@ TEST(MessageFlattenTest, FourByteFormsBeyondTheMiniLimits)
 	std::string items;
 	for (int32 i = 0; i < 100; i++)
 		items += le32(i);
-	std::string fields
-		= "\x05" "GNOL" + le32(100) + le32(400) + "\x04" "many" + items
-		+ "\x09" "RTSC" + le32(312) + "\x04" "long" + le32(301) + longString
-		+ std::string(1 + 7, '\0');	// its NUL and the padding to 312
+	std::string fields = "\x05"
+						 "GNOL"
+		+ le32(100) + le32(400)
+		+ "\x04"
+		  "many"
+		+ items
+		+ "\x09"
+		  "RTSC"
+		+ le32(312)
+		+ "\x04"
+		  "long"
+		+ le32(301) + longString
+		+ std::string(1 + 7, '\0'); // its NUL and the padding to 312
 	uint32 size = 17 + fields.size() + 1;
 	std::string covered = le32(size) + le32(0) + "\x01";
-	std::string expected = "1BOF" + le32(checksum(covered)) + covered
-		+ fields + std::string(1, '\0');
+	std::string expected = "1BOF" + le32(checksum(covered)) + covered + fields
+		+ std::string(1, '\0');
 
 	EXPECT_EQ(hex(expected), hex(flatten(message)));
 
@@ -197,7 +208,12 @@ TEST(MessageFlattenTest, ReadsMiniFormsAlsoWrittenLong)
 {
 	// One int32 written with 4-byte sizes although it would fit the mini
 	// form: a reader takes both.
-	std::string fields = "\x0d" "GNOL" + le32(4) + "\x01" "n" + le32(7);
+	std::string fields = "\x0d"
+						 "GNOL"
+		+ le32(4)
+		+ "\x01"
+		  "n"
+		+ le32(7);
 	uint32 size = 17 + fields.size() + 1;
 	std::string covered = le32(size) + le32(0) + "\x01";
 	std::string bytes = "1BOF" + le32(checksum(covered)) + covered + fields
@@ -332,7 +348,10 @@ TEST(MessageUnflattenTest, DamageIsRefusedWithAStatus)
 		std::string bytes;
 		status_t status;
 	};
-	std::string valid = message_with("\x0f" "GNOL" "\x04\x01n" + le32(7));
+	std::string valid = message_with("\x0f"
+									 "GNOL"
+									 "\x04\x01n"
+		+ le32(7));
 	std::string badChecksum = valid;
 	badChecksum[4] ^= 1;
 	std::string swappedMagicOnly = valid;
@@ -345,26 +364,49 @@ TEST(MessageUnflattenTest, DamageIsRefusedWithAStatus)
 		{"byte-swapped magic on a little-endian body", swappedMagicOnly,
 			B_BAD_DATA},
 		{"absurd item count",
-			message_with("\x05" "GNOL" + le32(0x7fffffff) + le32(8)
-				+ "\x01n" + std::string(8, '\0')), B_BAD_DATA},
+			message_with("\x05"
+						 "GNOL"
+				+ le32(0x7fffffff) + le32(8) + "\x01n" + std::string(8, '\0')),
+			B_BAD_DATA},
 		{"absurd data size",
-			message_with("\x0d" "GNOL" + le32(0xffffffff) + "\x01n"
-				+ le32(7)), B_BAD_DATA},
-		{"zero items", message_with("\x07" "GNOL" "\x00\x00\x01n"),
+			message_with("\x0d"
+						 "GNOL"
+				+ le32(0xffffffff) + "\x01n" + le32(7)),
+			B_BAD_DATA},
+		{"zero items",
+			message_with("\x07"
+						 "GNOL"
+						 "\x00\x00\x01n"),
 			B_BAD_DATA},
 		{"size not a multiple of the count",
-			message_with("\x07" "GNOL" "\x02\x05\x01n" "12345"), B_BAD_DATA},
+			message_with("\x07"
+						 "GNOL"
+						 "\x02\x05\x01n"
+						 "12345"),
+			B_BAD_DATA},
 		{"string item runs past its field",
-			message_with("\x0b" "RTSC" "\x08\x01s" + le32(100) + "abcd"),
+			message_with("\x0b"
+						 "RTSC"
+						 "\x08\x01s"
+				+ le32(100) + "abcd"),
 			B_BAD_DATA},
 		{"more strings than their bytes can hold",
-			message_with("\x03" "RTSC" "\x09\x08\x01s" + le32(0)
-				+ std::string(4, '\0')), B_BAD_DATA},
+			message_with("\x03"
+						 "RTSC"
+						 "\x09\x08\x01s"
+				+ le32(0) + std::string(4, '\0')),
+			B_BAD_DATA},
 		{"same name, another type",
-			message_with("\x0f" "GNOL" "\x04\x01n" + le32(7)
-				+ "\x0f" "TRHS" "\x02\x01n" "\x01\x00"), B_BAD_DATA},
-		{"no final byte",
-			valid.substr(0, valid.size() - 1), B_BAD_DATA},
+			message_with("\x0f"
+						 "GNOL"
+						 "\x04\x01n"
+				+ le32(7)
+				+ "\x0f"
+				  "TRHS"
+				  "\x02\x01n"
+				  "\x01\x00"),
+			B_BAD_DATA},
+		{"no final byte", valid.substr(0, valid.size() - 1), B_BAD_DATA},
 	};
 	// "no final byte": keep the header honest about the shorter size.
 	cases.back().bytes = with_size(valid, valid.size() - 1);
@@ -389,8 +431,7 @@ TEST(MessageUnflattenTest, DamageIsRefusedWithAStatus)
 
 TEST(MessageUnflattenTest, AnAbsurdRecordedSizeIsRefusedBeforeReading)
 {
-	std::string bytes = "1BOF" + le32(0) + le32(0xfffffff0) + le32(0)
-		+ "\x01";
+	std::string bytes = "1BOF" + le32(0) + le32(0xfffffff0) + le32(0) + "\x01";
 	BMemoryIO io(bytes.data(), bytes.size());
 	BMessage message;
 	EXPECT_EQ(B_BAD_DATA, message.Unflatten(&io));
@@ -414,8 +455,14 @@ TEST(MessageUnflattenTest, ItemsOfTheWrongShapeAreNotRead)
 	};
 	// A 'LONG' field of 2-byte items, and a string without its NUL: the
 	// message reads, but the typed look-ups refuse the items.
-	std::string bytes = message_with("\x0f" "GNOL" "\x02\x01n" "\x01\x02"
-		"\x0b" "RTSC" "\x08\x01s" + le32(4) + "abcd");
+	std::string bytes = message_with("\x0f"
+									 "GNOL"
+									 "\x02\x01n"
+									 "\x01\x02"
+									 "\x0b"
+									 "RTSC"
+									 "\x08\x01s"
+		+ le32(4) + "abcd");
 	BMessage message;
 	ASSERT_EQ(B_OK, message.Unflatten(bytes.data()));
 	int32 value;

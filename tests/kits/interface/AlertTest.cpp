@@ -30,8 +30,8 @@ click(BAlert* alert, int32 index)
 {
 	alert->Lock();
 	BButton* button = alert->ButtonAt(index);
-	BPoint middle = button->ConvertToScreen(BPoint(
-		button->Bounds().Width() / 2, button->Bounds().Height() / 2));
+	BPoint middle = button->ConvertToScreen(
+		BPoint(button->Bounds().Width() / 2, button->Bounds().Height() / 2));
 	middle = alert->ConvertFromScreen(middle);
 	alert->Unlock();
 	BMessenger messenger(alert);
@@ -142,4 +142,4 @@ TEST(AlertTest, ReportsTheChosenButton)
 	receiver->Quit();
 }
 
-}	// namespace
+} // namespace

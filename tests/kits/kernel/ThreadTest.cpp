@@ -43,7 +43,7 @@ sleep_a_little(void*)
 	return 0;
 }
 
-}	// namespace
+} // namespace
 
 
 TEST(ThreadTest, StartsSuspendedAndReportsItsExitValue)
@@ -51,7 +51,8 @@ TEST(ThreadTest, StartsSuspendedAndReportsItsExitValue)
 	Watchdog watchdog(30);
 	sRuns = 0;
 	thread_id seen = -1;
-	thread_id thread = spawn_thread(count_run, "counter", B_NORMAL_PRIORITY, &seen);
+	thread_id thread = spawn_thread(count_run, "counter", B_NORMAL_PRIORITY,
+		&seen);
 	ASSERT_GT(thread, 0);
 	// A pause cut short only comes sooner.
 	(void)snooze(20000);

@@ -18,8 +18,7 @@ namespace {
 // A loopback listener on a free port; the test drives its accepted side.
 class Listener {
 public:
-	Listener()
-		:
+	Listener() :
 		fSocket(listen_on_loopback(&fPort, 4))
 	{
 	}
@@ -41,7 +40,7 @@ closed_port()
 	return listener.Port();
 }
 
-}	// namespace
+} // namespace
 
 
 TEST(NetEndpointTest, ConnectsSendsAndReceives)
@@ -52,7 +51,8 @@ TEST(NetEndpointTest, ConnectsSendsAndReceives)
 		int connection = listener.Accept();
 		char request[64] = {};
 		ssize_t length = recv(connection, request, sizeof(request) - 1, 0);
-		std::string answer = "got " + std::string(request, length > 0 ? length : 0);
+		std::string answer = "got "
+			+ std::string(request, length > 0 ? length : 0);
 		send(connection, answer.data(), answer.size(), 0);
 		close(connection);
 	});
@@ -64,7 +64,9 @@ TEST(NetEndpointTest, ConnectsSendsAndReceives)
 	char buffer[64] = {};
 	int32 total = 0;
 	int32 received;
-	while ((received = endpoint.Receive(buffer + total, sizeof(buffer) - 1 - total)) > 0)
+	while ((received = endpoint.Receive(buffer + total,
+				sizeof(buffer) - 1 - total))
+		> 0)
 		total += received;
 	EXPECT_EQ(0, received) << "the peer's close reads as 0";
 	EXPECT_STREQ("got hello", buffer);
@@ -80,7 +82,8 @@ TEST(NetEndpointTest, ReportsRefusalAndTimeOut)
 {
 	Watchdog watchdog(30);
 	BNetEndpoint refused;
-	EXPECT_EQ(B_POSIX_ECONNREFUSED, refused.Connect("127.0.0.1", closed_port()));
+	EXPECT_EQ(B_POSIX_ECONNREFUSED,
+		refused.Connect("127.0.0.1", closed_port()));
 	EXPECT_EQ(B_BAD_VALUE, refused.Connect("127.0.0.1", 70000));
 
 	// A peer that accepts and never answers: the receive ends at the
@@ -109,7 +112,8 @@ TEST(NetEndpointTest, ConnectFaultHook)
 	host_fail(kHostSocketConnect, 2, B_POSIX_ENETUNREACH);
 	BNetEndpoint first, second, third;
 	EXPECT_EQ(B_OK, first.Connect("127.0.0.1", listener.Port()));
-	EXPECT_EQ(B_POSIX_ENETUNREACH, second.Connect("127.0.0.1", listener.Port()));
+	EXPECT_EQ(B_POSIX_ENETUNREACH,
+		second.Connect("127.0.0.1", listener.Port()));
 	EXPECT_EQ(B_OK, third.Connect("127.0.0.1", listener.Port()));
 	host_fail(kHostSocketConnect, 0, B_OK);
 }

@@ -122,10 +122,11 @@ TEST_F(EntryTest, RefsThatCannotBeTrustedAreRefused)
 	Case cases[] = {
 		{"a folder never seen", entry_ref(ref.device, 987654321, "file"),
 			B_ENTRY_NOT_FOUND},
-		{"another volume", entry_ref(ref.device ^ 0x1000, ref.directory,
-			"file"), B_ENTRY_NOT_FOUND},
-		{"a path in the name", entry_ref(ref.device, ref.directory,
-			"../secret"), B_BAD_VALUE},
+		{"another volume",
+			entry_ref(ref.device ^ 0x1000, ref.directory, "file"),
+			B_ENTRY_NOT_FOUND},
+		{"a path in the name",
+			entry_ref(ref.device, ref.directory, "../secret"), B_BAD_VALUE},
 		{"no name", entry_ref(ref.device, ref.directory, NULL), B_BAD_VALUE},
 	};
 	for (Case& test : cases) {

@@ -8,15 +8,14 @@
 #include "HostInspect.h"
 #include "TestEnvironment.h"
 
-class FindDirectoryTest : public EnvironmentTest {
-};
+class FindDirectoryTest : public EnvironmentTest { };
 
 
 TEST_F(FindDirectoryTest, AnswersTheUserFolders)
 {
 	struct Case {
 		const char* what;
-		const char* configHome;		// NULL: unset
+		const char* configHome; // NULL: unset
 		directory_which which;
 		std::string expected;
 	};
@@ -41,8 +40,8 @@ TEST_F(FindDirectoryTest, AnswersTheUserFolders)
 		EXPECT_EQ(test.expected, path.Path());
 
 		char buffer[B_PATH_NAME_LENGTH];
-		ASSERT_EQ(B_OK, find_directory(test.which, -1, false, buffer,
-			sizeof(buffer)));
+		ASSERT_EQ(B_OK,
+			find_directory(test.which, -1, false, buffer, sizeof(buffer)));
 		EXPECT_EQ(test.expected, buffer);
 	}
 }
@@ -72,8 +71,8 @@ TEST_F(FindDirectoryTest, RefusesUnknownFoldersAndShortBuffers)
 	EXPECT_EQ(B_BAD_VALUE, find_directory(B_USER_DIRECTORY, NULL));
 
 	char small[4];
-	EXPECT_LT(find_directory(B_USER_DIRECTORY, -1, false, small,
-		sizeof(small)), 0);
+	EXPECT_LT(find_directory(B_USER_DIRECTORY, -1, false, small, sizeof(small)),
+		0);
 }
 
 

@@ -62,8 +62,11 @@ private:
 
 class MonitorLooper : public BLooper {
 public:
-	MonitorLooper(Notices& notices)
-		: BLooper("monitor"), fNotices(notices) {}
+	MonitorLooper(Notices& notices) :
+		BLooper("monitor"),
+		fNotices(notices)
+	{
+	}
 
 	void MessageReceived(BMessage* message) override
 	{
@@ -109,7 +112,7 @@ folder_ref(const std::string& path)
 	return ref;
 }
 
-}	// namespace
+} // namespace
 
 
 class NodeMonitorTest : public EnvironmentTest {
@@ -167,8 +170,8 @@ TEST_F(NodeMonitorTest, ReportsEntriesOfAWatchedFolder)
 	write_file(fTodo + "/disc", "toc");
 	ino_t node = node_of(fTodo + "/disc");
 	fNotices.WaitFor(1);
-	ASSERT_EQ(0, rename((fTodo + "/disc").c_str(),
-		(fTodo + "/renamed").c_str()));
+	ASSERT_EQ(0,
+		rename((fTodo + "/disc").c_str(), (fTodo + "/renamed").c_str()));
 	fNotices.WaitFor(2);
 	ASSERT_EQ(0, unlink((fTodo + "/renamed").c_str()));
 
@@ -318,7 +321,8 @@ TEST_F(NodeMonitorTest, NoticesFromACDVolumeCarryItsDevice)
 
 	// Relabelling the volume does not disturb the watch.
 	ASSERT_EQ(B_OK, volume.SetName("Artist - Album"));
-	write_file(fEnvironment.DataHome() + "/volumes/Artist - Album/cdda/Track 01",
+	write_file(fEnvironment.DataHome()
+			+ "/volumes/Artist - Album/cdda/Track 01",
 		"");
 	Notice created = fNotices.WaitFor(1)[0];
 	EXPECT_EQ(B_ENTRY_CREATED, created.opcode);
@@ -336,8 +340,8 @@ TEST_F(NodeMonitorTest, TellsStatFromAttributeChanges)
 	BNode node(path.c_str());
 	node_ref ref;
 	ASSERT_EQ(B_OK, node.GetNodeRef(&ref));
-	ASSERT_EQ(B_OK, watch_node(&ref, B_WATCH_STAT | B_WATCH_ATTR, fLooper,
-		NULL));
+	ASSERT_EQ(B_OK,
+		watch_node(&ref, B_WATCH_STAT | B_WATCH_ATTR, fLooper, NULL));
 
 	int32 key = 42;
 	ASSERT_EQ(4, node.WriteAttr("CD:key", B_INT32_TYPE, 0, &key, 4));
@@ -419,8 +423,8 @@ TEST_F(NodeMonitorTest, RefusesWhatItCannotWatch)
 {
 	node_ref todo = folder_ref(fTodo);
 	node_ref unknown(todo.device, 987654321);
-	EXPECT_EQ(B_ENTRY_NOT_FOUND, watch_node(&unknown, B_WATCH_DIRECTORY,
-		fLooper, NULL));
+	EXPECT_EQ(B_ENTRY_NOT_FOUND,
+		watch_node(&unknown, B_WATCH_DIRECTORY, fLooper, NULL));
 	EXPECT_EQ(B_BAD_VALUE, watch_node(NULL, B_WATCH_DIRECTORY, fLooper, NULL));
 	EXPECT_EQ(B_BAD_VALUE, watch_node(&todo, B_WATCH_DIRECTORY, BMessenger()));
 	EXPECT_EQ(B_BAD_VALUE, watch_node(&todo, B_STOP_WATCHING, fLooper, NULL));

@@ -8,8 +8,7 @@
 #include "TestEnvironment.h"
 
 
-class PathTest : public EnvironmentTest {
-};
+class PathTest : public EnvironmentTest { };
 
 
 TEST_F(PathTest, BuildsPaths)
@@ -44,8 +43,8 @@ TEST_F(PathTest, BuildsPaths)
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.path + " + " + (test.leaf ? test.leaf : "(none)"));
 		BPath path;
-		EXPECT_EQ(test.status, path.SetTo(test.path.c_str(), test.leaf,
-			test.normalize));
+		EXPECT_EQ(test.status,
+			path.SetTo(test.path.c_str(), test.leaf, test.normalize));
 		EXPECT_EQ(test.status, path.InitCheck());
 		if (test.status == B_OK)
 			EXPECT_STREQ(test.expected.c_str(), path.Path());

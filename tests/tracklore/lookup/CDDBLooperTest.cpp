@@ -17,14 +17,11 @@ protected:
 	void SetUp() override
 	{
 		LookupTest::SetUp();
-		AddRecord("rock", "1a2b3c03", xmcd_record("1a2b3c03",
-			"Artist / Album", {"One", "Two", "Three"}));
+		AddRecord("rock", "1a2b3c03",
+			xmcd_record("1a2b3c03", "Artist / Album", {"One", "Two", "Three"}));
 	}
 
-	void Post(uint32 what)
-	{
-		ASSERT_EQ(Looper()->PostMessage(what), B_OK);
-	}
+	void Post(uint32 what) { ASSERT_EQ(Looper()->PostMessage(what), B_OK); }
 
 	// Waits until the looper has handled everything posted before.
 	void Settle()
@@ -59,7 +56,7 @@ protected:
 	}
 };
 
-}	// namespace
+} // namespace
 
 
 TEST_F(CDDBLooperTest, PlacesItsHiddenConsoleByTheStoredFrame)
@@ -145,9 +142,10 @@ TEST_F(CDDBLooperTest, ScansTheToDoFolderThenWatchesIt)
 	Settle();
 	std::string expected;
 	for (const auto& name : order) {
-		expected += "Processing CDDA file '" + name + "'\n"
-			"Found CD in database.\nCreating CDDB file.\n"
-			"CD Title is 'Artist / Album'\nCreating CD Player file.\n";
+		expected += "Processing CDDA file '" + name
+			+ "'\n"
+			  "Found CD in database.\nCreating CDDB file.\n"
+			  "CD Title is 'Artist / Album'\nCreating CD Player file.\n";
 	}
 	EXPECT_EQ(ConsoleText(), expected);
 	EXPECT_TRUE(folder_is_empty(TodoFolder()));
@@ -176,7 +174,8 @@ TEST_F(CDDBLooperTest, StopsWatchingUntilTheNextStart)
 	Post(kStartLookups);
 	Settle();
 	EXPECT_FALSE(Exists(path));
-	EXPECT_NE(ConsoleText().find("Processing CDDA file 'late'\n"), std::string::npos);
+	EXPECT_NE(ConsoleText().find("Processing CDDA file 'late'\n"),
+		std::string::npos);
 }
 
 
@@ -203,9 +202,12 @@ TEST_F(CDDBLooperTest, NamesAMountedCdEndToEnd)
 	fSettings->SetString(kFileNameFormatKey, "%n - %t");
 
 	// The fixture disc "The Lantern Keepers / Harbour Lights", 1402a603.
-	std::string command = cdfs + " mount --frames 150,18000,36000 --leadout 51000"
-		" >" + fEnvironment.Path("cdfs.out") + " 2>&1";
-	ASSERT_EQ(system(command.c_str()), 0) << read_file(fEnvironment.Path("cdfs.out"));
+	std::string command = cdfs
+		+ " mount --frames 150,18000,36000 --leadout 51000"
+		  " >"
+		+ fEnvironment.Path("cdfs.out") + " 2>&1";
+	ASSERT_EQ(system(command.c_str()), 0)
+		<< read_file(fEnvironment.Path("cdfs.out"));
 	ASSERT_FALSE(folder_is_empty(TodoFolder()));
 
 	Post(kStartLookups);
@@ -214,14 +216,18 @@ TEST_F(CDDBLooperTest, NamesAMountedCdEndToEnd)
 	std::string volumes = fEnvironment.DataHome() + "/volumes";
 	std::string volume = volumes + "/The Lantern Keepers - Harbour Lights";
 	EXPECT_TRUE(Exists(volume + "/" + kTrackFolder + "/01 - Low Tide"));
-	EXPECT_TRUE(Exists(volume + "/" + kTrackFolder + "/02 - Lighthouse.Foghorn"));
+	EXPECT_TRUE(
+		Exists(volume + "/" + kTrackFolder + "/02 - Lighthouse.Foghorn"));
 	EXPECT_TRUE(Exists(volume + "/" + kTrackFolder + "/03 - Homeward"));
 	std::string printed = ConsoleText();
-	EXPECT_NE(printed.find("Found CD in database.\nCreating CDDB file.\n"
-		"CD Title is 'The Lantern Keepers / Harbour Lights'\n"
-		"Creating CD Player file.\n"
-		"Relabeled disc to 'The Lantern Keepers - Harbour Lights'.\n"
-		"Renamed 'Track 01' to '01 - Low Tide'.\n"
-		"Renamed 'Track 02' to '02 - Lighthouse.Foghorn'.\n"
-		"Renamed 'Track 03' to '03 - Homeward'.\n"), std::string::npos) << printed;
+	EXPECT_NE(printed.find(
+				  "Found CD in database.\nCreating CDDB file.\n"
+				  "CD Title is 'The Lantern Keepers / Harbour Lights'\n"
+				  "Creating CD Player file.\n"
+				  "Relabeled disc to 'The Lantern Keepers - Harbour Lights'.\n"
+				  "Renamed 'Track 01' to '01 - Low Tide'.\n"
+				  "Renamed 'Track 02' to '02 - Lighthouse.Foghorn'.\n"
+				  "Renamed 'Track 03' to '03 - Homeward'.\n"),
+		std::string::npos)
+		<< printed;
 }

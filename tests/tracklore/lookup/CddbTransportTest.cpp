@@ -88,8 +88,8 @@ protected:
 		LookupTest::SetUp();
 		fEnvironment.Set("USER", "joe");
 		strcpy(fReply, kUntouched);
-		AddRecord("rock", "1a2b3c03", xmcd_record("1a2b3c03",
-			"Artist / Album", {"One", "Two", "Three"}));
+		AddRecord("rock", "1a2b3c03",
+			xmcd_record("1a2b3c03", "Artist / Album", {"One", "Two", "Three"}));
 	}
 
 	int32 Send(const char* command)
@@ -110,7 +110,7 @@ protected:
 	char fReply[kReplySize + 1];
 };
 
-}	// namespace
+} // namespace
 
 
 TEST(CddbReadLineTest, CopiesOneLineAndAnswersWhereTheNextBegins)
@@ -118,7 +118,7 @@ TEST(CddbReadLineTest, CopiesOneLineAndAnswersWhereTheNextBegins)
 	struct {
 		const char* text;
 		const char* line;
-		int next;		// offset of the answer, -1 for "no line"
+		int next; // offset of the answer, -1 for "no line"
 	} cases[] = {
 		{"abc\r\ndef", "abc\r", 5},
 		{"abc", "abc", 3},
@@ -157,7 +157,8 @@ TEST(CddbStripProxyOutputTest, KeepsWhatFollowsTheHeaderBlock)
 		std::string kept;
 	} cases[] = {
 		{"HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n"
-			"200 rock 1a2b3c03 Some / Title", "200 rock 1a2b3c03 Some / Title"},
+		 "200 rock 1a2b3c03 Some / Title",
+			"200 rock 1a2b3c03 Some / Title"},
 		// Header lines in bare LF end in a blank line without CR.
 		{"HTTP/1.0 200 OK\nContent-Type: text/plain\n\n200 rock", ""},
 		// No blank line at all.
@@ -166,7 +167,8 @@ TEST(CddbStripProxyOutputTest, KeepsWhatFollowsTheHeaderBlock)
 		{"\r\n210 rock", "210 rock"},
 		// A header line longer than a line buffer is passed over whole.
 		{"HTTP/1.0 200 OK\r\nX-Long: " + std::string(5000, 'y')
-			+ "\r\n\r\nbody", "body"},
+				+ "\r\n\r\nbody",
+			"body"},
 	};
 	for (const auto& test : cases) {
 		std::vector<char> reply(test.answer.begin(), test.answer.end());
@@ -186,9 +188,12 @@ TEST_F(CddbTransportTest, SendsTheExampleRequestByteForByte)
 	StartServer();
 
 	ASSERT_EQ(Send(kExampleQuery), 0);
-	EXPECT_EQ(Server().Requests(), "GET /~cddb/cddb.cgi?cmd=cddb+query+1a2b3c03+3"
-		"+150+18000+36000+678&hello=joe+" + host + "+Tracklore+2.0&proto=1\n\n");
-	EXPECT_EQ(std::string(fReply).rfind("200 rock 1a2b3c03 Artist / Album", 0), 0u)
+	EXPECT_EQ(Server().Requests(),
+		"GET /~cddb/cddb.cgi?cmd=cddb+query+1a2b3c03+3"
+		"+150+18000+36000+678&hello=joe+"
+			+ host + "+Tracklore+2.0&proto=1\n\n");
+	EXPECT_EQ(std::string(fReply).rfind("200 rock 1a2b3c03 Artist / Album", 0),
+		0u)
 		<< fReply;
 }
 
@@ -198,7 +203,7 @@ TEST_F(CddbTransportTest, EncodesWhatWouldChangeTheRequest)
 	Watchdog watchdog(60);
 	StartServer();
 	struct {
-		const char* user;	// NULL: unset
+		const char* user; // NULL: unset
 		const char* command;
 		const char* cmd;
 		const char* hello;
@@ -267,7 +272,8 @@ TEST_F(CddbTransportTest, FailsWithoutAnswerLeavingTheReply)
 
 		EXPECT_EQ(Send(kExampleQuery), -1) << test.name;
 		EXPECT_STREQ(fReply, kUntouched) << test.name;
-		EXPECT_EQ(ConsoleText().substr(before.size()), test.printed) << test.name;
+		EXPECT_EQ(ConsoleText().substr(before.size()), test.printed)
+			<< test.name;
 	}
 	EXPECT_EQ(Server().Requests(), "");
 }
@@ -314,7 +320,8 @@ TEST_F(CddbTransportTest, KeepsTheFirst4096BytesAndSaysWhenItCut)
 	for (const auto& test : cases) {
 		std::string answer = "200 rock 1a2b3c03 x\r\n";
 		answer += std::string(test.size - answer.size(), 'z');
-		std::string file = fEnvironment.Path("answer" + std::to_string(test.size));
+		std::string file = fEnvironment.Path(
+			"answer" + std::to_string(test.size));
 		write_file(file, answer);
 		Server().SetMode("verbatim=" + file);
 
@@ -322,7 +329,8 @@ TEST_F(CddbTransportTest, KeepsTheFirst4096BytesAndSaysWhenItCut)
 		ASSERT_EQ(Send(kExampleQuery), 0) << test.size;
 		EXPECT_EQ(std::string(fReply), answer.substr(0, 4096)) << test.size;
 		EXPECT_EQ(ConsoleText().substr(before.size()),
-			test.cut ? "CDDB answer cut after 4096 bytes!\n" : "") << test.size;
+			test.cut ? "CDDB answer cut after 4096 bytes!\n" : "")
+			<< test.size;
 	}
 }
 
@@ -373,10 +381,12 @@ TEST_F(CddbTransportTest, SpeaksTheProxyFormAndDropsTheHeaderBlock)
 	UseProxy(Server().Address(), 40000);
 
 	ASSERT_EQ(Send(kExampleQuery), 0);
-	EXPECT_EQ(Server().Requests(), "GET http://cddb.example.org:80/~cddb/cddb.cgi"
-		"?cmd=cddb+query+1a2b3c03+3+150+18000+36000+678&hello=joe+" + host
-		+ "+Tracklore+2.0&proto=1 HTTP/1.0\n\n");
-	EXPECT_EQ(std::string(fReply).rfind("200 rock 1a2b3c03 Artist / Album", 0), 0u)
+	EXPECT_EQ(Server().Requests(),
+		"GET http://cddb.example.org:80/~cddb/cddb.cgi"
+		"?cmd=cddb+query+1a2b3c03+3+150+18000+36000+678&hello=joe+"
+			+ host + "+Tracklore+2.0&proto=1 HTTP/1.0\n\n");
+	EXPECT_EQ(std::string(fReply).rfind("200 rock 1a2b3c03 Artist / Album", 0),
+		0u)
 		<< fReply;
 }
 
@@ -393,17 +403,22 @@ TEST_F(CddbTransportTest, LooksUpThroughTinyproxy)
 	for (int i = 0; i < 20; i++) {
 		strcpy(fReply, kUntouched);
 		ASSERT_EQ(Send(kExampleQuery), 0) << proxy.Output();
-		ASSERT_EQ(std::string(fReply).rfind("200 rock 1a2b3c03 Artist / Album", 0),
-			0u) << fReply;
+		ASSERT_EQ(std::string(fReply).rfind("200 rock 1a2b3c03 Artist / Album",
+					  0),
+			0u)
+			<< fReply;
 	}
 	ASSERT_EQ(Send("cddb read rock 1a2b3c03"), 0);
 	EXPECT_EQ(std::string(fReply).rfind("210 rock 1a2b3c03", 0), 0u) << fReply;
-	EXPECT_NE(std::string(fReply).find("TTITLE2=Three\r\nEXTD=\r\nPLAYORDER=\r\n.\r\n"), std::string::npos);
+	EXPECT_NE(std::string(fReply).find(
+				  "TTITLE2=Three\r\nEXTD=\r\nPLAYORDER=\r\n.\r\n"),
+		std::string::npos);
 
 	// An unreachable CDDB server: the proxy's error page is the answer,
 	// which the dialogue judges.
 	Server().Stop();
 	ASSERT_EQ(Send(kExampleQuery), 0);
 	EXPECT_NE(strncmp(fReply, "HTTP/", 5), 0) << fReply;
-	EXPECT_EQ(std::string(fReply).find("200 rock"), std::string::npos) << fReply;
+	EXPECT_EQ(std::string(fReply).find("200 rock"), std::string::npos)
+		<< fReply;
 }

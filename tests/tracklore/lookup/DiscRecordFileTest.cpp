@@ -10,18 +10,18 @@
 
 namespace {
 
-const char* const kExampleReply =
-	"210 rock 1a2b3c4d CD database entry follows\r\n"
-	"# xmcd\r\n"
-	"DISCID=1a2b3c4d\r\n"
-	"DTITLE=Artist / Album\r\n"
-	"TTITLE0=One\r\n"
-	"TTITLE1=Two\r\n"
-	"EXTD=\r\n"
-	"EXTT0=\r\n"
-	"EXTT1=\r\n"
-	"PLAYORDER=\r\n"
-	".\r\n";
+const char* const
+	kExampleReply = "210 rock 1a2b3c4d CD database entry follows\r\n"
+					"# xmcd\r\n"
+					"DISCID=1a2b3c4d\r\n"
+					"DTITLE=Artist / Album\r\n"
+					"TTITLE0=One\r\n"
+					"TTITLE1=Two\r\n"
+					"EXTD=\r\n"
+					"EXTT0=\r\n"
+					"EXTT1=\r\n"
+					"PLAYORDER=\r\n"
+					".\r\n";
 
 
 std::string
@@ -38,8 +38,8 @@ class DiscRecordFileTest : public LookupTest {
 protected:
 	// Writes both files from a reply in a reply buffer, as the dialogue
 	// hands it over; answers the two results.
-	std::pair<int32, int32> Write(const std::string& reply, long discId = 0x1a2b3c4d,
-		long playerKey = 42)
+	std::pair<int32, int32> Write(const std::string& reply,
+		long discId = 0x1a2b3c4d, long playerKey = 42)
 	{
 		char buffer[kReplySize + 1] = {};
 		snprintf(buffer, sizeof(buffer), "%s", reply.c_str());
@@ -59,7 +59,7 @@ protected:
 	}
 };
 
-}	// namespace
+} // namespace
 
 
 TEST_F(DiscRecordFileTest, WritesTheTitlesOfTheExampleRecord)
@@ -72,7 +72,8 @@ TEST_F(DiscRecordFileTest, WritesTheTitlesOfTheExampleRecord)
 	EXPECT_EQ(ConsoleText(), "CD Title is 'Artist / Album'\n");
 
 	EXPECT_EQ(read_file(PlayerFile()), titles);
-	EXPECT_EQ(read_attribute(PlayerFile(), kTrackListAttribute, B_STRING_TYPE), titles);
+	EXPECT_EQ(read_attribute(PlayerFile(), kTrackListAttribute, B_STRING_TYPE),
+		titles);
 	EXPECT_EQ(read_attribute(PlayerFile(), kPlayerKeyAttribute, B_INT32_TYPE),
 		std::string("\x2a\0\0\0", 4));
 	BNode node(PlayerFile().c_str());
@@ -86,18 +87,22 @@ TEST_F(DiscRecordFileTest, WritesTheTitlesOfTheExampleRecord)
 TEST_F(DiscRecordFileTest, TakesTheTitleLinesAsTheRecordHasThem)
 {
 	Watchdog watchdog(30);
-	const std::string status = "210 rock 1a2b3c4d CD database entry follows\r\n";
+	const std::string
+		status = "210 rock 1a2b3c4d CD database entry follows\r\n";
 	struct {
 		const char* name;
 		std::string record;
 		std::string titles;
 		std::string printed;
 	} cases[] = {
-		{"empty track title", "DTITLE=A / B\r\nTTITLE0=x\r\nTTITLE1=\r\nTTITLE2=z\r\n",
+		{"empty track title",
+			"DTITLE=A / B\r\nTTITLE0=x\r\nTTITLE1=\r\nTTITLE2=z\r\n",
 			"A / B\nx\n\nz\n", "CD Title is 'A / B'\n"},
 		{"continued values joined as they stand",
-			"DTITLE=Part one\r\nDTITLE= and part two\r\nTTITLE0=Lo\r\nTTITLE0=ng\r\n"
-			"TTITLE1=Next\r\n", "Part one and part two\nLong\nNext\n",
+			"DTITLE=Part one\r\nDTITLE= and part "
+			"two\r\nTTITLE0=Lo\r\nTTITLE0=ng\r\n"
+			"TTITLE1=Next\r\n",
+			"Part one and part two\nLong\nNext\n",
 			"CD Title is 'Part one and part two'\n"},
 		{"same keyword apart is not a continuation",
 			"TTITLE0=a\r\nEXTT0=\r\nTTITLE0=b\r\n", "a\nb\n", ""},
@@ -106,7 +111,8 @@ TEST_F(DiscRecordFileTest, TakesTheTitleLinesAsTheRecordHasThem)
 		{"keyword without '='", "DTITLE\r\nTTITLE0=a=b\r\n", "\na=b\n",
 			"CD Title is ''\n"},
 		{"ISO-8859-1 becomes UTF-8", "DTITLE=Caf\xe9 / Bl\xe5\r\n",
-			"Caf\xc3\xa9 / Bl\xc3\xa5\n", "CD Title is 'Caf\xc3\xa9 / Bl\xc3\xa5'\n"},
+			"Caf\xc3\xa9 / Bl\xc3\xa5\n",
+			"CD Title is 'Caf\xc3\xa9 / Bl\xc3\xa5'\n"},
 		{"UTF-8 stays", "DTITLE=Caf\xc3\xa9\r\n", "Caf\xc3\xa9\n",
 			"CD Title is 'Caf\xc3\xa9'\n"},
 		{"no title lines", "DISCID=1\r\n.\r\n", "", ""},
@@ -115,7 +121,8 @@ TEST_F(DiscRecordFileTest, TakesTheTitleLinesAsTheRecordHasThem)
 		{"last line without line end", "DTITLE=A\r\nTTITLE0=B", "A\n",
 			"CD Title is 'A'\n"},
 		{"a value longer than a line buffer is kept whole",
-			"DTITLE=A\r\nTTITLE0=" + std::string(2000, 'x') + "\r\nTTITLE1=b\r\n",
+			"DTITLE=A\r\nTTITLE0=" + std::string(2000, 'x')
+				+ "\r\nTTITLE1=b\r\n",
 			"A\n" + std::string(2000, 'x') + "\nb\n", "CD Title is 'A'\n"},
 		{"a line cut by the end of the reply is dropped",
 			"DTITLE=A\r\nTTITLE0=" + std::string(5000, 'x') + "\r\n", "A\n",
@@ -123,12 +130,16 @@ TEST_F(DiscRecordFileTest, TakesTheTitleLinesAsTheRecordHasThem)
 	};
 	for (const auto& test : cases) {
 		std::string before = ConsoleText();
-		EXPECT_EQ(Write(status + test.record), std::make_pair(0, 0)) << test.name;
+		EXPECT_EQ(Write(status + test.record), std::make_pair(0, 0))
+			<< test.name;
 		EXPECT_EQ(read_file(RecordFile()), test.titles) << test.name;
 		EXPECT_EQ(read_file(PlayerFile()), test.titles) << test.name;
-		EXPECT_EQ(read_attribute(PlayerFile(), kTrackListAttribute, B_STRING_TYPE),
-			test.titles) << test.name;
-		EXPECT_EQ(ConsoleText().substr(before.size()), test.printed) << test.name;
+		EXPECT_EQ(read_attribute(PlayerFile(), kTrackListAttribute,
+					  B_STRING_TYPE),
+			test.titles)
+			<< test.name;
+		EXPECT_EQ(ConsoleText().substr(before.size()), test.printed)
+			<< test.name;
 	}
 }
 
@@ -136,7 +147,8 @@ TEST_F(DiscRecordFileTest, TakesTheTitleLinesAsTheRecordHasThem)
 TEST_F(DiscRecordFileTest, RefusesAnAnswerThatIsNotARecord)
 {
 	Watchdog watchdog(30);
-	for (const char* reply : {"401 rock 1a2b3c4d No such CD entry in database.\r\n",
+	for (const char* reply :
+		{"401 rock 1a2b3c4d No such CD entry in database.\r\n",
 			"211 Found inexact matches\r\nrock 1a2b3c4d x\r\n.\r\n",
 			"202 No match\r\n", kNoAnswer, "", "<html>210</html>\r\n"}) {
 		EXPECT_EQ(Write(reply), std::make_pair(-1, -1)) << reply;
@@ -157,9 +169,11 @@ TEST_F(DiscRecordFileTest, ASecondLookupReplacesBothFiles)
 		std::make_pair(0, 0));
 	EXPECT_EQ(read_file(RecordFile()), "New\n");
 	EXPECT_EQ(read_file(PlayerFile("ffffffff")), "New\n");
-	EXPECT_EQ(read_attribute(PlayerFile("ffffffff"), kTrackListAttribute, B_STRING_TYPE),
+	EXPECT_EQ(read_attribute(PlayerFile("ffffffff"), kTrackListAttribute,
+				  B_STRING_TYPE),
 		"New\n");
-	EXPECT_EQ(read_attribute(PlayerFile("ffffffff"), kPlayerKeyAttribute, B_INT32_TYPE),
+	EXPECT_EQ(read_attribute(PlayerFile("ffffffff"), kPlayerKeyAttribute,
+				  B_INT32_TYPE),
 		std::string("\xff\xff\xff\xff", 4));
 }
 
@@ -196,11 +210,19 @@ TEST(DiscRecordTest, ValidatesUtf8)
 		const char* text;
 		bool valid;
 	} cases[] = {
-		{"plain", true}, {"\xc3\xa9", true}, {"\xe2\x82\xac", true},
-		{"\xf0\x9f\x8e\xb5", true}, {"\xe9", false}, {"\xc3", false},
-		{"\xc0\xaf", false}, {"\xe0\x80\xaf", false}, {"\xed\xa0\x80", false},
-		{"\xf4\x90\x80\x80", false}, {"\xc3\xa9\xff", false},
+		{"plain", true},
+		{"\xc3\xa9", true},
+		{"\xe2\x82\xac", true},
+		{"\xf0\x9f\x8e\xb5", true},
+		{"\xe9", false},
+		{"\xc3", false},
+		{"\xc0\xaf", false},
+		{"\xe0\x80\xaf", false},
+		{"\xed\xa0\x80", false},
+		{"\xf4\x90\x80\x80", false},
+		{"\xc3\xa9\xff", false},
 	};
 	for (const auto& test : cases)
-		EXPECT_EQ(is_valid_utf8(test.text, strlen(test.text)), test.valid) << test.text;
+		EXPECT_EQ(is_valid_utf8(test.text, strlen(test.text)), test.valid)
+			<< test.text;
 }

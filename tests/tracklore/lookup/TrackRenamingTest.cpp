@@ -40,7 +40,7 @@ protected:
 	std::string Volumes() const { return fEnvironment.DataHome() + "/volumes"; }
 };
 
-}	// namespace
+} // namespace
 
 
 TEST(TrackNamesTest, SplitsTheDiscTitle)
@@ -67,7 +67,8 @@ TEST(TrackNamesTest, SplitsTheDiscTitle)
 		split_disc_title(test.title, artist, album);
 		EXPECT_STREQ(artist.String(), test.artist) << test.title;
 		EXPECT_STREQ(album.String(), test.album) << test.title;
-		EXPECT_STREQ(volume_name(test.title).String(), test.volume) << test.title;
+		EXPECT_STREQ(volume_name(test.title).String(), test.volume)
+			<< test.title;
 	}
 }
 
@@ -94,12 +95,16 @@ TEST(TrackNamesTest, FillsTheFormatInItsOrder)
 	BString album("Album");
 	for (const auto& test : cases) {
 		EXPECT_STREQ(track_file_name(test.format, test.title, artist, album,
-			test.number).String(), test.name) << test.format << " " << test.title;
+						 test.number)
+						 .String(),
+			test.name)
+			<< test.format << " " << test.title;
 	}
 	BString slashed;
 	BString unused;
 	split_disc_title("A / B/C", unused, slashed);
-	EXPECT_STREQ(track_file_name("%b", "x", artist, slashed, 1).String(), "B.C");
+	EXPECT_STREQ(track_file_name("%b", "x", artist, slashed, 1).String(),
+		"B.C");
 }
 
 
@@ -139,7 +144,8 @@ TEST_F(TrackRenamingTest, RelabelsTheDiscAndRenamesItsTracks)
 		(std::set<std::string>{"Artist - Album", "Other CD"}));
 	EXPECT_EQ(folder_names(Volumes() + "/Artist - Album/cdda"),
 		(std::set<std::string>{"01 - One", "02 - Two"}));
-	EXPECT_EQ(ConsoleText(), "Relabeled disc to 'Artist - Album'.\n"
+	EXPECT_EQ(ConsoleText(),
+		"Relabeled disc to 'Artist - Album'.\n"
 		"Renamed 'Track 01' to '01 - One'.\n"
 		"Renamed 'Track 02' to '02 - Two'.\n");
 }
@@ -158,13 +164,15 @@ TEST_F(TrackRenamingTest, StopsAtTheFirstFailureOfAVolume)
 		std::set<std::string> names;
 		std::string printed;
 	} cases[] = {
-		{"more titles than tracks", "A / B\nOne\nTwo\n", "%t", 1, true,
-			{"One"}, "Renamed 'Track 01' to 'One'.\n"
-			"'Track 02' doesn't exist, but was expected!\n" + path},
+		{"more titles than tracks", "A / B\nOne\nTwo\n", "%t", 1, true, {"One"},
+			"Renamed 'Track 01' to 'One'.\n"
+			"'Track 02' doesn't exist, but was expected!\n"
+				+ path},
 		{"fewer titles than tracks", "A / B\nOne\n", "%t", 3, false,
 			{"One", "Track 02", "Track 03"}, "Renamed 'Track 01' to 'One'.\n"},
 		{"the same name twice", "A / B\nSame\nSame\nThird\n", "%t", 3, true,
-			{"Same", "Track 02", "Track 03"}, "Renamed 'Track 01' to 'Same'.\n"
+			{"Same", "Track 02", "Track 03"},
+			"Renamed 'Track 01' to 'Same'.\n"
 			"Couldn't rename 'Track 02' to 'Same'.\n"},
 		{"an empty name", "A / B\n\nTwo\n", "%t", 2, true,
 			{"Track 01", "Track 02"}, "Couldn't rename 'Track 01' to ''.\n"},
@@ -172,16 +180,19 @@ TEST_F(TrackRenamingTest, StopsAtTheFirstFailureOfAVolume)
 			{"One", "Track 02"}, "Renamed 'Track 01' to 'One'.\n"},
 	};
 	for (const auto& test : cases) {
-		std::string mountPoint = mount_volume(fEnvironment, "Audio CD", 0x11, test.tracks);
+		std::string mountPoint = mount_volume(fEnvironment, "Audio CD", 0x11,
+			test.tracks);
 		WriteRecordFile(0x11, test.lines);
 		fSettings->SetString(kFileNameFormatKey, test.format);
 		std::string before = ConsoleText();
 
 		int32 result = Rename(0x11);
 		EXPECT_EQ(result != 0, test.fails) << test.name;
-		EXPECT_EQ(folder_names(Volumes() + "/A - B/cdda"), test.names) << test.name;
+		EXPECT_EQ(folder_names(Volumes() + "/A - B/cdda"), test.names)
+			<< test.name;
 		EXPECT_EQ(ConsoleText().substr(before.size()),
-			"Relabeled disc to 'A - B'.\n" + test.printed) << test.name;
+			"Relabeled disc to 'A - B'.\n" + test.printed)
+			<< test.name;
 		system(("rm -rf '" + Volumes() + "/A - B'").c_str());
 	}
 }
@@ -204,7 +215,8 @@ TEST_F(TrackRenamingTest, AFailureOnOneVolumeSurvivesTheWalk)
 	// and two volumes cannot share a name here.
 	std::string printed = ConsoleText();
 	EXPECT_TRUE(printed.find("'Track 02' doesn't exist") != std::string::npos
-		|| printed.find("Couldn't relabel disc to 'Artist - Album'.") != std::string::npos)
+		|| printed.find("Couldn't relabel disc to 'Artist - Album'.")
+			!= std::string::npos)
 		<< printed;
 }
 
@@ -231,7 +243,8 @@ TEST_F(TrackRenamingTest, AnswersWhatTheToDoFileNeeds)
 	EXPECT_EQ(ConsoleText().substr(before.size()),
 		"Relabeled disc to 'Artist - Album'.\n"
 		"'Track 01' doesn't exist, but was expected!\n"
-		"Path was: '" + Volumes() + "/Artist - Album/cdda'\n");
+		"Path was: '"
+			+ Volumes() + "/Artist - Album/cdda'\n");
 }
 
 

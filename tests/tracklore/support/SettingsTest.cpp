@@ -24,27 +24,30 @@ protected:
 		// Leave the store unnamed for the next test, whatever happened.
 		if (Settings::get_settings() != NULL) {
 			std::error_code ignored;
-			std::filesystem::permissions(Folder(),
-				std::filesystem::perms(0755), ignored);
+			std::filesystem::permissions(Folder(), std::filesystem::perms(0755),
+				ignored);
 			std::filesystem::remove_all(Folder());
 			Settings::Save();
 		}
 		ASSERT_EQ(NULL, Settings::get_settings());
 	}
 
-	std::string Folder() const { return fEnvironment.ConfigHome() + "/" + kSettingsFolder; }
+	std::string Folder() const
+	{
+		return fEnvironment.ConfigHome() + "/" + kSettingsFolder;
+	}
 	std::string File() const { return Folder() + "/" + kSettingsFile; }
 
 	static unsigned Mode(const std::string& path)
 	{
 		std::error_code error;
-		std::filesystem::perms permissions
-			= std::filesystem::status(path, error).permissions();
+		std::filesystem::perms
+			permissions = std::filesystem::status(path, error).permissions();
 		return error ? 0 : (unsigned)permissions & 07777;
 	}
 };
 
-}	// namespace
+} // namespace
 
 
 TEST_F(SettingsTest, UnnamedUntilInitializedAndNamedOnce)
@@ -123,13 +126,15 @@ TEST_F(SettingsTest, SavedFileIsTheFlattenedStoreAndReadsBack)
 	EXPECT_EQ(0600u, Mode(File()));
 	EXPECT_EQ(0755u, Mode(Folder()));
 	// No temporary file is left behind.
-	EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(Folder()),
-		std::filesystem::directory_iterator()));
+	EXPECT_EQ(1,
+		std::distance(std::filesystem::directory_iterator(Folder()),
+			std::filesystem::directory_iterator()));
 
 	Settings::Initialize(kSettingsFolder, kSettingsFile);
 	settings = Settings::get_settings();
 	ASSERT_NE(nullptr, settings);
-	EXPECT_STREQ("cddb.example.org", settings->GetString(kCddbHostKey).String());
+	EXPECT_STREQ("cddb.example.org",
+		settings->GetString(kCddbHostKey).String());
 	EXPECT_TRUE(settings->GetBool(kEnabledKey));
 	EXPECT_EQ(1, settings->GetInt32(kFirewallTypeKey));
 	EXPECT_EQ(1080, settings->GetInt16(kFirewallPortKey));
@@ -215,8 +220,10 @@ TEST_F(SettingsTest, SavedContentNeverPassesThroughAFileOthersCanOpen)
 	std::vector<std::string> files = created.Names();
 	EXPECT_EQ(std::vector<std::string>(), files);
 	EXPECT_EQ(0600u, Mode(File()));
-	EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(Folder()),
-		std::filesystem::directory_iterator())) << "nothing left behind";
+	EXPECT_EQ(1,
+		std::distance(std::filesystem::directory_iterator(Folder()),
+			std::filesystem::directory_iterator()))
+		<< "nothing left behind";
 }
 
 
@@ -249,7 +256,7 @@ hammer(void* data)
 	return B_OK;
 }
 
-}	// namespace
+} // namespace
 
 
 TEST_F(SettingsTest, GetsAndSetsFromSeveralThreads)
