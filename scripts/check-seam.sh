@@ -2,7 +2,9 @@
 # The seam to Linux: the Linux-only mechanisms (threads, inotify, extended
 # attributes, descriptor, folder and stat calls, X11, FreeType, fontconfig,
 # libpng, GIO) are included in kits/host/ and nowhere else, apart from the
-# tools and the tests' helpers in tests/support/. Prints file:line for each
+# tools, the tests of the tools (tests/tools/: they drive Linux programs such
+# as the CD file system from outside, down to its errno answers) and the
+# tests' helpers in tests/support/. Prints file:line for each
 # other include of their headers and fails when there is one.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,7 +21,7 @@ include="^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"]($headers)[>\"]"
 public_types='^kits/headers/[^:]+:[0-9]+:[[:space:]]*#[[:space:]]*include[[:space:]]*<sys/stat\.h>'
 
 hits=$(find kits tracklore bench tests \
-		\( -path kits/host -o -path tests/support \) -prune -o \
+		\( -path kits/host -o -path tests/support -o -path tests/tools \) -prune -o \
 		-type f \( -name '*.h' -o -name '*.hpp' -o -name '*.c' -o -name '*.cc' \
 			-o -name '*.cpp' \) -print 2>/dev/null \
 	| sort | xargs -r grep -HnE "$include" | grep -vE "$public_types" || true)

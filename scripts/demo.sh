@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The main job, on this machine: a simulated audio CD is mounted, the lookup
-# looper asks the project's CDDB server about it, and the console's lines
-# and the renamed volume and tracks are shown. Needs scripts/setup.sh and a
+# The main job, on this machine: simulated audio CDs are mounted on the CD
+# audio file system (FUSE), the lookup looper asks the project's CDDB server
+# about them, and the console's lines and the renamed volumes and tracks are
+# shown. Needs scripts/setup.sh and a
 # build (build/, or the folder named by TL_BUILD_DIR). Everything happens in
 # a temporary home and a private network namespace; nothing of the user's
 # is touched. Without DISPLAY the windows stay offscreen.
@@ -27,6 +28,20 @@ if [ "${1:-}" = --inside ]; then
 	grep -q ready "$TL_DEMO_ROOT/ready" || { echo "the CDDB server did not start" >&2; exit 1; }
 	echo "== CDDB server on 127.0.0.1:80 with the records of tests/fixtures/cddb"
 
+	# The CD audio file system, serving the volumes folder of the
+	# temporary home; no drives, so that a disc in this machine's drive
+	# stays out of the demo.
+	"$cdfs" daemon --no-drives --ready-fd 4 4>"$TL_DEMO_ROOT/cdfs-ready" 2>"$TL_DEMO_ROOT/cdfs.log" &
+	cdfsd=$!
+	trap 'kill $server $cdfsd 2>/dev/null || true; wait $server $cdfsd 2>/dev/null || true' EXIT
+	for _ in $(seq 100); do
+		grep -q ready "$TL_DEMO_ROOT/cdfs-ready" 2>/dev/null && break
+		kill -0 $cdfsd 2>/dev/null || { cat "$TL_DEMO_ROOT/cdfs.log" >&2; exit 1; }
+		sleep 0.1
+	done
+	grep -q ready "$TL_DEMO_ROOT/cdfs-ready" || { echo "the CD audio file system did not start" >&2; exit 1; }
+	echo "== CD audio file system serving $XDG_DATA_HOME/volumes"
+
 	# Three discs of the fixture records: a plain one, one whose titles are
 	# continued over several lines, one in ISO-8859-1.
 	echo "== mounting simulated CDs"
@@ -36,6 +51,8 @@ if [ "${1:-}" = --inside ]; then
 
 	echo "== looking it up"
 	"$demo" --host 127.0.0.1 --format '%n - %t' --seconds 60
+	echo "== the volumes now"
+	"$cdfs" list
 	exit
 fi
 

@@ -21,6 +21,11 @@ packages=(
 	# the secret store: GIO's D-Bus client, and a Secret Service on a
 	# private session bus for the tests
 	libglib2.0-dev dbus dbus-x11 gnome-keyring libsecret-tools
+	# the CD audio file system: FUSE, libcdio with paranoia, udev's monitor;
+	# for its tests an outside disc id (libdiscid), players that read the
+	# WAV files (sox, ffmpeg) and systemd-analyze for its user unit
+	libfuse3-dev fuse3 libcdio-dev libcdio-paranoia-dev libudev-dev
+	libdiscid-dev sox ffmpeg systemd
 )
 
 missing=()

@@ -1,9 +1,19 @@
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,16 +22,24 @@
 #include <Entry.h>
 #include <Node.h>
 #include <NodeInfo.h>
+#include <Path.h>
+#include <TextView.h>
 #include <TypeConstants.h>
 #include <Volume.h>
 #include <VolumeRoster.h>
 
+#include "CDDBLooper.h"
+#include "CdfsDaemon.h"
+#include "CddbServer.h"
 #include "ChildProcess.h"
+#include "ConsoleWindow.h"
+#include "Settings.h"
 #include "TestEnvironment.h"
 
 namespace {
 
 const char* const kCdfs = TL_BINARY_DIR "/tools/cdfs/cdfs";
+const int32 kSectorBytes = 2352;
 
 struct CdfsRun {
 	int status;
@@ -29,6 +47,18 @@ struct CdfsRun {
 	// The "key: value" lines of the output.
 	std::map<std::string, std::string> values;
 };
+
+
+// Whether a file system is mounted at path.
+bool
+mounted(const std::string& path)
+{
+	std::string table = read_file("/proc/self/mountinfo");
+	std::string escaped;
+	for (char c : path)
+		escaped += c == ' ' ? std::string("\\040") : std::string(1, c);
+	return table.find(" " + escaped + " ") != std::string::npos;
+}
 
 
 class CdfsTest : public EnvironmentTest {
@@ -40,10 +70,14 @@ protected:
 		fHadVolumes = old != nullptr;
 		fVolumes = fEnvironment.Path("volumes");
 		setenv("BE_VOLUMES_DIR", fVolumes.c_str(), 1);
+		ASSERT_TRUE(fDaemon.Start()) << fDaemon.Error();
 	}
 
 	void TearDown() override
 	{
+		// The daemon ends cleanly and takes its mount along.
+		EXPECT_TRUE(fDaemon.Stop()) << fDaemon.Log();
+		EXPECT_FALSE(mounted(fVolumes));
 		if (fHadVolumes)
 			setenv("BE_VOLUMES_DIR", fOldVolumes.c_str(), 1);
 		else
@@ -53,8 +87,7 @@ protected:
 	CdfsRun Cdfs(std::vector<std::string> arguments)
 	{
 		arguments.insert(arguments.begin(), kCdfs);
-		std::string outputPath = fEnvironment.Path(
-			"cdfs-output-" + std::to_string(fRuns++));
+		std::string outputPath = fEnvironment.Path("cdfs-output-" + std::to_string(fRuns++));
 		ChildProcess process;
 		CdfsRun run = {-1, "", {}};
 		if (!process.Start(arguments, outputPath, false)) {
@@ -84,6 +117,7 @@ protected:
 	}
 
 	Watchdog fWatchdog{90, "CdfsTest"};
+	CdfsDaemon fDaemon;
 	std::string fVolumes;
 	std::string fOldVolumes;
 	bool fHadVolumes = false;
@@ -103,8 +137,7 @@ cd_volume_names()
 		BDirectory root;
 		uint32 id;
 		if (volume.GetRootDirectory(&root) == B_OK
-			&& root.ReadAttr("CD:cddbid", B_INT32_TYPE, 0, &id, sizeof(id))
-				== sizeof(id)) {
+			&& root.ReadAttr("CD:cddbid", B_INT32_TYPE, 0, &id, sizeof(id)) == sizeof(id)) {
 			char name[B_FILE_NAME_LENGTH];
 			EXPECT_EQ(B_OK, volume.GetName(name));
 			names.push_back(name);
@@ -120,6 +153,41 @@ put(std::string& record, size_t offset, uint32 value)
 {
 	for (int i = 0; i < 4; i++)
 		record[offset + i] = (char)(value >> (8 * i) & 0xff);
+}
+
+
+std::string
+read_at(const std::string& path, off_t offset, size_t size, int* error = nullptr)
+{
+	std::string bytes(size, '\0');
+	int fd = open(path.c_str(), O_RDONLY);
+	ssize_t got = fd < 0 ? -1 : pread(fd, &bytes[0], size, offset);
+	if (error != nullptr)
+		*error = got < 0 ? errno : 0;
+	if (fd >= 0)
+		close(fd);
+	bytes.resize(got < 0 ? 0 : got);
+	return bytes;
+}
+
+
+off_t
+file_size(const std::string& path)
+{
+	struct stat st;
+	return stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+
+std::string
+wav_header(uint32 dataBytes)
+{
+	std::string header = "RIFF....WAVEfmt ";
+	put(header, 4, 36 + dataBytes);
+	header += std::string("\x10\0\0\0\x01\0\x02\0\x44\xac\0\0\x10\xb1\x02\0\x04\0\x10\0", 20);
+	header += "data....";
+	put(header, 40, dataBytes);
+	return header;
 }
 
 
@@ -140,14 +208,12 @@ TEST_F(CdfsTest, ComputesTheDiscIdOfATableOfContents)
 		{{"--frames", "150,20000", "--leadout", "40000"}, "10021302"},
 		// 99 tracks of 2000 frames: the digit sums add up to 1401, and
 		// 1401 % 255 = 126 (0x7e); 2642 - 2 = 2640 seconds (0xa50).
-		{{"--lengths",
-			 [] {
-				 std::string list = "2000";
-				 for (int i = 1; i < 99; i++)
-					 list += ",2000";
-				 return list;
-			 }()},
-			"7e0a5063"},
+		{{"--lengths", [] {
+			std::string list = "2000";
+			for (int i = 1; i < 99; i++)
+				list += ",2000";
+			return list;
+		}()}, "7e0a5063"},
 	};
 	for (Case& test : cases) {
 		SCOPED_TRACE(test.discId);
@@ -166,8 +232,7 @@ TEST_F(CdfsTest, ComputesTheDiscIdOfATableOfContents)
 
 TEST_F(CdfsTest, MountsTheVolumeAndDropsTheToDoFile)
 {
-	CdfsRun mount = Cdfs(
-		{"mount", "--frames", "150,18000,36000", "--leadout", "51040"});
+	CdfsRun mount = Cdfs({"mount", "--frames", "150,18000,36000", "--leadout", "51040"});
 	ASSERT_EQ(0, mount.status) << mount.output;
 	EXPECT_EQ("Audio CD", mount.values["volume"]);
 	EXPECT_EQ(fVolumes + "/Audio CD", mount.values["mount point"]);
@@ -191,8 +256,7 @@ TEST_F(CdfsTest, MountsTheVolumeAndDropsTheToDoFile)
 		EXPECT_EQ((type_code)B_INT32_TYPE, info.type);
 		EXPECT_EQ(4, info.size);
 		uint32 id = 0;
-		EXPECT_EQ(4,
-			root.ReadAttr("CD:cddbid", B_INT32_TYPE, 0, &id, sizeof(id)));
+		EXPECT_EQ(4, root.ReadAttr("CD:cddbid", B_INT32_TYPE, 0, &id, sizeof(id)));
 		EXPECT_EQ(0x1402a603u, id);
 	}
 	EXPECT_TRUE(found);
@@ -212,16 +276,17 @@ TEST_F(CdfsTest, MountsTheVolumeAndDropsTheToDoFile)
 		ASSERT_EQ(B_OK, info.GetType(type));
 		EXPECT_STREQ("audio/x-cdda", type);
 		int32 number = 0;
-		EXPECT_EQ(4,
-			node.ReadAttr("Audio:Track", B_INT32_TYPE, 0, &number,
-				sizeof(number)));
+		EXPECT_EQ(4, node.ReadAttr("Audio:Track", B_INT32_TYPE, 0, &number, sizeof(number)));
 		EXPECT_EQ(i + 1, number);
 		char length[16] = {};
-		EXPECT_GT(node.ReadAttr("Audio:Length", B_STRING_TYPE, 0, length,
-					  sizeof(length) - 1),
-			0);
+		EXPECT_GT(node.ReadAttr("Audio:Length", B_STRING_TYPE, 0, length, sizeof(length) - 1), 0);
 		EXPECT_STREQ(lengths[i], length);
 	}
+	// Silence of the tracks' lengths: 17850, 18000 and 15040 sectors.
+	std::string second = fVolumes + "/Audio CD/cdda/Track 02";
+	EXPECT_EQ(44 + 18000 * 2352, file_size(second));
+	EXPECT_EQ(wav_header(18000 * 2352), read_at(second, 0, 44));
+	EXPECT_EQ(std::string(5000, '\0'), read_at(second, 44 + 2352 * 9000 + 7, 5000));
 
 	// The to-do record, little-endian: count, then start and length of each
 	// track in 16-byte entries, the disc id at 1604, the key at 1608.
@@ -241,12 +306,10 @@ TEST_F(CdfsTest, MountsTheVolumeAndDropsTheToDoFile)
 	EXPECT_EQ(8u, mount.values["player key"].size());
 
 	// The key comes from the table of contents alone.
-	CdfsRun again = Cdfs(
-		{"mount", "--lengths", "17850,18000,15040", "--name", "Other"});
+	CdfsRun again = Cdfs({"mount", "--lengths", "17850,18000,15040", "--name", "Other"});
 	ASSERT_EQ(0, again.status) << again.output;
 	EXPECT_EQ(mount.values["player key"], again.values["player key"]);
-	CdfsRun other = Cdfs(
-		{"mount", "--lengths", "17850,18000,15041", "--name", "Third"});
+	CdfsRun other = Cdfs({"mount", "--lengths", "17850,18000,15041", "--name", "Third"});
 	ASSERT_EQ(0, other.status) << other.output;
 	EXPECT_NE(mount.values["player key"], other.values["player key"]);
 }
@@ -254,8 +317,8 @@ TEST_F(CdfsTest, MountsTheVolumeAndDropsTheToDoFile)
 
 TEST_F(CdfsTest, TakesAGivenNameIdAndKey)
 {
-	CdfsRun mount = Cdfs({"mount", "--lengths", "17850,18000,15040", "--id",
-		"1a2b3c03", "--key", "0000abcd", "--name", "Example"});
+	CdfsRun mount = Cdfs({"mount", "--lengths", "17850,18000,15040", "--id", "1a2b3c03",
+		"--key", "0000abcd", "--name", "Example"});
 	ASSERT_EQ(0, mount.status) << mount.output;
 	EXPECT_EQ("1a2b3c03", mount.values["disc id"]);
 	EXPECT_EQ("0000abcd", mount.values["player key"]);
@@ -269,39 +332,34 @@ TEST_F(CdfsTest, TakesAGivenNameIdAndKey)
 
 TEST_F(CdfsTest, MountsTheSameDiscTwiceAndEjectsByNameOrId)
 {
-	const std::vector<std::string> disc = {"mount", "--frames",
-		"150,18000,36000", "--leadout", "51040"};
+	const std::vector<std::string> disc = {"mount", "--frames", "150,18000,36000",
+		"--leadout", "51040"};
 	CdfsRun first = Cdfs(disc);
 	CdfsRun second = Cdfs(disc);
-	CdfsRun third = Cdfs(
-		{"mount", "--lengths", "1000,2000", "--name", "Other"});
+	CdfsRun third = Cdfs({"mount", "--lengths", "1000,2000", "--name", "Other"});
 	ASSERT_EQ(0, first.status) << first.output;
 	ASSERT_EQ(0, second.status) << second.output;
 	ASSERT_EQ(0, third.status) << third.output;
 	EXPECT_EQ("Audio CD 2", second.values["volume"]);
 	EXPECT_EQ(ToDoFolder() + "/1402a603-2", second.values["to-do file"]);
-	EXPECT_EQ((std::vector<std::string>{"Audio CD", "Audio CD 2", "Other"}),
-		cd_volume_names());
+	EXPECT_EQ((std::vector<std::string>{"Audio CD", "Audio CD 2", "Other"}), cd_volume_names());
 
 	CdfsRun list = Cdfs({"list"});
 	EXPECT_EQ(0, list.status);
 	std::vector<std::string> lines;
-	for (size_t start = 0, end;
-		 (end = list.output.find('\n', start)) != std::string::npos;
-		 start = end + 1) {
+	for (size_t start = 0, end; (end = list.output.find('\n', start)) != std::string::npos;
+			start = end + 1) {
 		lines.push_back(list.output.substr(start, end - start));
 	}
 	std::sort(lines.begin(), lines.end());
-	EXPECT_EQ((std::vector<std::string>{third.values["disc id"] + "\tOther\t"
-					  + fVolumes + "/Other",
-				  "1402a603\tAudio CD\t" + fVolumes + "/Audio CD",
-				  "1402a603\tAudio CD 2\t" + fVolumes + "/Audio CD 2"}),
-		lines);
+	EXPECT_EQ((std::vector<std::string>{
+		third.values["disc id"] + "\tOther\t" + fVolumes + "/Other\tsimulated",
+		"1402a603\tAudio CD\t" + fVolumes + "/Audio CD\tsimulated",
+		"1402a603\tAudio CD 2\t" + fVolumes + "/Audio CD 2\tsimulated"}), lines);
 
 	CdfsRun byName = Cdfs({"eject", "Audio CD 2"});
 	EXPECT_EQ(0, byName.status) << byName.output;
-	EXPECT_EQ((std::vector<std::string>{"Audio CD", "Other"}),
-		cd_volume_names());
+	EXPECT_EQ((std::vector<std::string>{"Audio CD", "Other"}), cd_volume_names());
 
 	// An id ejects every volume of that disc.
 	CdfsRun second2 = Cdfs(disc);
@@ -313,22 +371,24 @@ TEST_F(CdfsTest, MountsTheSameDiscTwiceAndEjectsByNameOrId)
 
 	CdfsRun missing = Cdfs({"eject", "1402a603"});
 	EXPECT_EQ(1, missing.status);
-	EXPECT_NE(std::string::npos, missing.output.find("cdfs: "))
-		<< missing.output;
+	EXPECT_NE(std::string::npos, missing.output.find("cdfs: ")) << missing.output;
 
 	// Ejecting leaves the to-do files to the lookup.
 	BDirectory toDo(ToDoFolder().c_str());
 	EXPECT_EQ(4, toDo.CountEntries());
-	// Nothing is left of the folders the volumes were built and ejected in.
-	BDirectory parent(fEnvironment.Root().c_str());
-	BEntry entry;
-	while (parent.GetNextEntry(&entry) == B_OK) {
-		char name[B_FILE_NAME_LENGTH] = "";
-		// An entry that has no name leaves the name empty, which the check
-		// below shows.
-		(void)entry.GetName(name);
-		EXPECT_NE(0, strncmp(name, ".cdfs-", 6)) << name;
-	}
+}
+
+
+TEST_F(CdfsTest, UnmountsADiscWhoseToDoFileCannotBeWritten)
+{
+	// A file where the to-do folder should be.
+	make_folders(fEnvironment.ConfigHome() + "/cdda");
+	write_file(ToDoFolder(), "in the way");
+	CdfsRun mount = Cdfs({"mount", "--lengths", "1000,2000"});
+	EXPECT_EQ(1, mount.status);
+	EXPECT_NE(std::string::npos, mount.output.find("to-do file")) << mount.output;
+	// A volume that no lookup would hear of is not left behind.
+	EXPECT_TRUE(cd_volume_names().empty());
 }
 
 
@@ -344,13 +404,11 @@ TEST_F(CdfsTest, MountsAHundredTracks)
 	EXPECT_EQ(100, tracks.CountEntries());
 	EXPECT_TRUE(tracks.Contains("Track 99"));
 	EXPECT_TRUE(tracks.Contains("Track 100"));
-	std::string record = read_file(
-		ToDoFolder() + "/" + mount.values["disc id"]);
+	std::string record = read_file(ToDoFolder() + "/" + mount.values["disc id"]);
 	ASSERT_EQ(1612u, record.size());
 	EXPECT_EQ(std::string("\x64\0\0\0", 4), record.substr(0, 4));
 	// The last entry: start 150 + 99 * 750 = 74400, length 750.
-	EXPECT_EQ(std::string("\xa0\x22\x01\x00\xee\x02\x00\x00", 8),
-		record.substr(4 + 99 * 16, 8));
+	EXPECT_EQ(std::string("\xa0\x22\x01\x00\xee\x02\x00\x00", 8), record.substr(4 + 99 * 16, 8));
 }
 
 
@@ -375,8 +433,7 @@ TEST_F(CdfsTest, RefusesBadCommandsAndMountsNothing)
 		{{"mount", "--lengths", "100,0"}, 2},
 		{{"mount", "--lengths", "2147483000,2000"}, 2},
 		{{"mount", "--lengths", tooMany}, 2},
-		{{"mount", "--lengths", "100", "--frames", "150", "--leadout", "300"},
-			2},
+		{{"mount", "--lengths", "100", "--frames", "150", "--leadout", "300"}, 2},
 		{{"mount", "--lengths", "100", "--id", "xyz"}, 2},
 		{{"mount", "--lengths", "100", "--id", "123456789"}, 2},
 		{{"mount", "--lengths", "100", "--name"}, 2},
@@ -400,4 +457,585 @@ TEST_F(CdfsTest, RefusesBadCommandsAndMountsNothing)
 	EXPECT_FALSE(BEntry(ToDoFolder().c_str()).Exists());
 }
 
-} // namespace
+
+// A disc image written by the test: raw 16-bit stereo tracks of known
+// bytes, one after the other in one file.
+struct TestDisc {
+	std::vector<int32> sectors;
+
+	// The byte at offset i of track (counted from 0): no two sectors or
+	// tracks alike, so a read from the wrong place shows.
+	static char Byte(size_t track, size_t i)
+	{
+		return (char)((i * 31 + track * 17 + i / kSectorBytes * 7) & 0xff);
+	}
+
+	std::string Track(size_t track) const
+	{
+		std::string bytes((size_t)sectors[track] * kSectorBytes, '\0');
+		for (size_t i = 0; i < bytes.size(); i++)
+			bytes[i] = Byte(track, i);
+		return bytes;
+	}
+
+	std::string Bin(bool bigEndian = false) const
+	{
+		std::string bin;
+		for (size_t t = 0; t < sectors.size(); t++)
+			bin += Track(t);
+		if (bigEndian) {
+			for (size_t i = 0; i + 1 < bin.size(); i += 2)
+				std::swap(bin[i], bin[i + 1]);
+		}
+		return bin;
+	}
+
+	int32 Start(size_t track) const
+	{
+		int32 start = 0;
+		for (size_t t = 0; t < track; t++)
+			start += sectors[t];
+		return start;
+	}
+
+	static std::string Time(int32 sector)
+	{
+		char text[16];
+		snprintf(text, sizeof(text), "%02d:%02d:%02d", (int)(sector / 75 / 60),
+			(int)(sector / 75 % 60), (int)(sector % 75));
+		return text;
+	}
+
+	std::string Cue(const std::string& bin) const
+	{
+		std::string cue = "FILE \"" + bin + "\" BINARY\r\n";
+		for (size_t t = 0; t < sectors.size(); t++) {
+			char line[64];
+			snprintf(line, sizeof(line), "  TRACK %02d AUDIO\r\n    INDEX 01 %s\r\n",
+				(int)(t + 1), Time(Start(t)).c_str());
+			cue += line;
+		}
+		return cue;
+	}
+
+	std::string Toc(const std::string& bin) const
+	{
+		std::string toc = "CD_DA\n";
+		for (size_t t = 0; t < sectors.size(); t++) {
+			toc += "TRACK AUDIO\nFILE \"" + bin + "\" " + Time(Start(t)) + " "
+				+ Time(sectors[t]) + "\n";
+		}
+		return toc;
+	}
+};
+
+
+// The freedb id that libdiscid computes, as an outside opinion; "" when
+// the library is not there.
+std::string
+libdiscid_freedb_id(int first, int last, const std::vector<int>& offsets)
+{
+	void* library = dlopen("libdiscid.so.0", RTLD_NOW);
+	if (library == nullptr)
+		return "";
+	auto create = (void* (*)())dlsym(library, "discid_new");
+	auto put = (int (*)(void*, int, int, int*))dlsym(library, "discid_put");
+	auto freedb = (char* (*)(void*))dlsym(library, "discid_get_freedb_id");
+	auto release = (void (*)(void*))dlsym(library, "discid_free");
+	std::string id;
+	if (create != nullptr && put != nullptr && freedb != nullptr && release != nullptr) {
+		void* disc = create();
+		std::vector<int> values = offsets;
+		if (put(disc, first, last, values.data()) != 0)
+			id = freedb(disc);
+		release(disc);
+	}
+	dlclose(library);
+	return id;
+}
+
+
+class CdfsImageTest : public CdfsTest {
+protected:
+	// Writes the disc as an image: "cue" (a little-endian bin), "motorola"
+	// (a cue sheet of a big-endian one) or "toc" (big-endian, as cdrdao
+	// keeps it). Answers the image's path.
+	std::string WriteImage(const TestDisc& disc, const std::string& kind,
+		const std::string& stem = "disc")
+	{
+		make_folders(fEnvironment.Path("images"));
+		bool bigEndian = kind != "cue";
+		std::string bin = stem + (bigEndian ? ".be.raw" : ".raw");
+		write_file(fEnvironment.Path("images/" + bin), disc.Bin(bigEndian));
+		std::string sheet = kind == "toc" ? disc.Toc(bin) : disc.Cue(bin);
+		if (kind == "motorola")
+			sheet.replace(sheet.find("BINARY"), 6, "MOTOROLA");
+		std::string image = fEnvironment.Path("images/" + stem + (kind == "toc" ? ".toc" : ".cue"));
+		write_file(image, sheet);
+		return image;
+	}
+};
+
+
+TEST_F(CdfsImageTest, ServesAnImageAsWavTracks)
+{
+	// Track lengths of 4 s, 5 s and 3.4 s.
+	TestDisc disc{{300, 375, 255}};
+	for (const char* kind : {"cue", "motorola", "toc"}) {
+		SCOPED_TRACE(kind);
+		CdfsRun mount = Cdfs({"mount", WriteImage(disc, kind)});
+		ASSERT_EQ(0, mount.status) << mount.output << fDaemon.Log();
+		std::string root = fVolumes + "/Audio CD";
+		EXPECT_EQ(root, mount.values["mount point"]);
+
+		// The disc id of the table: starts at frames 150, 450, 825 and the
+		// lead-out at 1080 (as libdiscid is told them).
+		std::string expectedId = libdiscid_freedb_id(1, 3, {1080, 150, 450, 825});
+		ASSERT_FALSE(expectedId.empty()) << "libdiscid is missing";
+		EXPECT_EQ(expectedId, mount.values["disc id"]);
+		uint32 id = strtoul(expectedId.c_str(), nullptr, 16);
+
+		BVolumeRoster roster;
+		BVolume volume;
+		bool found = false;
+		while (roster.GetNextVolume(&volume) == B_OK) {
+			char name[B_FILE_NAME_LENGTH];
+			if (volume.GetName(name) != B_OK || strcmp(name, "Audio CD") != 0)
+				continue;
+			found = true;
+			EXPECT_TRUE(volume.KnowsAttr());
+			BDirectory rootFolder;
+			ASSERT_EQ(B_OK, volume.GetRootDirectory(&rootFolder));
+			uint32 attribute = 0;
+			EXPECT_EQ(4, rootFolder.ReadAttr("CD:cddbid", B_INT32_TYPE, 0, &attribute, 4));
+			EXPECT_EQ(id, attribute);
+		}
+		EXPECT_TRUE(found);
+
+		std::string record(1612, '\0');
+		put(record, 0, 3);
+		for (int t = 0; t < 3; t++) {
+			put(record, 4 + 16 * t, 150 + disc.Start(t));
+			put(record, 8 + 16 * t, disc.sectors[t]);
+		}
+		put(record, 1604, id);
+		put(record, 1608, strtoul(mount.values["player key"].c_str(), nullptr, 16));
+		EXPECT_EQ(record, read_file(mount.values["to-do file"]));
+
+		for (size_t t = 0; t < 3; t++) {
+			std::string path = root + "/cdda/Track 0" + std::to_string(t + 1);
+			SCOPED_TRACE(path);
+			std::string samples = disc.Track(t);
+			EXPECT_EQ((off_t)(44 + samples.size()), file_size(path));
+			EXPECT_EQ(wav_header(samples.size()), read_at(path, 0, 44));
+			BNode node(path.c_str());
+			char type[B_MIME_TYPE_LENGTH];
+			ASSERT_EQ(B_OK, BNodeInfo(&node).GetType(type));
+			EXPECT_STREQ("audio/x-cdda", type);
+			// Within a sector, across sectors, at the end and past it.
+			struct {
+				off_t offset;
+				size_t size;
+			} reads[] = {{44, 16}, {40, 10}, {44 + 2352 * 7 + 1001, 3000},
+				{1000, 200000}, {44 + (off_t)samples.size() - 5, 5}};
+			for (const auto& piece : reads) {
+				std::string expected = std::string(wav_header(samples.size()) + samples)
+					.substr(piece.offset, piece.size);
+				EXPECT_EQ(expected, read_at(path, piece.offset, piece.size)) << piece.offset;
+			}
+			EXPECT_EQ("", read_at(path, 44 + samples.size(), 10));
+		}
+		EXPECT_EQ(0, Cdfs({"eject", "Audio CD"}).status);
+	}
+}
+
+
+TEST_F(CdfsImageTest, NamesLastWhileMountedAndStartOverWhenInsertedAgain)
+{
+	TestDisc disc{{300, 300}};
+	std::string image = WriteImage(disc, "cue");
+	CdfsRun mount = Cdfs({"mount", image});
+	ASSERT_EQ(0, mount.status) << mount.output;
+
+	BVolumeRoster roster;
+	BVolume volume;
+	BVolume cd;
+	while (roster.GetNextVolume(&volume) == B_OK) {
+		char name[B_FILE_NAME_LENGTH];
+		if (volume.GetName(name) == B_OK && strcmp(name, "Audio CD") == 0)
+			cd = volume;
+	}
+	ASSERT_EQ(B_OK, cd.InitCheck());
+	ASSERT_EQ(B_OK, cd.SetName("Artist - Album"));
+	char name[B_FILE_NAME_LENGTH];
+	EXPECT_EQ(B_OK, cd.GetName(name));
+	EXPECT_STREQ("Artist - Album", name);
+	BEntry track((fVolumes + "/Artist - Album/cdda/Track 01").c_str());
+	ASSERT_EQ(B_OK, track.Rename("01 - One", false));
+	// A rename keeps the data, and the attribute stays with the volume.
+	EXPECT_EQ(disc.Track(0).substr(0, 100),
+		read_at(fVolumes + "/Artist - Album/cdda/01 - One", 44, 100));
+	EXPECT_EQ(B_FILE_EXISTS, BEntry((fVolumes + "/Artist - Album/cdda/01 - One").c_str())
+		.Rename("Track 02", false));
+	EXPECT_EQ(std::vector<std::string>{"Artist - Album"}, cd_volume_names());
+
+	ASSERT_EQ(0, Cdfs({"eject", "Artist - Album"}).status);
+	EXPECT_TRUE(cd_volume_names().empty());
+	CdfsRun again = Cdfs({"mount", image});
+	ASSERT_EQ(0, again.status) << again.output;
+	EXPECT_EQ("Audio CD", again.values["volume"]);
+	EXPECT_TRUE(BEntry((fVolumes + "/Audio CD/cdda/Track 01").c_str()).Exists());
+	EXPECT_TRUE(BEntry((fVolumes + "/Audio CD/cdda/Track 02").c_str()).Exists());
+	// The first to-do file stayed for the lookup; this one is new.
+	EXPECT_EQ(mount.values["to-do file"] + "-2", again.values["to-do file"]);
+	EXPECT_EQ(1612u, read_file(again.values["to-do file"]).size());
+}
+
+
+TEST_F(CdfsImageTest, RefusesWhatNoFileSystemAllows)
+{
+	TestDisc disc{{300, 300}};
+	ASSERT_EQ(0, Cdfs({"mount", WriteImage(disc, "cue")}).status);
+	std::string tracks = fVolumes + "/Audio CD/cdda/";
+	struct Case {
+		std::string from;
+		std::string to;
+		int error;
+	} cases[] = {
+		{tracks + "Track 01", tracks + std::string(256, 'x'), ENAMETOOLONG},
+		{tracks + "Track 01", tracks + "bad \xff\xfe name", EILSEQ},
+		{tracks + "Track 01", tracks + "Track 02", EEXIST},
+		{tracks + "Track 01", fVolumes + "/Audio CD/Track 01", EXDEV},
+		{tracks + "Track 01", fEnvironment.Path("outside"), EXDEV},
+		{fVolumes + "/Audio CD/cdda", fVolumes + "/Audio CD/music", EPERM},
+		{tracks + "Track 09", tracks + "Nine", ENOENT},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.to.substr(test.to.size() > 40 ? test.to.size() - 40 : 0));
+		EXPECT_EQ(-1, rename(test.from.c_str(), test.to.c_str()));
+		EXPECT_EQ(test.error, errno);
+	}
+	// A name of 255 bytes is fine.
+	std::string longest = tracks + std::string(255, 'y');
+	EXPECT_EQ(0, rename((tracks + "Track 01").c_str(), longest.c_str())) << strerror(errno);
+
+	std::string track = tracks + "Track 02";
+	EXPECT_EQ(-1, open(track.c_str(), O_WRONLY));
+	EXPECT_EQ(EROFS, errno);
+	EXPECT_EQ(-1, unlink(track.c_str()));
+	EXPECT_EQ(EROFS, errno);
+	EXPECT_EQ(-1, mkdir((tracks + "new").c_str(), 0755));
+	EXPECT_EQ(EROFS, errno);
+
+	// Attributes: the user's namespace only, the usual answers.
+	char value[64];
+	EXPECT_EQ(-1, getxattr(track.c_str(), "user.none", value, sizeof(value)));
+	EXPECT_EQ(ENODATA, errno);
+	EXPECT_EQ(-1, setxattr(track.c_str(), "trusted.x", "1", 1, 0));
+	EXPECT_TRUE(errno == ENOTSUP || errno == EPERM) << strerror(errno);
+	EXPECT_EQ(0, setxattr(track.c_str(), "user.note", "kept", 4, 0));
+	EXPECT_EQ(-1, setxattr(track.c_str(), "user.note", "again", 5, XATTR_CREATE));
+	EXPECT_EQ(EEXIST, errno);
+	EXPECT_EQ(4, getxattr(track.c_str(), "user.note", nullptr, 0));
+	EXPECT_EQ(-1, getxattr(track.c_str(), "user.note", value, 2));
+	EXPECT_EQ(ERANGE, errno);
+	EXPECT_EQ(0, removexattr(track.c_str(), "user.note"));
+	EXPECT_EQ(-1, removexattr(track.c_str(), "user.note"));
+	EXPECT_EQ(ENODATA, errno);
+}
+
+
+TEST_F(CdfsImageTest, RefusesImagesThatLie)
+{
+	// A good disc first: nothing below may disturb it.
+	TestDisc good{{300, 300}};
+	ASSERT_EQ(0, Cdfs({"mount", WriteImage(good, "cue", "good"), "--name", "Good"}).status);
+
+	std::string folder = fEnvironment.Path("images");
+	write_file(folder + "/short.raw", std::string(2352 * 600, '\1'));
+	write_file(folder + "/noise.cue", std::string("\x01\xff\x00FILE\n\"\"\"", 11));
+	std::string hundred = "CD_DA\n";
+	for (int t = 0; t < 100; t++)
+		hundred += "TRACK AUDIO\nFILE \"short.raw\" " + TestDisc::Time(t * 6) + " 00:00:06\n";
+	struct Case {
+		const char* name;
+		std::string text;
+		const char* says;
+	} cases[] = {
+		{"missing.cue", "FILE \"absent.raw\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n",
+			"missing"},
+		// The bin holds 8 s; the third track starts after it.
+		{"short.cue", "FILE \"short.raw\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n"
+			" TRACK 02 AUDIO\n  INDEX 01 00:04:00\n TRACK 03 AUDIO\n  INDEX 01 00:20:00\n",
+			"order"},
+		{"order.cue", "FILE \"short.raw\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n"
+			" TRACK 02 AUDIO\n  INDEX 01 00:06:00\n TRACK 03 AUDIO\n  INDEX 01 00:03:00\n",
+			"order"},
+		{"two.cue", "FILE \"short.raw\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n"
+			"FILE \"good.raw\" BINARY\n TRACK 02 AUDIO\n  INDEX 01 00:00:00\n", "several"},
+		{"wave.cue", "FILE \"short.raw\" WAVE\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n",
+			"WAVE"},
+		{"notracks.cue", "FILE \"short.raw\" BINARY\n", "no tracks"},
+		{"zero.toc", "CD_DA\n", "cannot be read"},
+		{"hundred.toc", hundred, "99"},
+		{"noise.cue", "", "no file"},
+		{"short.raw", "", "neither"},
+		{"absent.cue", "", "No such file"},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.name);
+		std::string path = folder + "/" + test.name;
+		if (!test.text.empty())
+			write_file(path, test.text);
+		CdfsRun mount = Cdfs({"mount", path});
+		EXPECT_EQ(1, mount.status) << mount.output;
+		EXPECT_NE(std::string::npos, mount.output.find(test.says)) << mount.output;
+	}
+	EXPECT_TRUE(fDaemon.Process().Running());
+	EXPECT_EQ(std::vector<std::string>{"Good"}, cd_volume_names());
+	EXPECT_EQ(good.Track(1).substr(5000, 300),
+		read_at(fVolumes + "/Good/cdda/Track 02", 44 + 5000, 300));
+	// Only the good disc dropped a to-do file.
+	EXPECT_EQ(1, BDirectory(ToDoFolder().c_str()).CountEntries());
+}
+
+
+TEST_F(CdfsImageTest, ServesNoWavFileForADataTrackButCountsIt)
+{
+	struct Case {
+		const char* what;
+		// The pieces of the bin, in sectors.
+		TestDisc disc;
+		std::string cue;
+		// libdiscid's view: the lead-out, then each track's start frame.
+		std::vector<int> offsets;
+		// The WAV files: name and the piece of the bin they hold.
+		std::vector<std::pair<std::string, size_t>> files;
+	} cases[] = {
+		{"audio, data, audio", {{300, 300, 300}},
+			" TRACK 01 AUDIO\n  INDEX 01 00:00:00\n TRACK 02 MODE1/2352\n  INDEX 01 00:04:00\n"
+			" TRACK 03 AUDIO\n  INDEX 01 00:08:00\n",
+			{1050, 150, 450, 750}, {{"Track 01", 0}, {"Track 03", 2}}},
+		// An enhanced CD: its data track in a second session, after the
+		// gap of 11400 sectors between the sessions, which is no music.
+		{"audio, audio, gap, data", {{300, 300, 11400, 300}},
+			" TRACK 01 AUDIO\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n  INDEX 01 00:04:00\n"
+			" TRACK 03 MODE1/2352\n  INDEX 00 00:08:00\n  INDEX 01 02:40:00\n",
+			{12450, 150, 450, 12150}, {{"Track 01", 0}, {"Track 02", 1}}},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.what);
+		write_file(fEnvironment.Path("mixed.raw"), test.disc.Bin());
+		std::string cue = fEnvironment.Path("mixed.cue");
+		write_file(cue, "FILE \"mixed.raw\" BINARY\n" + test.cue);
+		CdfsRun mount = Cdfs({"mount", cue});
+		ASSERT_EQ(0, mount.status) << mount.output;
+		EXPECT_EQ("3", mount.values["tracks"]);
+		std::string expectedId = libdiscid_freedb_id(1, 3, test.offsets);
+		ASSERT_FALSE(expectedId.empty()) << "libdiscid is missing";
+		EXPECT_EQ(expectedId, mount.values["disc id"]);
+		BDirectory tracks((fVolumes + "/Audio CD/cdda").c_str());
+		EXPECT_EQ((int32)test.files.size(), tracks.CountEntries());
+		for (const auto& file : test.files) {
+			std::string path = fVolumes + "/Audio CD/cdda/" + file.first;
+			std::string samples = test.disc.Track(file.second);
+			EXPECT_EQ((off_t)(44 + samples.size()), file_size(path)) << file.first;
+			EXPECT_EQ(samples.substr(samples.size() - 3000),
+				read_at(path, 44 + samples.size() - 3000, 3000)) << file.first;
+		}
+		// The to-do record counts the data track, as the disc id does.
+		EXPECT_EQ(std::string("\x03\0\0\0", 4),
+			read_file(mount.values["to-do file"]).substr(0, 4));
+		EXPECT_EQ(0, Cdfs({"eject", "Audio CD"}).status);
+	}
+}
+
+
+TEST_F(CdfsImageTest, ServesParallelReadersOfOneDisc)
+{
+	TestDisc disc{{300, 375, 255}};
+	ASSERT_EQ(0, Cdfs({"mount", WriteImage(disc, "cue")}).status);
+	std::vector<std::thread> readers;
+	std::atomic<int> wrong(0);
+	for (int reader = 0; reader < 6; reader++) {
+		readers.emplace_back([&, reader] {
+			size_t track = reader % 3;
+			std::string path = fVolumes + "/Audio CD/cdda/Track 0" + std::to_string(track + 1);
+			std::string samples = disc.Track(track);
+			// Each reader its own steps, so that reads interleave.
+			size_t step = 4096 + 1000 * reader;
+			for (size_t at = 0; at < samples.size(); at += step) {
+				if (read_at(path, 44 + at, step) != samples.substr(at, step))
+					wrong++;
+			}
+		});
+	}
+	for (std::thread& reader : readers)
+		reader.join();
+	EXPECT_EQ(0, wrong.load());
+}
+
+
+TEST_F(CdfsImageTest, AFailedReadEndsThatReadNotTheDaemon)
+{
+	TestDisc disc{{300, 300, 300}};
+	std::string image = WriteImage(disc, "cue");
+	ASSERT_EQ(0, Cdfs({"mount", image}).status);
+	std::string tracks = fVolumes + "/Audio CD/cdda/";
+
+	// The image loses its last track under the daemon's feet.
+	ASSERT_EQ(0, truncate(fEnvironment.Path("images/disc.raw").c_str(), 2352 * 650));
+	int error = 0;
+	EXPECT_EQ("", read_at(tracks + "Track 03", 44 + 2352 * 100, 4096, &error));
+	EXPECT_EQ(EIO, error);
+	EXPECT_EQ(disc.Track(0).substr(0, 4096), read_at(tracks + "Track 01", 44, 4096));
+
+	// A disc ejected while a track is open: the next read fails at once.
+	int fd = open((tracks + "Track 02").c_str(), O_RDONLY);
+	ASSERT_GE(fd, 0);
+	char buffer[8192];
+	EXPECT_EQ((ssize_t)sizeof(buffer), read(fd, buffer, sizeof(buffer)));
+	ASSERT_EQ(0, Cdfs({"eject", "Audio CD"}).status);
+	EXPECT_EQ(-1, pread(fd, buffer, sizeof(buffer), 2352 * 200));
+	EXPECT_EQ(EIO, errno);
+	close(fd);
+	EXPECT_TRUE(fDaemon.Process().Running());
+	EXPECT_TRUE(cd_volume_names().empty());
+}
+
+
+// The process ids whose parent is pid.
+std::vector<pid_t>
+children_of(pid_t pid)
+{
+	std::vector<pid_t> children;
+	std::string list = read_file("/proc/" + std::to_string(pid) + "/task/"
+		+ std::to_string(pid) + "/children");
+	for (size_t at = 0; at < list.size();) {
+		char* end;
+		long child = strtol(list.c_str() + at, &end, 10);
+		if (end == list.c_str() + at)
+			break;
+		children.push_back((pid_t)child);
+		at = end - list.c_str();
+	}
+	return children;
+}
+
+
+TEST_F(CdfsImageTest, AKilledDaemonLeavesNothingInTheWay)
+{
+	TestDisc disc{{300, 300}};
+	std::string image = WriteImage(disc, "cue");
+	CdfsRun ejected = Cdfs({"mount", image, "--name", "Gone"});
+	ASSERT_EQ(0, ejected.status);
+	ASSERT_EQ(0, Cdfs({"eject", "Gone"}).status);
+	CdfsRun pending = Cdfs({"mount", image});
+	ASSERT_EQ(0, pending.status);
+
+	// One daemon per volumes folder.
+	CdfsDaemon second;
+	EXPECT_FALSE(second.Start());
+	EXPECT_NE(std::string::npos, second.Log().find("another cdfs daemon")) << second.Log();
+
+	// Killed with its unmount helper, the daemon leaves a dead mount.
+	pid_t daemon = fDaemon.Process().Pid();
+	for (pid_t child : children_of(daemon))
+		kill(child, SIGKILL);
+	kill(daemon, SIGKILL);
+	fDaemon.Process().WaitForExit(10);
+	struct stat st;
+	EXPECT_EQ(-1, stat((fVolumes + "/Audio CD").c_str(), &st));
+	EXPECT_EQ(ENOTCONN, errno);
+	CdfsRun alone = Cdfs({"list"});
+	EXPECT_EQ(1, alone.status);
+	EXPECT_NE(std::string::npos, alone.output.find("no cdfs daemon serves")) << alone.output;
+
+	CdfsDaemon next;
+	ASSERT_TRUE(next.Start()) << next.Error();
+	EXPECT_TRUE(cd_volume_names().empty());
+	// The pending disc left with the daemon; the ejected one's to-do file
+	// is the lookup's.
+	EXPECT_FALSE(BEntry(pending.values["to-do file"].c_str()).Exists());
+	EXPECT_TRUE(BEntry(ejected.values["to-do file"].c_str()).Exists());
+	ASSERT_EQ(0, Cdfs({"mount", image}).status);
+	EXPECT_EQ(std::vector<std::string>{"Audio CD"}, cd_volume_names());
+	EXPECT_TRUE(next.Stop()) << next.Log();
+	// A daemon that stops takes its discs' to-do files along.
+	EXPECT_EQ(1, BDirectory(ToDoFolder().c_str()).CountEntries());
+	ASSERT_TRUE(fDaemon.Start()) << fDaemon.Error();
+}
+
+
+TEST_F(CdfsImageTest, TheLookupNamesAnImageAndItsTracksStillPlay)
+{
+	TestDisc disc{{300, 375, 255}};
+	CdfsRun mount = Cdfs({"mount", WriteImage(disc, "cue")});
+	ASSERT_EQ(0, mount.status) << mount.output;
+	std::string id = mount.values["disc id"];
+
+	std::string database = fEnvironment.Path("cddb");
+	make_folders(database + "/rock");
+	write_file(database + "/rock/" + id, "# xmcd\n#\nDISCID=" + id
+		+ "\nDTITLE=Test Pressing / Side One\nDYEAR=2024\nTTITLE0=Alpha\nTTITLE1=Beta/Gamma\n"
+		"TTITLE2=Delta\nEXTD=\nPLAYORDER=\n");
+	CddbServer server(database);
+	ASSERT_TRUE(server.Start()) << server.Error();
+	Settings::Initialize("vantrel", "Tracklore2");
+	Settings* settings = Settings::get_settings();
+	settings->SetString("cddb_host", server.Address().c_str());
+	settings->SetString("filename_format", "%n - %t");
+
+	CDDBLooper* looper = new CDDBLooper();
+	ASSERT_EQ(B_OK, looper->PostMessage('cRNM'));
+	std::string toDo = mount.values["to-do file"];
+	while (BEntry(toDo.c_str()).Exists())
+		usleep(20000);
+	std::string console;
+	if (looper->Console()->Lock()) {
+		console = dynamic_cast<BTextView*>(looper->Console()->FindView("str"))->Text();
+		looper->Console()->Unlock();
+	}
+	if (looper->Lock())
+		looper->Quit();
+	Settings::Save();
+
+	std::string root = fVolumes + "/Test Pressing - Side One";
+	EXPECT_EQ(std::vector<std::string>{"Test Pressing - Side One"}, cd_volume_names())
+		<< console;
+	const char* names[] = {"01 - Alpha", "02 - Beta.Gamma", "03 - Delta"};
+	for (size_t t = 0; t < 3; t++) {
+		std::string path = root + "/cdda/" + names[t];
+		SCOPED_TRACE(path);
+		EXPECT_EQ(disc.Track(t).substr(1000, 2000), read_at(path, 44 + 1000, 2000));
+		// Read whole by the usual tools, as a player would.
+		int status = -1;
+		std::string stat = run_command("sox '" + path + "' -n stat 2>&1", &status);
+		EXPECT_EQ(0, status) << stat;
+		char seconds[64];
+		snprintf(seconds, sizeof(seconds), "%.6f", disc.sectors[t] / 75.0);
+		EXPECT_NE(std::string::npos, stat.find(seconds)) << stat;
+		std::string probe = run_command("ffprobe -v error -show_entries stream=sample_rate,"
+			"channels -of csv=p=0 '" + path + "' 2>&1", &status);
+		EXPECT_EQ(0, status) << probe;
+		EXPECT_EQ("44100,2\n", probe);
+	}
+}
+
+
+TEST(CdfsUserUnitTest, PassesSystemdsCheck)
+{
+	TestEnvironment environment;
+	std::string unit = read_file(TL_SOURCE_DIR "/tools/cdfs/tracklore-cdfs.service");
+	ASSERT_NE(std::string::npos, unit.find("@CDFS@"));
+	for (size_t at; (at = unit.find("@CDFS@")) != std::string::npos;)
+		unit.replace(at, 6, kCdfs);
+	std::string path = environment.Path("tracklore-cdfs.service");
+	write_file(path, unit);
+	int status = -1;
+	std::string output = run_command("systemd-analyze verify '" + path + "' 2>&1", &status);
+	EXPECT_EQ(0, status) << output;
+	EXPECT_EQ("", output);
+}
+
+}	// namespace

@@ -1,9 +1,7 @@
 #include "DiscToc.h"
 
-#include <errno.h>
 #include <limits.h>
 #include <stdio.h>
-#include <stdlib.h>
 
 #include <ByteOrder.h>
 #include <Errors.h>
@@ -24,11 +22,10 @@ void
 put_int32(std::string& record, size_t offset, uint32 value)
 {
 	uint32 little = B_HOST_TO_LENDIAN_INT32(value);
-	record.replace(offset, sizeof(little), (const char*)&little,
-		sizeof(little));
+	record.replace(offset, sizeof(little), (const char*)&little, sizeof(little));
 }
 
-} // namespace
+}	// namespace
 
 
 status_t
@@ -81,8 +78,7 @@ DiscToc::DiscId() const
 	uint32 sum = 0;
 	for (int32 start : fStarts)
 		sum += digit_sum(start / kFramesPerSecond);
-	uint32 seconds = fLeadOut / kFramesPerSecond
-		- fStarts[0] / kFramesPerSecond;
+	uint32 seconds = fLeadOut / kFramesPerSecond - fStarts[0] / kFramesPerSecond;
 	return (sum % 0xff) << 24 | seconds << 8 | (uint32)CountTracks();
 }
 
@@ -131,24 +127,3 @@ format_playing_time(int32 frames)
 	return text;
 }
 
-
-bool
-parse_frame_list(const char* text, std::vector<int32>& values)
-{
-	values.clear();
-	const char* cursor = text;
-	while (true) {
-		char* end;
-		errno = 0;
-		long long value = strtoll(cursor, &end, 10);
-		if (end == cursor || errno != 0 || value < INT32_MIN
-			|| value > INT32_MAX)
-			return false;
-		values.push_back((int32)value);
-		if (*end == '\0')
-			return true;
-		if (*end != ',')
-			return false;
-		cursor = end + 1;
-	}
-}

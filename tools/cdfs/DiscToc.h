@@ -6,7 +6,7 @@
 
 #include <SupportDefs.h>
 
-// The table of contents of a simulated audio CD: where each track starts
+// The table of contents of an audio CD: where each track starts
 // and where the lead-out begins, in frames of 1/75 s counted from the start
 // of the disc (so the first track of a pressed CD starts at 150, after the
 // two-second lead-in).
@@ -52,11 +52,8 @@ private:
 	int32 fLeadOut = 0;
 };
 
-// The track length as the track files' "Audio:Length" shows it: "m:ss".
+// A length in frames (or sectors) as the track files' "Audio:Length"
+// shows it: "m:ss".
 std::string format_playing_time(int32 frames);
-
-// Parses "1,2,3" into numbers; false for anything that is not a list of
-// decimal int32 values.
-bool parse_frame_list(const char* text, std::vector<int32>& values);
 
 #endif

@@ -7,6 +7,7 @@
 
 #include <Messenger.h>
 
+#include "CdfsDaemon.h"
 #include "LookupFixture.h"
 
 
@@ -201,6 +202,8 @@ TEST_F(CDDBLooperTest, NamesAMountedCdEndToEnd)
 	fSettings->SetString(kCddbHostKey, fServer->Address().c_str());
 	fSettings->SetString(kFileNameFormatKey, "%n - %t");
 
+	CdfsDaemon daemon;
+	ASSERT_TRUE(daemon.Start()) << daemon.Error();
 	// The fixture disc "The Lantern Keepers / Harbour Lights", 1402a603.
 	std::string command = cdfs
 		+ " mount --frames 150,18000,36000 --leadout 51000"
