@@ -61,7 +61,9 @@ write_to_do_file(const std::string& record, uint32 discId, std::string& path)
 		path = std::string(folder.Path()) + "/" + name;
 		ssize_t written = file.Write(record.data(), record.size());
 		if (written != (ssize_t)record.size()) {
-			BEntry(path.c_str()).Remove();
+			// A half-written to-do file that cannot be removed is refused by
+			// its size.
+			(void)BEntry(path.c_str()).Remove();
 			path.clear();
 			return written < 0 ? (status_t)written : B_IO_ERROR;
 		}
