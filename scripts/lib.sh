@@ -41,6 +41,22 @@ tl_stop_display() {
 	fi
 }
 
+# tl_wait_ready FILE PID LOG WHAT: waits until the helper PID has written
+# "ready" into FILE; when it ends first or takes over 10 s, shows its LOG
+# and fails.
+tl_wait_ready() {
+	local file=$1 pid=$2 log=$3 what=$4
+	for _ in $(seq 100); do
+		grep -q ready "$file" 2>/dev/null && return 0
+		kill -0 "$pid" 2>/dev/null || { cat "$log" >&2; echo "$what ended at start" >&2; return 1; }
+		sleep 0.1
+	done
+	grep -q ready "$file" 2>/dev/null && return 0
+	cat "$log" >&2
+	echo "$what did not start" >&2
+	return 1
+}
+
 # Runs a command in a private network namespace with its own loopback, where
 # the tests may bind port 80. Root keeps its user ids (the SOCKS tests need
 # real accounts); anybody else gets a user namespace of their own.
