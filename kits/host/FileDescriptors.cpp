@@ -108,15 +108,24 @@ host_fd_open(const char* path, uint32 how, int* fd)
 	if ((how & kHostOpenFolder) != 0)
 		flags |= O_DIRECTORY;
 	if ((how & kHostOpenNode) != 0)
-		flags = O_RDONLY | O_NONBLOCK;
+		flags = O_RDONLY;
 
-	int result = open(path, flags | O_CLOEXEC | O_NOFOLLOW, 0666);
+	// A pipe's open waits for its other end, a device's for the device:
+	// opened without waiting, and then, but for a node, put back to the
+	// blocking reads and writes that callers expect.
+	int result = open(path, flags | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW, 0666);
 	if (result < 0 && (how & kHostOpenNode) != 0
 		&& (errno == ELOOP || errno == EACCES)) {
 		result = open(path, O_PATH | O_NOFOLLOW | O_CLOEXEC);
 	}
 	if (result < 0)
 		return status_from_last_errno();
+	if ((how & kHostOpenNode) == 0
+		&& fcntl(result, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+		status_t status = status_from_last_errno();
+		close(result);
+		return status;
+	}
 	*fd = result;
 	return B_OK;
 }

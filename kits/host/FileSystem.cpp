@@ -24,6 +24,9 @@ host_stat(const char* path, bool traverse, struct stat* st)
 status_t
 host_make_folder(const char* path, mode_t mode)
 {
+	status_t status = host_fault(kHostFileMakeFolder);
+	if (status != B_OK)
+		return status;
 	return mkdir(path, mode) < 0 ? status_from_last_errno() : B_OK;
 }
 
@@ -31,6 +34,9 @@ host_make_folder(const char* path, mode_t mode)
 status_t
 host_remove(const char* path)
 {
+	status_t status = host_fault(kHostFileRemove);
+	if (status != B_OK)
+		return status;
 	struct stat st;
 	if (lstat(path, &st) < 0)
 		return status_from_last_errno();

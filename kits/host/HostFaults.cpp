@@ -1,18 +1,22 @@
 #include "host/HostFaults.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <mutex>
 
 namespace {
 
 struct Fault {
-	int32 countdown;
-	status_t status;
+	int32		countdown;
+	status_t	status;
+	bool		dies;
 };
 
 std::mutex sLock;
 Fault sFaults[kHostOperationCount];
 
-} // namespace
+}	// namespace
 
 
 void
@@ -23,6 +27,19 @@ host_fail(host_operation operation, int32 nth, status_t status)
 	std::lock_guard<std::mutex> lock(sLock);
 	sFaults[operation].countdown = nth < 0 ? 0 : nth;
 	sFaults[operation].status = status;
+	sFaults[operation].dies = false;
+}
+
+
+void
+host_die(host_operation operation, int32 nth)
+{
+	if (operation < 0 || operation >= kHostOperationCount)
+		return;
+	std::lock_guard<std::mutex> lock(sLock);
+	sFaults[operation].countdown = nth < 0 ? 0 : nth;
+	sFaults[operation].status = B_OK;
+	sFaults[operation].dies = true;
 }
 
 
@@ -37,5 +54,7 @@ host_fault(host_operation operation)
 		return B_OK;
 	if (--fault.countdown > 0)
 		return B_OK;
+	if (fault.dies)
+		kill(getpid(), SIGKILL);
 	return fault.status;
 }

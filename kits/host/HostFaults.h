@@ -11,11 +11,19 @@ enum host_operation {
 	kHostFileWrite,		// host_fd_write, host_fd_write_at
 	kHostFileSync,		// host_fd_sync
 	kHostFileRename,	// host_rename: BEntry::Rename, MoveTo, BVolume::SetName
-	kHostSocketConnect, // host_socket_connect
+	kHostFileMakeFolder,	// host_make_folder: create_directory and friends
+	kHostFileRemove,	// host_remove: BEntry::Remove
+	kHostSocketConnect,	// host_socket_connect
+	kHostSocketSend,	// host_socket_send: BNetEndpoint::Send
 	kHostOperationCount
 };
 
 void host_fail(host_operation operation, int32 nth, status_t status);
+
+// The Nth following call of the operation ends the process at once, as a
+// kill or a crash at that point would: nothing after it runs, no clean-up.
+// Tests call it in a child process and look at what is left.
+void host_die(host_operation operation, int32 nth);
 
 // B_OK, or the status that the hook forces on this call.
 [[nodiscard]] status_t host_fault(host_operation operation);

@@ -164,6 +164,9 @@ host_socket_set_timeout(int socket, bigtime_t timeout)
 int32
 host_socket_send(int socket, const void* buffer, size_t size, int flags)
 {
+	status_t forced = host_fault(kHostSocketSend);
+	if (forced != B_OK)
+		return forced;
 	while (true) {
 		ssize_t sent = ::send(socket, buffer, size, flags | MSG_NOSIGNAL);
 		if (sent >= 0)

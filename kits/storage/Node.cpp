@@ -421,7 +421,8 @@ BNode::_SetTo(const char* path, bool traverse, int flags)
 	struct stat st;
 	if (host_fd_stat(fFd, &st) == B_OK) {
 		storage_adjust_stat(canonical, &st);
-		host_entry_seen(st.st_dev, st.st_ino, canonical.c_str());
+		host_entry_seen(st.st_dev, st.st_ino, canonical.c_str(),
+			S_ISDIR(st.st_mode));
 	}
 	return fCStatus = B_OK;
 }

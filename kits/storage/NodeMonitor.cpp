@@ -411,7 +411,10 @@ watched_for(int watch)
 }
 
 
-// An entry that appeared in a folder: its node as it is now.
+// An entry that appeared in a folder: its node as it is now. An entry that
+// is gone again before it could be looked at has no node to tell of (the
+// host names entries only): neither its arrival nor its departure is
+// reported, so that no notice names a node that does not exist.
 Entry
 arrived(Watched& folder, const host_watch_event& event)
 {
@@ -493,6 +496,8 @@ handle_events(const std::vector<host_watch_event>& events)
 			switch (event.what) {
 				case kHostEntryCreated: {
 					Entry entry = arrived(*watched, event);
+					if (entry.node == (ino_t)kUnknownNode)
+						break;
 					deliver(&deliveries, watched, NULL, B_WATCH_DIRECTORY,
 						entry_message(B_ENTRY_CREATED, *watched,
 							(int64)entry.node, event.name));
@@ -503,6 +508,8 @@ handle_events(const std::vector<host_watch_event>& events)
 
 				case kHostEntryRemoved: {
 					Entry entry = departed(*watched, event);
+					if (entry.node == (ino_t)kUnknownNode)
+						break;
 					deliver(&deliveries, watched, NULL, B_WATCH_DIRECTORY,
 						entry_message(B_ENTRY_REMOVED, *watched,
 							(int64)entry.node, event.name));
@@ -532,6 +539,8 @@ handle_events(const std::vector<host_watch_event>& events)
 							entry = arrived(*to, toEvent);
 						}
 					}
+					if (entry.node == (ino_t)kUnknownNode)
+						break;
 					deliver(&deliveries, watched, to, B_WATCH_DIRECTORY,
 						moved_message(watched->node.device,
 							(int64)watched->node.node,
@@ -553,6 +562,8 @@ handle_events(const std::vector<host_watch_event>& events)
 				case kHostEntryMovedTo: {
 					// From a folder nobody watches.
 					Entry entry = arrived(*watched, event);
+					if (entry.node == (ino_t)kUnknownNode)
+						break;
 					deliver(&deliveries, watched, NULL, B_WATCH_DIRECTORY,
 						moved_message(watched->node.device, kUnknownNode,
 							(int64)watched->node.node, (int64)entry.node,

@@ -162,7 +162,7 @@ storage_adjust_stat(const std::string& path, struct stat* st)
 {
 	st->st_dev = host_device_for_path(path.c_str(), st);
 	if (S_ISDIR(st->st_mode))
-		host_entry_seen(st->st_dev, st->st_ino, path.c_str());
+		host_entry_seen(st->st_dev, st->st_ino, path.c_str(), true);
 }
 
 

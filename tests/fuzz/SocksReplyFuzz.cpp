@@ -22,7 +22,8 @@ namespace {
 
 class FakeEndpoint : public BNetEndpoint {
 public:
-	FakeEndpoint(const uint8_t* data, size_t size, size_t piece) :
+	FakeEndpoint(const uint8_t* data, size_t size, size_t piece)
+		:
 		fData(data),
 		fSize(size),
 		fPiece(piece),
@@ -68,42 +69,49 @@ private:
 };
 
 
-// How many server bytes a successful handshake consumes, worked out
-// independently of the code under test; 0 when the bytes cannot succeed.
-size_t
+// What the server's bytes make of the handshake, worked out independently
+// of the code under test: how many of them a successful handshake
+// consumes (0 when the bytes cannot succeed), and whether a reply refused.
+struct expected_outcome {
+	size_t	used;
+	bool	refused;
+};
+
+
+expected_outcome
 expected_use(const uint8_t* data, size_t size)
 {
 	size_t at = 0;
 	if (size < 2)
-		return 0;
+		return {0, false};
 	uint8_t method = data[1];
 	at = 2;
 	if (method == 255)
-		return 0;
+		return {0, true};
 	if (method == 2) {
-		if (size < at + 2 || data[at + 1] != 0)
-			return 0;
+		if (size < at + 2)
+			return {0, false};
+		if (data[at + 1] != 0)
+			return {0, true};
 		at += 2;
 	}
-	if (size < at + 5 || data[at + 1] != 0)
-		return 0;
+	if (size < at + 5)
+		return {0, false};
+	if (data[at + 1] != 0)
+		return {0, true};
 	size_t rest = 0;
 	switch (data[at + 3]) {
-		case 1:
-			rest = 5;
-			break;
-		case 3:
-			rest = data[at + 4] + 2;
-			break;
-		case 4:
-			rest = 17;
-			break;
+		case 1: rest = 5; break;
+		case 3: rest = data[at + 4] + 2; break;
+		case 4: rest = 17; break;
+		// Where a reply of another address type ends is unknown.
+		default: return {0, false};
 	}
 	at += 5 + rest;
-	return at <= size ? at : 0;
+	return {at <= size ? at : 0, false};
 }
 
-} // namespace
+}	// namespace
 
 
 extern "C" int
@@ -128,13 +136,15 @@ LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	if (result != 0 && result != -1)
 		abort();
 	if (password.size() <= 255 || user.empty()) {
-		size_t expected = expected_use(data, size);
-		if ((result == 0) != (expected != 0))
+		expected_outcome expected = expected_use(data, size);
+		if ((result == 0) != (expected.used != 0))
 			abort();
-		if (result == 0 && endpoint.Used() != expected)
+		if (result == 0 && endpoint.Used() != expected.used)
 			abort();
-	}
-	if (result != 0 && reason.Length() == 0)
+		// Only a reply that refused has a reason to tell.
+		if ((reason.Length() > 0) != expected.refused)
+			abort();
+	} else if (result != -1 || reason.Length() > 0 || endpoint.Used() != 0)
 		abort();
 	if (strstr(reason.String(), "pw:") != NULL)
 		abort();

@@ -61,14 +61,18 @@ RawConnection::Send(const std::string& bytes)
 
 
 std::string
-RawConnection::ReceiveAll()
+RawConnection::ReceiveAll(bool* reset)
 {
 	std::string answer;
 	char buffer[4096];
+	if (reset != nullptr)
+		*reset = false;
 	while (true) {
 		ssize_t count = recv(fSocket, buffer, sizeof(buffer), 0);
 		if (count < 0 && errno == EINTR)
 			continue;
+		if (count < 0 && errno == ECONNRESET && reset != nullptr)
+			*reset = true;
 		if (count <= 0)
 			break;
 		answer.append(buffer, count);

@@ -17,8 +17,9 @@ public:
 	bool Connect(const std::string& address, int port);
 	bool Send(const std::string& bytes);
 	// Everything until the peer closes; a receive that waits longer than
-	// the safety limit (30 s) ends it too.
-	std::string ReceiveAll();
+	// the safety limit (30 s) ends it too. reset, when given, tells whether
+	// the peer ended the connection with a reset rather than a close.
+	std::string ReceiveAll(bool* reset = nullptr);
 	// True when something (data or the peer's close) can be received
 	// within the given milliseconds.
 	bool Readable(int milliseconds);

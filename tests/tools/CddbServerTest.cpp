@@ -276,6 +276,42 @@ TEST_F(CddbServerTest, Misbehaves)
 }
 
 
+TEST_F(CddbServerTest, ResetsAfterTheWholeAnswerWhenTold)
+{
+	std::string query = Ask(kExampleQuery);
+	std::string read = read_answer("rock", "1a2b3c03");
+	struct Case {
+		const char* mode;
+		bool http;
+		const char* command;
+		std::string answer;
+		bool reset;
+	} cases[] = {
+		{"normal", false, kExampleRead, read, false},
+		{"reset", false, kExampleRead, read, true},
+		{"pieces=20,reset", false, kExampleRead, read, true},
+		{"reset", true, kExampleRead, read, true},
+		{"read:reset", false, kExampleQuery, query, false},
+		{"read:reset", false, kExampleRead, read, true},
+		{"close,reset", false, kExampleQuery, "", true},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(std::string(test.mode) + (test.http ? " / HTTP" : ""));
+		fServer.SetMode(test.mode);
+		RawConnection connection;
+		ASSERT_TRUE(connection.Connect(fServer.Address(), fServer.Port()));
+		ASSERT_TRUE(connection.Send(test.http ? http_request(test.command)
+			: simple_request(test.command)));
+		bool reset = false;
+		std::string answer = connection.ReceiveAll(&reset);
+		if (test.http)
+			answer = answer.substr(answer.find("\r\n\r\n") + 4);
+		EXPECT_EQ(test.answer, answer);
+		EXPECT_EQ(test.reset, reset);
+	}
+}
+
+
 TEST_F(CddbServerTest, HangsUntilTheClientLeaves)
 {
 	fServer.SetMode("query:hang");

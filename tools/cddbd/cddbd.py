@@ -10,11 +10,15 @@ read at every request; see README.md.
 """
 
 import argparse
+import array
 import errno
+import fcntl
 import os
 import re
 import socket
+import struct
 import sys
+import termios
 import threading
 import time
 import urllib.parse
@@ -25,6 +29,9 @@ GATEWAY = "/~cddb/cddb.cgi"
 # taken as the whole of it, and how much of a request is read at most.
 REQUEST_TIMEOUT = 10.0
 REQUEST_LIMIT = 65536
+
+# How long a reset waits for the client to have the answer: steps of 10 ms.
+RESET_WAIT_STEPS = 300
 
 # Two seconds: the tolerance of the inexact rule per track offset.
 INEXACT_FRAMES = 150
@@ -57,11 +64,13 @@ class ModeError(ValueError):
 
 
 class Mode:
-    """One misbehaviour: a name and an optional value."""
+    """One misbehaviour: a name and an optional value, and whether the
+    connection ends with a reset."""
 
-    def __init__(self, name="normal", value=None):
+    def __init__(self, name="normal", value=None, reset=False):
         self.name = name
         self.value = value
+        self.reset = reset
 
     def number(self, default):
         if self.value is None:
@@ -72,12 +81,24 @@ class Mode:
             raise ModeError("mode %s needs a number, not %r" % (self.name, self.value))
 
 
-def parse_modes(spec):
-    """Parses "[query:|read:]name[=value],..." into a dict kind -> Mode.
+class Modes:
+    """The misbehaviours by kind of command. The kind None holds those for
+    every command without one of its own kind; resets are a kind's apart
+    from its mode, so that "pieces,reset" combines the two."""
 
-    The kind None holds the mode for every command without a mode of its
-    own kind."""
-    modes = {}
+    def __init__(self):
+        self.modes = {}
+        self.resets = set()
+
+    def for_kind(self, kind):
+        mode = self.modes.get(kind) or self.modes.get(None) or Mode()
+        reset = kind in self.resets or None in self.resets
+        return Mode(mode.name, mode.value, reset)
+
+
+def parse_modes(spec):
+    """Parses "[query:|read:]name[=value],..." into Modes."""
+    modes = Modes()
     for item in spec.replace("\n", ",").split(","):
         item = item.strip()
         if not item:
@@ -86,6 +107,9 @@ def parse_modes(spec):
         head, sep, rest = item.partition(":")
         if sep and head in KINDS:
             kind, item = head, rest
+        if item == "reset":
+            modes.resets.add(kind)
+            continue
         name, sep, value = item.partition("=")
         if name not in MODES:
             raise ModeError("unknown mode %r" % name)
@@ -96,12 +120,12 @@ def parse_modes(spec):
         mode = Mode(name, value if sep else None)
         if name in ("pieces", "oversize"):
             mode.number(0)
-        modes[kind] = mode
+        modes.modes[kind] = mode
     return modes
 
 
 def mode_for(modes, kind):
-    return modes.get(kind) or modes.get(None) or Mode()
+    return modes.for_kind(kind)
 
 
 def record_lines(data):
@@ -375,25 +399,30 @@ class Server:
             except ModeError as e:
                 print("cddbd: control file: %s" % e, file=sys.stderr, flush=True)
                 return
-            self.respond(conn, request, modes)
-            self.finish(conn)
+            mode = self.respond(conn, request, modes)
+            if mode.reset:
+                self.reset(conn)
+            else:
+                self.finish(conn)
 
     def respond(self, conn, request, modes):
+        """Answers one request; the mode that applied."""
         path, _ = request.path_and_query()
         command = request.command() if path == GATEWAY.encode() else None
         if request.method != b"GET" or command is None:
-            self.send_http_error(conn, request, mode_for(modes, None))
-            return
+            mode = mode_for(modes, None)
+            self.send_http_error(conn, request, mode)
+            return mode
         answer, mode = answer_command(self.db, command, modes)
         if mode.name == "close":
-            return
+            return mode
         if mode.name == "hang":
             self.hold(conn)
-            return
+            return mode
         if mode.name == "verbatim":
             with open(mode.value, "rb") as f:
                 conn.sendall(f.read())
-            return
+            return mode
         if mode.name == "garbage":
             text = (b"<html><head><title>Welcome</title></head>\r\n"
                     b"<body><p>This machine serves web pages, nothing else.</p></body></html>\r\n")
@@ -412,6 +441,7 @@ class Server:
             self.send_pieces(conn, head, text, mode.number(100) / 1000.0)
         else:
             conn.sendall(head + text)
+        return mode
 
     def send_http_error(self, conn, request, mode):
         if mode.name in ("close", "hang"):
@@ -453,6 +483,23 @@ class Server:
             conn.settimeout(1.0)
             while conn.recv(4096):
                 pass
+        except OSError:
+            pass
+
+    def reset(self, conn):
+        """Makes the coming close a TCP reset, as servers do that close with
+        request bytes unread, once the client has everything sent."""
+        unsent = array.array("i", [0])
+        for _ in range(RESET_WAIT_STEPS):
+            try:
+                fcntl.ioctl(conn, termios.TIOCOUTQ, unsent)
+            except OSError:
+                break
+            if unsent[0] == 0:
+                break
+            time.sleep(0.01)
+        try:
+            conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
         except OSError:
             pass
 

@@ -26,6 +26,7 @@
 #include "Command.h"
 #include "Control.h"
 #include "Daemon.h"
+#include "host/TerminalText.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ main(int argc, char** argv)
 		fprintf(stderr, "cdfs: %s\n", error.c_str());
 		return kExitFailure;
 	}
-	fputs(output.c_str(), exitCode == 0 ? stdout : stderr);
+	// Disc and track names are the lookup's titles, from a CDDB server.
+	fputs(host_printable_text(output.c_str()).c_str(), exitCode == 0 ? stdout : stderr);
 	return exitCode;
 }

@@ -6,14 +6,66 @@
 // file; with --stay it keeps the window open that long (0: until it is
 // closed from the window manager and the process is interrupted).
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <cmath>
+
+#include <Errors.h>
 #include <OS.h>
 
 #include "ConsoleWindow.h"
 #include "interface/WindowPrivate.h"
+
+
+namespace {
+
+const long kMaxLines = 100000;
+// A day; 0 stays until interrupted.
+const double kMaxStay = 86400;
+
+
+int
+usage(const char* program)
+{
+	fprintf(stderr, "usage: %s [--lines N] [--png FILE] [--stay SECONDS]\n",
+		program);
+	return 2;
+}
+
+
+// A whole decimal number from 0 to kMaxLines.
+bool
+parse_lines(const char* text, int* lines)
+{
+	errno = 0;
+	char* end = NULL;
+	long value = strtol(text, &end, 10);
+	if (end == text || *end != '\0' || errno != 0 || value < 0
+		|| value > kMaxLines)
+		return false;
+	*lines = (int)value;
+	return true;
+}
+
+
+// A finite number of seconds from 0 to kMaxStay.
+bool
+parse_stay(const char* text, double* stay)
+{
+	errno = 0;
+	char* end = NULL;
+	double value = strtod(text, &end);
+	if (end == text || *end != '\0' || errno != 0 || !std::isfinite(value)
+		|| value < 0 || value > kMaxStay)
+		return false;
+	*stay = value;
+	return true;
+}
+
+}	// namespace
 
 
 int
@@ -23,19 +75,26 @@ main(int argc, char** argv)
 	const char* png = NULL;
 	double stay = -1;
 	for (int i = 1; i < argc; i++) {
-		if (strcmp(argv[i], "--lines") == 0 && i + 1 < argc)
-			lines = atoi(argv[++i]);
-		else if (strcmp(argv[i], "--png") == 0 && i + 1 < argc)
-			png = argv[++i];
-		else if (strcmp(argv[i], "--stay") == 0 && i + 1 < argc)
-			stay = atof(argv[++i]);
-		else {
-			fprintf(stderr,
-				"usage: %s [--lines N] [--png FILE] "
-				"[--stay SECONDS]\n",
-				argv[0]);
-			return 2;
-		}
+		const char* option = argv[i];
+		if (i + 1 >= argc)
+			return usage(argv[0]);
+		const char* value = argv[++i];
+		if (strcmp(option, "--lines") == 0) {
+			if (!parse_lines(value, &lines)) {
+				fprintf(stderr, "%s: --lines takes a whole number from 0 to "
+					"%ld, not \"%s\"\n", argv[0], kMaxLines, value);
+				return 2;
+			}
+		} else if (strcmp(option, "--png") == 0)
+			png = value;
+		else if (strcmp(option, "--stay") == 0) {
+			if (!parse_stay(value, &stay)) {
+				fprintf(stderr, "%s: --stay takes seconds from 0 to %g, not "
+					"\"%s\"\n", argv[0], kMaxStay, value);
+				return 2;
+			}
+		} else
+			return usage(argv[0]);
 	}
 
 	ConsoleWindow* console = new ConsoleWindow(BRect(300, 300, 600, 600));
@@ -44,8 +103,8 @@ main(int argc, char** argv)
 
 	for (int i = 1; i <= lines; i++) {
 		console->Print("Line %d: looking up disc %08x on the server, "
-					   "then renaming its tracks after the chosen format.\n",
-			i, 0x7a0b5e09 + i);
+			"then renaming its tracks after the chosen format.\n", i,
+			0x7a0b5e09 + i);
 	}
 
 	if (console->Lock()) {
@@ -62,7 +121,8 @@ main(int argc, char** argv)
 	if (png != NULL) {
 		status_t result = BPrivate::WindowPrivate::SavePNG(console, png);
 		if (result != B_OK) {
-			fprintf(stderr, "cannot write %s: %s\n", png, strerror(result));
+			fprintf(stderr, "cannot write %s: %s\n", png,
+				strerror_status(result));
 			status = 1;
 		} else
 			printf("saved %s\n", png);

@@ -1,6 +1,7 @@
 // Runs the lookup looper once over the to-do folder, as the Deskbar item
 // does when lookups are on, and shows what happened: the console's lines
-// and the CD volumes with their tracks.
+// and the CD volumes with their tracks. Titles come from the server: what
+// is printed has their control characters replaced.
 //
 //   lookupdemo --host ADDRESS [--format FORMAT] [--seconds LIMIT]
 
@@ -31,6 +32,7 @@
 #include "SettingsFile.h"
 #include "SettingsKeys.h"
 #include "ViewNames.h"
+#include "host/TerminalText.h"
 
 
 namespace {
@@ -38,8 +40,7 @@ namespace {
 void
 usage()
 {
-	fprintf(stderr,
-		"usage: lookupdemo --host ADDRESS [--format FORMAT] "
+	fprintf(stderr, "usage: lookupdemo --host ADDRESS [--format FORMAT] "
 		"[--seconds LIMIT]\n");
 	exit(2);
 }
@@ -58,8 +59,7 @@ console_text(ConsoleWindow* console)
 {
 	BString text;
 	if (console->Lock()) {
-		BTextView* view = dynamic_cast<BTextView*>(
-			console->FindView(kConsoleTextView));
+		BTextView* view = dynamic_cast<BTextView*>(console->FindView(kConsoleTextView));
 		if (view != NULL)
 			text = view->Text();
 		console->Unlock();
@@ -78,14 +78,14 @@ print_cd_volumes()
 		uint32 discId;
 		if (!volume.KnowsAttr() || volume.GetRootDirectory(&root) != B_OK
 			|| root.ReadAttr(kDiscIdAttribute, B_INT32_TYPE, 0, &discId,
-				   sizeof(discId))
-				!= (ssize_t)sizeof(discId)) {
+				sizeof(discId)) != (ssize_t)sizeof(discId)) {
 			continue;
 		}
 		char name[B_FILE_NAME_LENGTH] = "";
 		// A volume without a name shows an empty one.
 		(void)volume.GetName(name);
-		printf("CD volume '%s' (disc %08x):\n", name, (unsigned int)discId);
+		printf("CD volume '%s' (disc %08x):\n", host_printable_text(name).c_str(),
+			(unsigned int)discId);
 
 		BEntry rootEntry;
 		BPath tracksPath;
@@ -105,11 +105,11 @@ print_cd_volumes()
 		}
 		std::sort(names.begin(), names.end());
 		for (const std::string& trackName : names)
-			printf("  %s\n", trackName.c_str());
+			printf("  %s\n", host_printable_text(trackName.c_str()).c_str());
 	}
 }
 
-} // namespace
+}	// namespace
 
 
 int
@@ -149,7 +149,8 @@ main(int argc, char** argv)
 		(void)snooze(50000);
 	int32 left = count_todo_files(todo.Path());
 
-	printf("\nConsole:\n%s\n", console_text(looper->Console()).String());
+	printf("\nConsole:\n%s\n",
+		host_printable_text(console_text(looper->Console()).String()).c_str());
 	print_cd_volumes();
 
 	if (looper->Lock())
@@ -157,8 +158,8 @@ main(int argc, char** argv)
 	Settings::Save();
 
 	if (left > 0) {
-		fprintf(stderr, "%d to-do file(s) still waiting after %d s\n",
-			(int)left, seconds);
+		fprintf(stderr, "%d to-do file(s) still waiting after %d s\n", (int)left,
+			seconds);
 		return 1;
 	}
 	return 0;

@@ -8,10 +8,20 @@
 //
 // A VALUE of "-" is read from standard input (one line), so that a password
 // needs not stand on a command line. The password is never printed.
+// What cannot be stored as given (a value longer than 4095 bytes or holding
+// a NUL byte, a number out of its type's range, a frame that is not four
+// finite numbers, an empty key or one longer than 255 bytes, a program key
+// with another type than its own) is refused with status 2, and a value is
+// reported stored only once it reads back as given.
 
+#include <errno.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <cmath>
+#include <string>
 
 #include <Rect.h>
 #include <String.h>
@@ -25,8 +35,7 @@ namespace {
 int
 usage(const char* program)
 {
-	fprintf(stderr,
-		"usage: %s list\n"
+	fprintf(stderr, "usage: %s list\n"
 		"       %s get KEY\n"
 		"       %s set KEY string|bool|int32|int16|rect VALUE|-\n",
 		program, program, program);
@@ -55,11 +64,12 @@ value_text(Settings* settings, const char* key, type_code type)
 		case B_INT16_TYPE:
 			text << (int32)settings->GetInt16(key);
 			break;
-		case B_RECT_TYPE: {
+		case B_RECT_TYPE:
+		{
 			BRect rect = settings->GetRect(key);
 			char buffer[128];
-			snprintf(buffer, sizeof(buffer), "%g,%g,%g,%g", rect.left, rect.top,
-				rect.right, rect.bottom);
+			snprintf(buffer, sizeof(buffer), "%g,%g,%g,%g", rect.left,
+				rect.top, rect.right, rect.bottom);
 			text = buffer;
 			break;
 		}
@@ -71,52 +81,181 @@ value_text(Settings* settings, const char* key, type_code type)
 }
 
 
-bool
-read_value(const char* argument, BString* value)
+// The longest value taken: what a line of the program's own text buffers
+// holds. A longer one is refused rather than cut.
+const size_t kMaxValueLength = 4095;
+// The longest key a message field can be named by.
+const size_t kMaxKeyLength = 255;
+
+
+// The program's keys and the one type each of them is read as; another
+// type under one of them would read as missing.
+const struct {
+	const char*	key;
+	const char*	type;
+} kKeyTypes[] = {
+	{kEnabledKey, "bool"},
+	{kCddbHostKey, "string"},
+	{kUseFirewallKey, "bool"},
+	{kFirewallTypeKey, "int32"},
+	{kFirewallHostKey, "string"},
+	{kFirewallPortKey, "int16"},
+	{kUseFirewallAuthKey, "bool"},
+	{kFirewallUserKey, "string"},
+	{kFirewallPasswordKey, "string"},
+	{kFileNameFormatKey, "string"},
+	{kConsoleFrameKey, "rect"},
+	{kConfigFrameKey, "rect"},
+};
+
+
+// The type the program reads the key as, or NULL for a key of its own.
+const char*
+key_type(const char* key)
 {
-	if (strcmp(argument, "-") != 0) {
-		*value = argument;
-		return true;
+	for (const auto& known : kKeyTypes) {
+		if (strcmp(known.key, key) == 0)
+			return known.type;
 	}
-	char line[4096];
-	if (fgets(line, sizeof(line), stdin) == NULL)
+	return NULL;
+}
+
+
+// Why a key cannot be stored, or NULL.
+const char*
+key_problem(const char* key)
+{
+	if (key[0] == '\0')
+		return "an empty key";
+	if (strlen(key) > kMaxKeyLength)
+		return "a key longer than 255 bytes";
+	return NULL;
+}
+
+
+// The value given, or the first line of standard input for "-"; false with
+// the reason in `problem` when it cannot be taken whole.
+bool
+read_value(const char* argument, BString* value, const char** problem)
+{
+	std::string text;
+	if (strcmp(argument, "-") != 0)
+		text = argument;
+	else {
+		int c;
+		while ((c = getchar()) != EOF && c != '\n')
+			text.push_back((char)c);
+		if (c == EOF && ferror(stdin)) {
+			*problem = "standard input cannot be read";
+			return false;
+		}
+		if (!text.empty() && text.back() == '\r')
+			text.pop_back();
+		if (text.find('\0') != std::string::npos) {
+			*problem = "the value holds a NUL byte";
+			return false;
+		}
+	}
+	if (text.size() > kMaxValueLength) {
+		*problem = "the value is longer than 4095 bytes";
 		return false;
-	line[strcspn(line, "\r\n")] = '\0';
-	*value = line;
+	}
+	*value = text.c_str();
 	return true;
 }
 
 
+// A decimal number within [low, high], the whole text.
+bool
+parse_integer(const char* text, long long low, long long high,
+	long long* number)
+{
+	errno = 0;
+	char* end = NULL;
+	*number = strtoll(text, &end, 10);
+	return end != text && *end == '\0' && errno == 0 && *number >= low
+		&& *number <= high;
+}
+
+
+// Four finite numbers separated by commas, the whole text.
+bool
+parse_rect(const char* text, BRect* rect)
+{
+	float values[4];
+	const char* position = text;
+	for (int i = 0; i < 4; i++) {
+		char* end = NULL;
+		errno = 0;
+		values[i] = strtof(position, &end);
+		if (end == position || errno != 0 || !std::isfinite(values[i]))
+			return false;
+		position = end;
+		if (i < 3) {
+			if (*position != ',')
+				return false;
+			position++;
+		}
+	}
+	if (*position != '\0')
+		return false;
+	*rect = BRect(values[0], values[1], values[2], values[3]);
+	return true;
+}
+
+
+// Stores the value and reads it back: true only when the store now holds
+// exactly what was asked for.
 bool
 set_value(Settings* settings, const char* key, const char* type,
 	const char* text)
 {
-	char* end = NULL;
 	if (strcmp(type, "string") == 0) {
 		settings->SetString(key, text);
-	} else if (strcmp(type, "bool") == 0) {
+		return settings->HasString(key)
+			&& settings->GetString(key) == text;
+	}
+	if (strcmp(type, "bool") == 0) {
 		if (strcmp(text, "true") != 0 && strcmp(text, "false") != 0)
 			return false;
-		settings->SetBool(key, strcmp(text, "true") == 0);
-	} else if (strcmp(type, "int32") == 0 || strcmp(type, "int16") == 0) {
-		long number = strtol(text, &end, 10);
-		if (end == text || *end != '\0')
+		bool value = strcmp(text, "true") == 0;
+		settings->SetBool(key, value);
+		return settings->HasBool(key) && settings->GetBool(key) == value;
+	}
+	long long number;
+	if (strcmp(type, "int32") == 0) {
+		if (!parse_integer(text, INT32_MIN, INT32_MAX, &number))
 			return false;
-		if (type[3] == '3')
-			settings->SetInt32(key, (int32)number);
-		else
-			settings->SetInt16(key, (int16)number);
-	} else if (strcmp(type, "rect") == 0) {
-		float left, top, right, bottom;
-		if (sscanf(text, "%f,%f,%f,%f", &left, &top, &right, &bottom) != 4)
+		settings->SetInt32(key, (int32)number);
+		return settings->HasInt32(key) && settings->GetInt32(key) == number;
+	}
+	if (strcmp(type, "int16") == 0) {
+		if (!parse_integer(text, INT16_MIN, INT16_MAX, &number))
 			return false;
-		settings->SetRect(key, BRect(left, top, right, bottom));
-	} else
-		return false;
-	return true;
+		settings->SetInt16(key, (int16)number);
+		return settings->HasInt16(key) && settings->GetInt16(key) == number;
+	}
+	if (strcmp(type, "rect") == 0) {
+		BRect rect;
+		if (!parse_rect(text, &rect))
+			return false;
+		settings->SetRect(key, rect);
+		return settings->HasRect(key) && settings->GetRect(key) == rect;
+	}
+	return false;
 }
 
-} // namespace
+
+// What went wrong with the settings file, for the user.
+void
+print_report(const char* program)
+{
+	BString report = Settings::TakeReport();
+	if (report.Length() > 0)
+		fprintf(stderr, "%s: %s\n", program, report.String());
+}
+
+}	// namespace
 
 
 int
@@ -131,14 +270,14 @@ main(int argc, char** argv)
 		fprintf(stderr, "%s: the settings cannot be read\n", argv[0]);
 		return 1;
 	}
+	print_report(argv[0]);
 
 	if (strcmp(argv[1], "list") == 0 && argc == 2) {
 		char* name;
 		type_code type;
-		for (int32 i = 0;
-			 settings->GetInfo(B_ANY_TYPE, i, &name, &type) == B_OK; i++) {
-			printf("%s = %s\n", name,
-				value_text(settings, name, type).String());
+		for (int32 i = 0; settings->GetInfo(B_ANY_TYPE, i, &name, &type) == B_OK;
+				i++) {
+			printf("%s = %s\n", name, value_text(settings, name, type).String());
 		}
 		return 0;
 	}
@@ -154,34 +293,34 @@ main(int argc, char** argv)
 	}
 
 	if (strcmp(argv[1], "set") == 0 && argc == 5) {
-		// The store keeps a key's type: another type would change nothing.
-		static const struct {
-			const char* name;
-			type_code type;
-		} kTypes[] = {{"string", B_STRING_TYPE}, {"bool", B_BOOL_TYPE},
-			{"int32", B_INT32_TYPE}, {"int16", B_INT16_TYPE},
-			{"rect", B_RECT_TYPE}};
-		type_code stored;
-		if (settings->GetInfo(argv[2], &stored) == B_OK) {
-			for (const auto& known : kTypes) {
-				if (strcmp(known.name, argv[3]) == 0 && known.type != stored) {
-					fprintf(stderr, "%s: \"%s\" holds another type\n", argv[0],
-						argv[2]);
-					return 2;
-				}
-			}
+		const char* key = argv[2];
+		if (const char* problem = key_problem(key)) {
+			fprintf(stderr, "%s: %s cannot be stored\n", argv[0], problem);
+			return 2;
+		}
+		const char* type = key_type(key);
+		if (type != NULL && strcmp(type, argv[3]) != 0) {
+			fprintf(stderr, "%s: \"%s\" holds a %s value\n", argv[0], key,
+				type);
+			return 2;
 		}
 		BString value;
-		if (!read_value(argv[4], &value)
-			|| !set_value(settings, argv[2], argv[3], value.String())) {
+		const char* problem = NULL;
+		if (!read_value(argv[4], &value, &problem)) {
+			fprintf(stderr, "%s: \"%s\" not stored: %s\n", argv[0], key,
+				problem);
+			return 2;
+		}
+		if (!set_value(settings, key, argv[3], value.String())) {
 			fprintf(stderr, "%s: \"%s\" is not a %s value\n", argv[0],
-				strcmp(argv[2], kFirewallPasswordKey) == 0 ? "(the password)"
-														   : value.String(),
-				argv[3]);
+				strcmp(key, kFirewallPasswordKey) == 0 ? "(the password)"
+					: value.String(), argv[3]);
+			print_report(argv[0]);
 			return 2;
 		}
 		Settings::Save();
 		if (Settings::get_settings() != NULL) {
+			print_report(argv[0]);
 			fprintf(stderr, "%s: the settings file could not be written\n",
 				argv[0]);
 			return 1;

@@ -12,6 +12,7 @@
 #include "ConsoleWindow.h"
 #include "LookupFolders.h"
 #include "MessageCodes.h"
+#include "Settings.h"
 #include "SettingsDefaults.h"
 #include "SettingsKeys.h"
 #include "WindowFrames.h"
@@ -41,6 +42,10 @@ CDDBLooper::CDDBLooper() :
 	fConsoleWindow = new ConsoleWindow(frame);
 	fConsoleWindow->Hide();
 	fConsoleWindow->Show();
+	// What went wrong with the settings file before there was a console.
+	BString report = Settings::TakeReport();
+	if (report.Length() > 0)
+		fConsoleWindow->Print("%s\n", report.String());
 
 	Run();
 }

@@ -10,5 +10,7 @@ const char* const kDiscIdAttribute = "CD:cddbid";
 const char* const kCdPlayerFileType = "text/x-cd_tracks";
 const char* const kPlayerKeyAttribute = "CD:key";
 const char* const kTrackListAttribute = "CD:tracks";
+// Where a file's type is kept, as its node information sets it.
+const char* const kFileTypeAttribute = "BEOS:TYPE";
 
 #endif

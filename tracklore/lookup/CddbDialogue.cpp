@@ -8,11 +8,13 @@
 
 #include <ByteOrder.h>
 #include <Entry.h>
+#include <Errors.h>
 #include <File.h>
 
 #include "CddbAnswer.h"
 #include "CddbCommands.h"
 #include "ConsoleWindow.h"
+#include "DiscRecord.h"
 
 
 namespace {
@@ -23,23 +25,29 @@ const int32 kLookupFailed = -1;
 
 // What the console shows on the way through a match of either kind.
 struct match_lines {
-	const char* found;
+	const char*	found;
 	// The answer names no record to read.
-	const char* unnamed;
-	const char* creating;
+	const char*	unnamed;
+	const char*	creating;
 	// A read to which the server sends nothing says so.
-	bool reportsSilence;
+	bool		reportsSilence;
 };
 
-const match_lines kExactMatchLines = {"Found CD in database.\n",
-	"CDDB server named no category for the CD!\n", "Creating CDDB file.\n",
-	true};
+const match_lines kExactMatchLines = {
+	"Found CD in database.\n",
+	"CDDB server named no category for the CD!\n",
+	"Creating CDDB file.\n",
+	true
+};
 
-const match_lines kFirstMatchLines =
-	{"Found multiple matches - Getting first one.\n",
-		"CDDB server listed no match!\n", "Creating CDDB file!\n", false};
+const match_lines kFirstMatchLines = {
+	"Found multiple matches - Getting first one.\n",
+	"CDDB server listed no match!\n",
+	"Creating CDDB file!\n",
+	false
+};
 
-} // namespace
+}	// namespace
 
 
 void
@@ -48,12 +56,17 @@ CDDBLooper::ProcessCDDAFile(entry_ref* ref)
 	const char* name = ref->name != NULL ? ref->name : "";
 	Console()->Print("Processing CDDA file '%s'\n", name);
 
+	// Only a file holds a table of contents: a folder, a pipe or a device
+	// reads as one of the wrong size (opening does not wait for a pipe's
+	// writer).
 	BFile file(ref, B_READ_ONLY);
-	if (file.InitCheck() != B_OK)
+	status_t status = file.InitCheck();
+	if (status != B_OK && status != B_IS_A_DIRECTORY)
 		return;
 
 	CDFS_TOC toc;
-	if (file.Read(&toc, sizeof(toc)) != (ssize_t)sizeof(toc)) {
+	if (status != B_OK || !file.IsFile()
+		|| file.Read(&toc, sizeof(toc)) != (ssize_t)sizeof(toc)) {
 		Console()->Print("File '%s' has wrong size!\n", name);
 		return;
 	}
@@ -72,9 +85,16 @@ CDDBLooper::ProcessCDDAFile(entry_ref* ref)
 	if (RenameCdfsFiles(&toc) != 0)
 		return;
 
+	// A to-do file left in place is looked up again at the next scan: the
+	// user should hear why.
 	BEntry entry(ref, false);
-	// A to-do file that cannot be removed is looked up again at the next scan.
-	(void)entry.Remove();
+	status = entry.InitCheck();
+	if (status == B_OK)
+		status = entry.Remove();
+	if (status != B_OK) {
+		Console()->Print("Couldn't remove CDDA file '%s': %s\n", name,
+			strerror_status(status));
+	}
 }
 
 
@@ -94,8 +114,8 @@ CDDBLooper::GetCddbData(CDFS_TOC* toc)
 	char reply[kReplySize + 1];
 	reply[0] = '\0';
 	format_query_command(toc, command, sizeof(command));
-	query_answer answer = classify_query_answer(SendCddbCommand(command, reply),
-		reply, toc->disc_id);
+	query_answer answer = classify_query_answer(
+		SendCddbCommand(command, reply), reply, toc->disc_id);
 
 	switch (answer.outcome) {
 		case kExactMatch:
@@ -122,8 +142,8 @@ int32
 CDDBLooper::_ReadAndStore(const query_answer& answer, const CDFS_TOC* toc,
 	char* command, char* reply)
 {
-	const match_lines& lines = answer.outcome == kExactMatch ? kExactMatchLines
-															 : kFirstMatchLines;
+	const match_lines& lines = answer.outcome == kExactMatch
+		? kExactMatchLines : kFirstMatchLines;
 	Console()->Print("%s", lines.found);
 	if (answer.category.Length() == 0) {
 		Console()->Print("%s", lines.unnamed);
@@ -137,6 +157,13 @@ CDDBLooper::_ReadAndStore(const query_answer& answer, const CDFS_TOC* toc,
 			Console()->Print("CDDB server didn't answer!\n");
 		return answer.code;
 	}
+
+	// A record that names nothing must not replace the files of an earlier
+	// lookup with empty ones. One that is no record at all goes on to the
+	// file steps, which refuse it.
+	DiscRecord record(reply);
+	if (record.InitCheck() == B_OK && !record.HasTitles())
+		return kLookupFailed;
 
 	// Both files are kept under the disc's own id, whichever match was
 	// read; only the CD Player file's result decides the lookup.

@@ -11,6 +11,7 @@
 #include <NetEndpoint.h>
 #include <String.h>
 
+#include "CddbReceive.h"
 #include "CddbTimeout.h"
 #include "ConsoleWindow.h"
 #include "Firewall.h"
@@ -49,7 +50,7 @@ append_encoded(BString& request, const char* text)
 		else if (is_unreserved(*c))
 			request += (char)*c;
 		else {
-			char escape[4] = {'%', kHex[*c >> 4], kHex[*c & 0xf], '\0'};
+			char escape[4] = { '%', kHex[*c >> 4], kHex[*c & 0xf], '\0' };
 			request += escape;
 		}
 	}
@@ -92,7 +93,9 @@ host_name()
 }
 
 
-bool
+// Sends the whole request. Whether it went out is not what decides the
+// exchange: a server that has gone answers nothing, and the receive tells.
+void
 send_all(BNetEndpoint& endpoint, const BString& request)
 {
 	int32 sent = 0;
@@ -100,64 +103,44 @@ send_all(BNetEndpoint& endpoint, const BString& request)
 		int32 result = endpoint.Send(request.String() + sent,
 			request.Length() - sent, 0);
 		if (result <= 0)
-			return false;
+			return;
 		sent += result;
 	}
+}
+
+
+// The status of a proxy's answer, "407 Proxy Authentication Required", when
+// the answer begins with an HTTP status line whose code is not one of
+// success (2xx).
+bool
+proxy_refusal(const char* answer, BString& status)
+{
+	char line[kLineSize];
+	if (CDDBLooper::ReadLine(answer, line) == line
+		|| strncmp(line, "HTTP/", 5) != 0) {
+		return false;
+	}
+	size_t length = strlen(line);
+	if (length > 0 && line[length - 1] == '\r')
+		line[--length] = '\0';
+	const char* code = strchr(line, ' ');
+	if (code == NULL)
+		return false;
+	while (*code == ' ')
+		code++;
+	for (int i = 0; i < 3; i++) {
+		if (code[i] < '0' || code[i] > '9')
+			return false;
+	}
+	if (code[3] != '\0' && code[3] != ' ')
+		return false;
+	if (code[0] == '2')
+		return false;
+	status = code;
 	return true;
 }
 
-
-enum receive_result {
-	kAnswerComplete, // the server closed the connection
-	kAnswerFull,	 // the buffer is full and more was sent
-	kAnswerFailed	 // an error or the time-out before the buffer was full
-					 // or the server closed
-};
-
-
-// Receives until the server closes the connection or the buffer is full:
-// proxies and servers send an answer in several pieces, so one receive is
-// not an answer. Everything together must arrive before the deadline.
-receive_result
-receive_answer(BNetEndpoint& endpoint, char* buffer, int32 size,
-	bigtime_t deadline, int32* _received)
-{
-	int32 received = 0;
-	receive_result result = kAnswerComplete;
-	while (true) {
-		bigtime_t left = deadline - system_time();
-		if (received == size) {
-			// A full buffer is the answer. It was cut only if the server
-			// has more to say; one that keeps the connection open without
-			// saying more has not cut it.
-			result = kAnswerComplete;
-			if (left > 0) {
-				char more;
-				endpoint.SetTimeout(left);
-				if (endpoint.Receive(&more, 1, MSG_PEEK) > 0)
-					result = kAnswerFull;
-			}
-			break;
-		}
-		if (left <= 0) {
-			result = kAnswerFailed;
-			break;
-		}
-		endpoint.SetTimeout(left);
-		int32 count = endpoint.Receive(buffer + received, size - received, 0);
-		if (count == 0)
-			break;
-		if (count < 0) {
-			result = kAnswerFailed;
-			break;
-		}
-		received += count;
-	}
-	*_received = received;
-	return result;
-}
-
-} // namespace
+}	// namespace
 
 
 bigtime_t
@@ -233,12 +216,13 @@ CDDBLooper::SendCddbCommand(char* command, char* reply)
 	} else if ((firewallType & kHttpProxyFirewall) != 0) {
 		connected = endpoint.Connect(firewallHost.String(), firewallPort);
 	}
-	if (connected < 0 || !send_all(endpoint, request)) {
+	if (connected < 0) {
 		Console()->Print("Connection to CDDB server failed!\n");
 		if (refusal.Length() > 0)
 			Console()->Print("SOCKS 5 firewall: %s\n", refusal.String());
 		return -1;
 	}
+	send_all(endpoint, request);
 
 	// Received apart from the reply buffer, which keeps its content when
 	// the exchange fails after the server sent part of an answer.
@@ -256,13 +240,19 @@ CDDBLooper::SendCddbCommand(char* command, char* reply)
 		Console()->Print("Connection to CDDB server failed!\n");
 		return -1;
 	}
-	if (result == kAnswerFull)
+	if (result == kAnswerCut)
 		Console()->Print("CDDB answer cut after %d bytes!\n", (int)kReplySize);
 
 	memcpy(reply, answer, received);
 	reply[received] = '\0';
-	if (proxyForm)
+	if (proxyForm) {
+		// The proxy's refusal is passed on as the answer, which then reads
+		// as no match; this says who refused.
+		BString status;
+		if (proxy_refusal(reply, status))
+			Console()->Print("HTTP proxy answered %s\n", status.String());
 		StripProxyOutput(reply);
+	}
 	return 0;
 }
 

@@ -131,6 +131,17 @@ DiscRecord::IsDiscTitle(int32 index) const
 }
 
 
+bool
+DiscRecord::HasTitles() const
+{
+	for (int32 i = 0; i < fTitles.CountItems(); i++) {
+		if (TitleAt(i).Length() > 0)
+			return true;
+	}
+	return false;
+}
+
+
 BString
 DiscRecord::Text() const
 {

@@ -25,6 +25,10 @@ public:
 	// track title.
 	bool IsDiscTitle(int32 index) const;
 
+	// Whether any title holds a character: a record without one names
+	// nothing.
+			bool			HasTitles() const;
+
 	// The record file's and the CD Player file's text: every title followed
 	// by LF.
 	BString Text() const;

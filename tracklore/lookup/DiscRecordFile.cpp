@@ -4,11 +4,12 @@
 
 #include "CDDBLooper.h"
 
-#include <File.h>
+#include <Errors.h>
 #include <Path.h>
 
 #include "ConsoleWindow.h"
 #include "DiscRecord.h"
+#include "FileReplacement.h"
 #include "LookupFolders.h"
 
 
@@ -21,13 +22,25 @@ CDDBLooper::CreateCddaFsFile(const char* reply, long disc_id)
 	if (record.InitCheck() != B_OK)
 		return -1;
 
-	BFile file(path.Path(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
+	// Written afresh and put in place whole: a good old record outlives a
+	// failed write, and a link in its place is not written through.
+	FileReplacement file(path);
 	status_t status = file.InitCheck();
-	if (status != B_OK)
+	if (status != B_OK) {
+		Console()->Print("Couldn't create CDDB file '%s': %s\n", path.Path(),
+			strerror_status(status));
 		return status;
-
+	}
 	BString text = record.Text();
-	file.Write(text.String(), text.Length());
+	status = file.Write(text.String(), text.Length());
+	if (status == B_OK)
+		status = file.Commit();
+	if (status != B_OK) {
+		Console()->Print("Couldn't write CDDB file '%s': %s\n", path.Path(),
+			strerror_status(status));
+		return status;
+	}
+
 	for (int32 i = 0; i < record.CountTitles(); i++) {
 		if (record.IsDiscTitle(i))
 			Console()->Print("CD Title is '%s'\n", record.TitleAt(i).String());

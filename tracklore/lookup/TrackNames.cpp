@@ -14,7 +14,21 @@ is_white_space(char c)
 	return c == ' ' || c == '\t';
 }
 
-} // namespace
+
+// Cuts text to at most length bytes without splitting a UTF-8 character.
+void
+cut_to_length(BString& text, int32 length)
+{
+	if (text.Length() <= length)
+		return;
+	// Back off over continuation bytes to the start of the character that
+	// the cut would split.
+	while (length > 0 && ((unsigned char)text.ByteAt(length) & 0xc0) == 0x80)
+		length--;
+	text.Truncate(length);
+}
+
+}	// namespace
 
 
 void
@@ -59,26 +73,40 @@ track_file_name(const char* format, const char* title, const BString& artist,
 	char numberText[16];
 	snprintf(numberText, sizeof(numberText), "%02d", (int)number);
 
-	BString name(
-		format != NULL && format[0] != '\0' ? format : kDefaultFileNameFormat);
+	BString name(format != NULL && format[0] != '\0'
+		? format : kDefaultFileNameFormat);
 	name.ReplaceAll("%t", trackTitle.String());
 	name.ReplaceAll("%a", artist.String());
 	name.ReplaceAll("%b", album.String());
 	name.ReplaceAll("%n", numberText);
+	name.ReplaceAll('/', '.');
 	cut_to_name_length(name);
 	return name;
+}
+
+
+BString
+numbered_volume_name(const BString& name, int32 number)
+{
+	char suffix[16];
+	snprintf(suffix, sizeof(suffix), " %d", (int)number);
+	BString numbered(name);
+	cut_to_length(numbered, kMaxNameLength - (int32)strlen(suffix));
+	numbered << suffix;
+	return numbered;
 }
 
 
 void
 cut_to_name_length(BString& name)
 {
-	if (name.Length() <= kMaxNameLength)
-		return;
-	int32 length = kMaxNameLength;
-	// Back off over continuation bytes to the start of the character that
-	// the cut would split.
-	while (length > 0 && ((unsigned char)name.ByteAt(length) & 0xc0) == 0x80)
-		length--;
-	name.Truncate(length);
+	cut_to_length(name, kMaxNameLength);
+}
+
+
+bool
+is_entry_name(const BString& name)
+{
+	return name.Length() > 0 && name != "." && name != ".."
+		&& name.FindFirst('/') < 0;
 }

@@ -6,6 +6,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <set>
+#include <string>
+
 #include <Directory.h>
 #include <Entry.h>
 #include <File.h>
@@ -21,6 +24,40 @@
 #include "Settings.h"
 #include "SettingsKeys.h"
 #include "TrackNames.h"
+
+
+namespace {
+
+// The most volumes of one name that are told apart by a number.
+const int32 kMaxVolumeNumber = 1000;
+
+
+// Gives the volume the name, or, while another volume has it, the name
+// numbered as the CD file system numbers volumes of the same name: the same
+// disc in two drives, two discs of the same title. A volume that has the
+// name already (the disc handled before) keeps it. On success name becomes
+// the name that the volume has.
+status_t
+relabel(BVolume& volume, BString& name)
+{
+	char current[B_FILE_NAME_LENGTH];
+	if (volume.GetName(current) != B_OK)
+		current[0] = '\0';
+	for (int32 number = 1; ; number++) {
+		BString candidate = number == 1
+			? name : numbered_volume_name(name, number);
+		status_t status = candidate == current
+			? B_OK : volume.SetName(candidate.String());
+		if (status == B_OK) {
+			name = candidate;
+			return B_OK;
+		}
+		if (status != B_FILE_EXISTS || number == kMaxVolumeNumber)
+			return status;
+	}
+}
+
+}	// namespace
 
 
 int32
@@ -46,8 +83,7 @@ CDDBLooper::RenameCdfsFiles(CDFS_TOC* toc)
 
 		uint32 discId = 0;
 		if (root.ReadAttr(kDiscIdAttribute, B_INT32_TYPE, 0, &discId,
-				sizeof(discId))
-				!= (ssize_t)sizeof(discId)
+				sizeof(discId)) != (ssize_t)sizeof(discId)
 			|| discId != toc->disc_id) {
 			continue;
 		}
@@ -79,8 +115,7 @@ CDDBLooper::_RenameVolume(BVolume& volume, uint32 discId, bool& endWalk)
 	ssize_t read = recordFile.Read(buffer, size);
 	if (read != size) {
 		free(buffer);
-		Console()->Print("Read too few bytes from 0x%08x.\n",
-			(unsigned int)discId);
+		Console()->Print("Read too few bytes from 0x%08x.\n", (unsigned int)discId);
 		return -1;
 	}
 	MemFile reader(buffer, (int)size);
@@ -93,14 +128,10 @@ CDDBLooper::_RenameVolume(BVolume& volume, uint32 discId, bool& endWalk)
 	split_disc_title(title.String(), artist, album);
 	BString name = volume_name(title.String());
 
-	// A volume that already has the name (the disc handled before) keeps it.
-	char currentName[B_FILE_NAME_LENGTH];
-	if (volume.GetName(currentName) != B_OK || name != currentName) {
-		status_t status = volume.SetName(name.String());
-		if (status < B_OK) {
-			Console()->Print("Couldn't relabel disc to '%s'.\n", name.String());
-			return status;
-		}
+	status_t status = relabel(volume, name);
+	if (status < B_OK) {
+		Console()->Print("Couldn't relabel disc to '%s'.\n", name.String());
+		return status;
 	}
 	Console()->Print("Relabeled disc to '%s'.\n", name.String());
 	endWalk = false;
@@ -118,23 +149,13 @@ CDDBLooper::_RenameVolume(BVolume& volume, uint32 discId, bool& endWalk)
 	(void)trackPath.Append(kTrackFolder);
 	BDirectory tracks(trackPath.Path());
 
+	// The names this volume's tracks have been given so far, so that a
+	// name that one track took is not taken for another's.
+	std::set<std::string> given;
 	Settings* settings = Settings::get_settings();
 	for (int32 number = 1; !reader.Eof(); number++) {
 		BString line;
 		reader.ReadLine(line);
-
-		char oldName[32];
-		snprintf(oldName, sizeof(oldName), "Track %02d", (int)number);
-		BEntry entry;
-		if (tracks.InitCheck() != B_OK
-			|| tracks.FindEntry(oldName, &entry, false) != B_OK
-			|| !entry.Exists()) {
-			Console()->Print("'%s' doesn't exist, but was expected!\n",
-				oldName);
-			Console()->Print("Path was: '%s'\n",
-				trackPath.Path() != NULL ? trackPath.Path() : "");
-			return -1;
-		}
 
 		BString format;
 		if (settings != NULL)
@@ -142,12 +163,35 @@ CDDBLooper::_RenameVolume(BVolume& volume, uint32 discId, bool& endWalk)
 		BString newName = track_file_name(format.String(), line.String(),
 			artist, album, number);
 
-		status_t status = entry.Rename(newName.String(), false);
+		char oldName[32];
+		snprintf(oldName, sizeof(oldName), "Track %02d", (int)number);
+		bool haveFolder = tracks.InitCheck() == B_OK;
+		BEntry entry;
+		if (!haveFolder || tracks.FindEntry(oldName, &entry, false) != B_OK
+			|| !entry.Exists()) {
+			// A track that took its name in an earlier run, which ended
+			// before the to-do file could go, is done.
+			if (haveFolder && is_entry_name(newName)
+				&& given.count(newName.String()) == 0
+				&& tracks.FindEntry(newName.String(), &entry, false) == B_OK
+				&& entry.Exists()) {
+				given.insert(newName.String());
+				continue;
+			}
+			Console()->Print("'%s' doesn't exist, but was expected!\n", oldName);
+			Console()->Print("Path was: '%s'\n",
+				trackPath.Path() != NULL ? trackPath.Path() : "");
+			return -1;
+		}
+
+		status = is_entry_name(newName)
+			? entry.Rename(newName.String(), false) : B_BAD_VALUE;
 		if (status < B_OK) {
 			Console()->Print("Couldn't rename '%s' to '%s'.\n", oldName,
 				newName.String());
 			return status;
 		}
+		given.insert(newName.String());
 		Console()->Print("Renamed '%s' to '%s'.\n", oldName, newName.String());
 	}
 	return B_OK;

@@ -3,7 +3,6 @@
 #include <stdarg.h>
 #include <string.h>
 
-#include <Errors.h>
 #include <NetEndpoint.h>
 #include <OS.h>
 
@@ -51,27 +50,31 @@ wipe(void* memory, size_t length)
 // longer. The endpoint gets its own time-out back at the end.
 class Handshake {
 public:
-	Handshake(BNetEndpoint* endpoint, BString* reason) :
+	Handshake(BNetEndpoint* endpoint, BString* reason)
+		:
 		fEndpoint(endpoint),
 		fReason(reason),
 		fTimeout(endpoint->Timeout()),
-		fDeadline(fTimeout == B_INFINITE_TIMEOUT ? B_INFINITE_TIMEOUT
-												 : system_time() + fTimeout)
+		fDeadline(fTimeout == B_INFINITE_TIMEOUT
+			? B_INFINITE_TIMEOUT : system_time() + fTimeout)
 	{
 	}
 
-	~Handshake() { fEndpoint->SetTimeout(fTimeout); }
+	~Handshake()
+	{
+		fEndpoint->SetTimeout(fTimeout);
+	}
 
-	int Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
-	int
-	FailAndClose(const char* format, ...) __attribute__((format(printf, 2, 3)));
+	// The server's reply said no: records why, closes the endpoint.
+	int Refuse(const char* format, ...) __attribute__((format(printf, 2, 3)));
+	// The exchange itself broke or made no sense: closes the endpoint.
+	int Abandon();
 
-	// Both answer false after recording why.
-	bool Send(const uint8* message, size_t length, const char* what);
-	bool Receive(uint8* buffer, size_t length, const char* what);
+	// Both answer false when the bytes could not be moved, in time.
+	bool Send(const uint8* message, size_t length);
+	bool Receive(uint8* buffer, size_t length);
 
 private:
-	void _SetReason(const char* format, va_list arguments);
 	// Gives the endpoint what is left of the time-out; false once it is up.
 	bool _TimeLeft();
 
@@ -95,53 +98,38 @@ Handshake::_TimeLeft()
 }
 
 
-void
-Handshake::_SetReason(const char* format, va_list arguments)
-{
-	if (fReason != NULL)
-		*fReason = BString::FormatV(format, arguments);
-}
-
-
 int
-Handshake::Fail(const char* format, ...)
+Handshake::Refuse(const char* format, ...)
 {
-	va_list arguments;
-	va_start(arguments, format);
-	_SetReason(format, arguments);
-	va_end(arguments);
+	if (fReason != NULL) {
+		va_list arguments;
+		va_start(arguments, format);
+		*fReason = BString::FormatV(format, arguments);
+		va_end(arguments);
+	}
+	fEndpoint->Close();
 	return -1;
 }
 
 
 int
-Handshake::FailAndClose(const char* format, ...)
+Handshake::Abandon()
 {
-	va_list arguments;
-	va_start(arguments, format);
-	_SetReason(format, arguments);
-	va_end(arguments);
 	fEndpoint->Close();
 	return -1;
 }
 
 
 bool
-Handshake::Send(const uint8* message, size_t length, const char* what)
+Handshake::Send(const uint8* message, size_t length)
 {
 	size_t sent = 0;
 	while (sent < length) {
-		if (!_TimeLeft()) {
-			Fail("could not send the %s: %s", what,
-				strerror_status(B_TIMED_OUT));
+		if (!_TimeLeft())
 			return false;
-		}
 		int32 result = fEndpoint->Send(message + sent, length - sent, 0);
-		if (result <= 0) {
-			Fail("could not send the %s: %s", what,
-				strerror_status(result < 0 ? result : B_ERROR));
+		if (result <= 0)
 			return false;
-		}
 		sent += result;
 	}
 	return true;
@@ -151,30 +139,21 @@ Handshake::Send(const uint8* message, size_t length, const char* what)
 // A reply may arrive in pieces; each piece is only part of what the next
 // step needs, so this reads until the whole reply is there.
 bool
-Handshake::Receive(uint8* buffer, size_t length, const char* what)
+Handshake::Receive(uint8* buffer, size_t length)
 {
 	size_t received = 0;
 	while (received < length) {
-		if (!_TimeLeft()) {
-			Fail("no %s received: %s", what, strerror_status(B_TIMED_OUT));
+		if (!_TimeLeft())
 			return false;
-		}
-		int32 result = fEndpoint->Receive(buffer + received, length - received,
-			0);
-		if (result == 0) {
-			Fail("closed the connection before its %s was complete", what);
+		int32 result = fEndpoint->Receive(buffer + received, length - received, 0);
+		if (result <= 0)
 			return false;
-		}
-		if (result < 0) {
-			Fail("no %s received: %s", what, strerror_status(result));
-			return false;
-		}
 		received += result;
 	}
 	return true;
 }
 
-} // namespace
+}	// namespace
 
 
 const char*
@@ -204,11 +183,8 @@ connect_through_firewall(BNetEndpoint* endpoint, const char* firewallHost,
 	short firewallPort, const char* user, const char* password,
 	const char* host, unsigned short port, BString* reason)
 {
-	if (endpoint == NULL) {
-		if (reason != NULL)
-			*reason = "no network endpoint to connect";
+	if (endpoint == NULL)
 		return -1;
-	}
 	Handshake handshake(endpoint, reason);
 
 	if (user == NULL)
@@ -225,30 +201,15 @@ connect_through_firewall(BNetEndpoint* endpoint, const char* firewallHost,
 	const size_t hostLength = strlen(host);
 
 	// Refuse up front what the protocol cannot carry, before any traffic.
-	if (authenticate && userLength > kMaxFieldLength) {
-		return handshake.Fail("the user name is longer than the %zu bytes "
-							  "that SOCKS 5 can carry",
-			kMaxFieldLength);
-	}
-	if (passwordLength > kMaxFieldLength) {
-		return handshake.Fail("the password is longer than the %zu bytes "
-							  "that SOCKS 5 can carry",
-			kMaxFieldLength);
-	}
-	if (hostLength > kMaxFieldLength) {
-		return handshake.Fail("the host name is longer than the %zu bytes "
-							  "that SOCKS 5 can carry",
-			kMaxFieldLength);
+	if ((authenticate && userLength > kMaxFieldLength)
+		|| passwordLength > kMaxFieldLength || hostLength > kMaxFieldLength) {
+		return -1;
 	}
 
 	// The settings keep the port in 16 signed bits; its bits are the port.
 	const uint16 firewallPortNumber = (uint16)firewallPort;
-	status_t status = endpoint->Connect(firewallHost, firewallPortNumber);
-	if (status < 0) {
-		return handshake.Fail("could not connect to %s:%u: %s",
-			firewallHost != NULL ? firewallHost : "",
-			(unsigned)firewallPortNumber, strerror_status(status));
-	}
+	if (endpoint->Connect(firewallHost, firewallPortNumber) < 0)
+		return -1;
 
 	uint8 buffer[kBufferSize];
 	size_t length = 0;
@@ -257,17 +218,15 @@ connect_through_firewall(BNetEndpoint* endpoint, const char* firewallHost,
 	buffer[length++] = kMethodNone;
 	if (authenticate)
 		buffer[length++] = kMethodUserPassword;
-	if (!handshake.Send(buffer, length, "method offer"))
+	if (!handshake.Send(buffer, length))
 		return -1;
 
 	// The version bytes of the replies are not examined.
-	if (!handshake.Receive(buffer, 2, "method choice"))
+	if (!handshake.Receive(buffer, 2))
 		return -1;
 	const uint8 method = buffer[1];
-	if (method == kMethodRefused) {
-		return handshake.FailAndClose("accepts none of the offered "
-									  "authentication methods");
-	}
+	if (method == kMethodRefused)
+		return handshake.Refuse("accepts none of the offered authentication methods");
 
 	// Any other choice than user name and password, normally "none", goes
 	// straight on to the connect request.
@@ -280,18 +239,17 @@ connect_through_firewall(BNetEndpoint* endpoint, const char* firewallHost,
 		buffer[length++] = (uint8)passwordLength;
 		memcpy(buffer + length, password, passwordLength);
 		length += passwordLength;
-		bool sent = handshake.Send(buffer, length, "user name and password");
+		bool sent = handshake.Send(buffer, length);
 		// The password has no business staying on the stack.
 		wipe(buffer, length);
 		if (!sent)
 			return -1;
 
-		if (!handshake.Receive(buffer, 2, "authentication status"))
+		if (!handshake.Receive(buffer, 2))
 			return -1;
 		if (buffer[1] != kAuthAccepted) {
-			return handshake.Fail("refused the user name \"%s\" or its "
-								  "password",
-				user);
+			return handshake.Refuse("refused the user name \"%s\" or its "
+				"password", user);
 		}
 	}
 
@@ -305,20 +263,22 @@ connect_through_firewall(BNetEndpoint* endpoint, const char* firewallHost,
 	length += hostLength;
 	buffer[length++] = (uint8)(port >> 8);
 	buffer[length++] = (uint8)(port & 0xff);
-	if (!handshake.Send(buffer, length, "connect request"))
+	if (!handshake.Send(buffer, length))
 		return -1;
 
-	if (!handshake.Receive(buffer, 5, "connect reply"))
+	if (!handshake.Receive(buffer, 5))
 		return -1;
 	const uint8 reply = buffer[1];
 	if (reply != kReplySucceeded) {
-		return handshake.FailAndClose("refused the connection to %s:%u: %s",
+		return handshake.Refuse("refused the connection to %s:%u: %s",
 			host, (unsigned)port, socks_refusal_text(reply));
 	}
 
 	// The bound address and port are of no use here; what is left of them
-	// depends on the address type. An unknown type leaves nothing to read.
-	size_t rest = 0;
+	// depends on the address type. Of a type without a known length the
+	// reply's end cannot be found, and its rest would be taken for the
+	// destination's first bytes.
+	size_t rest;
 	switch (buffer[3]) {
 		case kAddressIPv4:
 			rest = kIPv4Rest;
@@ -329,10 +289,10 @@ connect_through_firewall(BNetEndpoint* endpoint, const char* firewallHost,
 		case kAddressIPv6:
 			rest = kIPv6Rest;
 			break;
+		default:
+			return handshake.Abandon();
 	}
-	if (rest > 0 && !handshake.Receive(buffer, rest, "connect reply")) {
-		endpoint->Close();
-		return -1;
-	}
+	if (!handshake.Receive(buffer, rest))
+		return handshake.Abandon();
 	return 0;
 }

@@ -1,6 +1,7 @@
 #include "Settings.h"
 
 #include <Autolock.h>
+#include <Errors.h>
 #include <Locker.h>
 
 #include "SettingsFile.h"
@@ -22,7 +23,48 @@ store_lock()
 	return lock;
 }
 
-} // namespace
+
+// Set when the file could not be read whole and stayed where it was (a
+// link, a file that cannot be opened, a damaged one that cannot be moved
+// aside): nothing is saved over it while it is there.
+bool sFileKept = false;
+// What went wrong, until it is taken.
+BString sReport;
+
+
+void
+report(const BString& text)
+{
+	if (sReport.Length() > 0)
+		sReport << "\n";
+	sReport << text;
+}
+
+
+// A set stores its value whatever type the key held before: a value that
+// the getters could not read is worth nothing.
+void
+make_room(BMessage* message, const char* key, type_code type)
+{
+	type_code stored;
+	// A field of another type is there to be removed.
+	if (message->GetInfo(key, &stored) == B_OK && stored != type)
+		(void)message->RemoveName(key);
+}
+
+
+void
+report_unstored(const char* key, status_t status)
+{
+	if (status >= B_OK)
+		return;
+	BString text("Setting '");
+	text << (key != NULL ? key : "") << "' could not be stored: "
+		<< strerror_status(status);
+	report(text);
+}
+
+}	// namespace
 
 
 Settings::Settings()
@@ -73,16 +115,74 @@ Settings::Load()
 
 	Settings* settings = new Settings;
 	SettingsFile file(ms_base->String(), ms_leaf->String());
+	file.RemoveLeftovers();
 	status_t status = file.Read(settings);
+	sFileKept = false;
+	BString text("Settings file '");
+	text << file.Path() << "' ";
+	switch (status) {
+		case B_OK:
+		case B_ENTRY_NOT_FOUND:
+			break;
+
+		case B_BAD_DATA:
+		{
+			BString aside;
+			status_t moved = file.MoveAside(&aside);
+			text << "is damaged: ";
+			if (moved == B_OK)
+				text << "kept as '" << aside << "'";
+			else {
+				sFileKept = true;
+				text << "it cannot be moved aside ("
+					<< strerror_status(moved) << ") and is not saved over";
+			}
+			text << "; " << (int32)settings->CountNames(B_ANY_TYPE)
+				<< " settings read from it, the others start from their "
+					"defaults.";
+			report(text);
+			break;
+		}
+
+		case B_NOT_ALLOWED:
+			sFileKept = true;
+			text << "is a link or not a plain file: not read, and not saved "
+				"over; the settings start from their defaults.";
+			report(text);
+			break;
+
+		default:
+			sFileKept = true;
+			text << "cannot be read (" << strerror_status(status)
+				<< "): not saved over; the settings start from their "
+					"defaults.";
+			report(text);
+			break;
+	}
+
+	// What could be read of a damaged file goes into a new one at once, so
+	// that it outlives a run that never saves.
+	bool rewrite = status == B_BAD_DATA && !sFileKept;
 	// A file that is there but holds no settings still gives up a password
 	// it has no place for.
-	if (status == B_OK || status == B_BAD_DATA) {
-		SettingsSecret secret(file.Path());
-		if (secret.Load(settings)) {
-			BMessage content(*settings);
-			// The password may not be in the message at all.
+	bool migrated = false;
+	if (!sFileKept && (status == B_OK || status == B_BAD_DATA)) {
+		migrated = SettingsSecret(file.Path()).Load(settings);
+		rewrite = rewrite || migrated;
+	}
+	if (rewrite) {
+		BMessage content(*settings);
+		// The password may not be in the message at all.
+		if (migrated)
 			(void)content.RemoveName(kFirewallPasswordKey);
-			file.Write(content);
+		else
+			SettingsSecret(file.Path()).Save(&content);
+		status_t written = file.Write(content);
+		if (written != B_OK) {
+			BString failed("Settings file '");
+			failed << file.Path() << "' could not be written again: "
+				<< strerror_status(written);
+			report(failed);
 		}
 	}
 	return settings;
@@ -99,15 +199,40 @@ Settings::Save()
 		return;
 
 	SettingsFile file(ms_base->String(), ms_leaf->String());
-	if (file.InitCheck() != B_OK || file.MakeFolder() != B_OK)
+	BString text("Settings not saved: '");
+	text << file.Path() << "' ";
+	if (sFileKept && file.Exists()) {
+		text << "could not be read and is not saved over.";
+		report(text);
 		return;
-	BMessage content(*ms_settings);
-	SettingsSecret(file.Path()).Save(&content);
-	if (file.Write(content) != B_OK)
+	}
+	status_t status = file.InitCheck();
+	if (status == B_OK)
+		status = file.MakeFolder();
+	if (status == B_OK) {
+		BMessage content(*ms_settings);
+		SettingsSecret(file.Path()).Save(&content);
+		status = file.Write(content);
+	}
+	if (status != B_OK) {
+		text << "cannot be written: " << strerror_status(status);
+		report(text);
 		return;
+	}
 
+	sFileKept = false;
 	delete ms_settings;
 	ms_settings = NULL;
+}
+
+
+BString
+Settings::TakeReport()
+{
+	BAutolock locker(store_lock());
+	BString text = sReport;
+	sReport = "";
+	return text;
 }
 
 
@@ -162,10 +287,10 @@ void
 Settings::SetString(const char* key, const char* value)
 {
 	BAutolock locker(store_lock());
-	// A key held with another type refuses the value too; the store keeps what
-	// it had.
-	if (ReplaceString(key, 0, value) < B_OK)
-		(void)AddString(key, value);
+	if (ReplaceString(key, 0, value) < B_OK) {
+		make_room(this, key, B_STRING_TYPE);
+		report_unstored(key, AddString(key, value));
+	}
 }
 
 
@@ -173,10 +298,10 @@ void
 Settings::SetBool(const char* key, bool value)
 {
 	BAutolock locker(store_lock());
-	// A key held with another type refuses the value too; the store keeps what
-	// it had.
-	if (ReplaceBool(key, 0, value) < B_OK)
-		(void)AddBool(key, value);
+	if (ReplaceBool(key, 0, value) < B_OK) {
+		make_room(this, key, B_BOOL_TYPE);
+		report_unstored(key, AddBool(key, value));
+	}
 }
 
 
@@ -184,10 +309,10 @@ void
 Settings::SetInt32(const char* key, int32 value)
 {
 	BAutolock locker(store_lock());
-	// A key held with another type refuses the value too; the store keeps what
-	// it had.
-	if (ReplaceInt32(key, 0, value) < B_OK)
-		(void)AddInt32(key, value);
+	if (ReplaceInt32(key, 0, value) < B_OK) {
+		make_room(this, key, B_INT32_TYPE);
+		report_unstored(key, AddInt32(key, value));
+	}
 }
 
 
@@ -195,10 +320,10 @@ void
 Settings::SetInt16(const char* key, int16 value)
 {
 	BAutolock locker(store_lock());
-	// A key held with another type refuses the value too; the store keeps what
-	// it had.
-	if (ReplaceInt16(key, 0, value) < B_OK)
-		(void)AddInt16(key, value);
+	if (ReplaceInt16(key, 0, value) < B_OK) {
+		make_room(this, key, B_INT16_TYPE);
+		report_unstored(key, AddInt16(key, value));
+	}
 }
 
 
@@ -206,10 +331,10 @@ void
 Settings::SetRect(const char* key, BRect value)
 {
 	BAutolock locker(store_lock());
-	// A key held with another type refuses the value too; the store keeps what
-	// it had.
-	if (ReplaceRect(key, 0, value) < B_OK)
-		(void)AddRect(key, value);
+	if (ReplaceRect(key, 0, value) < B_OK) {
+		make_room(this, key, B_RECT_TYPE);
+		report_unstored(key, AddRect(key, value));
+	}
 }
 
 

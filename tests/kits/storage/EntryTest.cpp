@@ -9,6 +9,7 @@
 
 #include "HostInspect.h"
 #include "TestEnvironment.h"
+#include "host/EntryResolver.h"
 
 
 class EntryTest : public EnvironmentTest {
@@ -193,4 +194,33 @@ TEST_F(EntryTest, MoveToAnotherFolder)
 	ASSERT_EQ(B_OK, entry.MoveTo(&to, "renamed"));
 	EXPECT_EQ("f", read_file(Path("to/renamed")));
 	EXPECT_EQ("kept", read_file(Path("to/file")));
+}
+
+
+// The kits keep a bounded table of the nodes they have seen. Opening far
+// more files than it holds must not make a ref's folder unknown, whether the
+// folder was used lately or long ago; a ref whose folder the kits never saw
+// is refused clearly.
+TEST_F(EntryTest, RefsResolveAfterTheNodeTableOverflows)
+{
+	host_entry_set_capacity(16);
+	make_folders(Path("todo"));
+	make_folders(Path("many"));
+	write_file(Path("todo/disc"), "toc");
+	entry_ref ref;
+	ASSERT_EQ(B_OK, BEntry(Path("todo/disc").c_str()).GetRef(&ref));
+	for (int i = 0; i < 200; i++) {
+		std::string file = Path("many/") + std::to_string(i);
+		write_file(file, "x");
+		BFile opened(file.c_str(), B_READ_ONLY);
+		ASSERT_EQ(B_OK, opened.InitCheck());
+	}
+
+	BEntry entry(&ref);
+	EXPECT_EQ(B_OK, entry.InitCheck());
+	EXPECT_EQ(B_OK, entry.Remove());
+	host_entry_set_capacity(8192);
+
+	entry_ref unknown(ref.device, 999999999, "disc");
+	EXPECT_EQ(B_ENTRY_NOT_FOUND, BEntry(&unknown).InitCheck());
 }

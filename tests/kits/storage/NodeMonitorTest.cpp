@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -197,6 +198,40 @@ TEST_F(NodeMonitorTest, ReportsEntriesOfAWatchedFolder)
 	EXPECT_EQ((int64)todo.node, removed.directory);
 	EXPECT_EQ((int64)node, removed.node);
 	EXPECT_EQ("renamed", removed.name);
+}
+
+
+// Entries that come and go faster than the notices are made: whatever is
+// reported names a real node, and an entry reported as come is reported as
+// gone.
+TEST_F(NodeMonitorTest, EntriesGoneBeforeTheyAreSeenNameNoNode)
+{
+	node_ref todo = folder_ref(fTodo);
+	ASSERT_EQ(B_OK, watch_node(&todo, B_WATCH_DIRECTORY, fLooper, NULL));
+	for (int i = 0; i < 200; i++) {
+		std::string path = fTodo + "/brief" + std::to_string(i);
+		write_file(path, "x");
+		ASSERT_EQ(0, unlink(path.c_str()));
+	}
+	write_file(fTodo + "/marker", "");
+
+	std::vector<Notice> notices;
+	for (size_t count = 1;; count++) {
+		notices = fNotices.WaitFor(count);
+		if (notices.back().name == "marker")
+			break;
+	}
+	std::map<std::string, int> balance;
+	for (const Notice& notice : notices) {
+		EXPECT_GT(notice.node, 0) << notice.name;
+		if (notice.opcode == B_ENTRY_CREATED)
+			balance[notice.name]++;
+		else if (notice.opcode == B_ENTRY_REMOVED)
+			balance[notice.name]--;
+	}
+	balance.erase("marker");
+	for (const auto& name : balance)
+		EXPECT_EQ(0, name.second) << name.first;
 }
 
 

@@ -82,6 +82,27 @@ TEST_F(CDDBLooperTest, PlacesItsHiddenConsoleByTheStoredFrame)
 }
 
 
+// The settings are read before there is a console: what went wrong then is
+// the console's first line, once.
+TEST_F(CDDBLooperTest, ItsConsoleSaysWhatWentWrongWithTheSettingsFile)
+{
+	Watchdog watchdog(60);
+	Settings::Save();
+	std::string file = fEnvironment.ConfigHome() + "/" + kSettingsFolder + "/"
+		+ kSettingsFile;
+	write_file(file, "not a message");
+	Settings::Initialize(kSettingsFolder, kSettingsFile);
+	fSettings = Settings::get_settings();
+	ASSERT_NE(nullptr, fSettings);
+
+	EXPECT_EQ(ConsoleText(), "Settings file '" + file + "' is damaged: kept as "
+		"'Tracklore2.damaged'; 0 settings read from it, the others start from "
+		"their defaults.\n");
+	EndLooper();
+	EXPECT_EQ(ConsoleText(), "") << "said once";
+}
+
+
 TEST_F(CDDBLooperTest, RecordsTheConsoleFrameWhenItQuits)
 {
 	Watchdog watchdog(60);
@@ -155,6 +176,58 @@ TEST_F(CDDBLooperTest, ScansTheToDoFolderThenWatchesIt)
 	std::string path = WriteTodo("new", example_toc());
 	WaitUntilGone(path);
 	WaitForConsole("Processing CDDA file 'new'\n");
+}
+
+
+TEST_F(CDDBLooperTest, ReadsEntriesThatAreNoFilesAsOfTheWrongSize)
+{
+	Watchdog watchdog(60);
+	StartServer();
+	// A pipe would hold the looper in its open for ever, a device would
+	// read as a table of contents.
+	int status = -1;
+	run_command("mkfifo '" + TodoFolder() + "/pipe'", &status);
+	ASSERT_EQ(status, 0);
+	make_folders(TodoFolder() + "/folder");
+	ASSERT_EQ(symlink("/dev/zero", (TodoFolder() + "/device").c_str()), 0);
+	std::string disc = WriteTodo("disc", example_toc());
+
+	Post(kStartLookups);
+	Settle();
+	std::string printed = ConsoleText();
+	for (const char* name : {"pipe", "folder", "device"}) {
+		EXPECT_NE(printed.find(std::string("Processing CDDA file '") + name + "'\n"
+			"File '" + name + "' has wrong size!\n"), std::string::npos)
+			<< name << ": " << printed;
+		EXPECT_TRUE(Exists(TodoFolder() + "/" + name)) << name;
+	}
+	EXPECT_NE(printed.find("CD Title is 'Artist / Album'"), std::string::npos) << printed;
+	EXPECT_FALSE(Exists(disc));
+}
+
+
+TEST_F(CDDBLooperTest, FinishesTheSameDiscInTwoDrives)
+{
+	Watchdog watchdog(60);
+	StartServer();
+	fSettings->SetString(kFileNameFormatKey, "%n %t");
+	// Each drive's mount dropped a to-do file of its own.
+	mount_volume(fEnvironment, "Audio CD", 0x1a2b3c03, 3);
+	mount_volume(fEnvironment, "Audio CD 2", 0x1a2b3c03, 3);
+	WriteTodo("1a2b3c03", example_toc());
+	WriteTodo("1a2b3c03-2", example_toc());
+
+	Post(kStartLookups);
+	Settle();
+	EXPECT_TRUE(folder_is_empty(TodoFolder())) << ConsoleText();
+	std::string volumes = fEnvironment.DataHome() + "/volumes/";
+	for (const char* volume : {"Artist - Album", "Artist - Album 2"}) {
+		for (const char* track : {"01 One", "02 Two", "03 Three"}) {
+			EXPECT_TRUE(Exists(volumes + volume + "/cdda/" + track))
+				<< volume << "/" << track;
+		}
+	}
+	EXPECT_EQ(ConsoleText().find("doesn't exist"), std::string::npos) << ConsoleText();
 }
 
 

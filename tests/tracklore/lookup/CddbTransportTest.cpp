@@ -2,7 +2,10 @@
 // cut and withheld answers, and the HTTP proxy route, against the project's
 // CDDB server and a real tinyproxy.
 
+#include <arpa/inet.h>
 #include <ctype.h>
+#include <netinet/in.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -11,7 +14,7 @@
 
 #include "HttpProxy.h"
 #include "LookupFixture.h"
-#include "Loopback.h"
+#include "host/HostFaults.h"
 
 
 namespace {
@@ -40,13 +43,38 @@ plain_name(const std::string& name)
 }
 
 
+// A loopback address of this process's own on which port 80 is free: the
+// CDDB servers of a test take the low fourth bytes of the same range.
+std::string
+own_port80_address()
+{
+	int pid = getpid();
+	return "127." + std::to_string(1 + pid % 250) + "."
+		+ std::to_string((pid / 250) % 256) + ".254";
+}
+
+
 // A peer on loopback that answers one connection with the given bytes and
-// then keeps it open, unanswered, until the client closes it.
+// then keeps it open, unanswered, until the client closes it. It listens
+// on the address and port given, or on a free port of 127.0.0.1.
 class SilentPeer {
 public:
-	SilentPeer(const std::string& answer)
+	SilentPeer(const std::string& answer, const std::string& host = "127.0.0.1",
+		int port = 0)
 	{
-		fListener = listen_on_loopback(&fPort);
+		fListener = socket(AF_INET, SOCK_STREAM, 0);
+		int on = 1;
+		setsockopt(fListener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+		sockaddr_in address = {};
+		address.sin_family = AF_INET;
+		address.sin_port = htons(port);
+		inet_pton(AF_INET, host.c_str(), &address.sin_addr);
+		socklen_t size = sizeof(address);
+		if (bind(fListener, (sockaddr*)&address, size) == 0
+			&& listen(fListener, 1) == 0
+			&& getsockname(fListener, (sockaddr*)&address, &size) == 0) {
+			fPort = ntohs(address.sin_port);
+		}
 		fThread = std::thread([this, answer]() {
 			int connection = accept(fListener, nullptr, nullptr);
 			if (connection < 0)
@@ -76,7 +104,7 @@ public:
 
 private:
 	int fListener = -1;
-	uint16_t fPort = 0;
+	int fPort = 0;
 	std::thread fThread;
 };
 
@@ -88,8 +116,8 @@ protected:
 		LookupTest::SetUp();
 		fEnvironment.Set("USER", "joe");
 		strcpy(fReply, kUntouched);
-		AddRecord("rock", "1a2b3c03",
-			xmcd_record("1a2b3c03", "Artist / Album", {"One", "Two", "Three"}));
+		AddRecord("rock", "1a2b3c03", xmcd_record("1a2b3c03",
+			"Artist / Album", {"One", "Two", "Three"}));
 	}
 
 	int32 Send(const char* command)
@@ -110,7 +138,7 @@ protected:
 	char fReply[kReplySize + 1];
 };
 
-} // namespace
+}	// namespace
 
 
 TEST(CddbReadLineTest, CopiesOneLineAndAnswersWhereTheNextBegins)
@@ -118,7 +146,7 @@ TEST(CddbReadLineTest, CopiesOneLineAndAnswersWhereTheNextBegins)
 	struct {
 		const char* text;
 		const char* line;
-		int next; // offset of the answer, -1 for "no line"
+		int next;		// offset of the answer, -1 for "no line"
 	} cases[] = {
 		{"abc\r\ndef", "abc\r", 5},
 		{"abc", "abc", 3},
@@ -157,8 +185,7 @@ TEST(CddbStripProxyOutputTest, KeepsWhatFollowsTheHeaderBlock)
 		std::string kept;
 	} cases[] = {
 		{"HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n"
-		 "200 rock 1a2b3c03 Some / Title",
-			"200 rock 1a2b3c03 Some / Title"},
+			"200 rock 1a2b3c03 Some / Title", "200 rock 1a2b3c03 Some / Title"},
 		// Header lines in bare LF end in a blank line without CR.
 		{"HTTP/1.0 200 OK\nContent-Type: text/plain\n\n200 rock", ""},
 		// No blank line at all.
@@ -167,8 +194,7 @@ TEST(CddbStripProxyOutputTest, KeepsWhatFollowsTheHeaderBlock)
 		{"\r\n210 rock", "210 rock"},
 		// A header line longer than a line buffer is passed over whole.
 		{"HTTP/1.0 200 OK\r\nX-Long: " + std::string(5000, 'y')
-				+ "\r\n\r\nbody",
-			"body"},
+			+ "\r\n\r\nbody", "body"},
 	};
 	for (const auto& test : cases) {
 		std::vector<char> reply(test.answer.begin(), test.answer.end());
@@ -188,12 +214,9 @@ TEST_F(CddbTransportTest, SendsTheExampleRequestByteForByte)
 	StartServer();
 
 	ASSERT_EQ(Send(kExampleQuery), 0);
-	EXPECT_EQ(Server().Requests(),
-		"GET /~cddb/cddb.cgi?cmd=cddb+query+1a2b3c03+3"
-		"+150+18000+36000+678&hello=joe+"
-			+ host + "+Tracklore+2.0&proto=1\n\n");
-	EXPECT_EQ(std::string(fReply).rfind("200 rock 1a2b3c03 Artist / Album", 0),
-		0u)
+	EXPECT_EQ(Server().Requests(), "GET /~cddb/cddb.cgi?cmd=cddb+query+1a2b3c03+3"
+		"+150+18000+36000+678&hello=joe+" + host + "+Tracklore+2.0&proto=1\n\n");
+	EXPECT_EQ(std::string(fReply).rfind("200 rock 1a2b3c03 Artist / Album", 0), 0u)
 		<< fReply;
 }
 
@@ -203,7 +226,7 @@ TEST_F(CddbTransportTest, EncodesWhatWouldChangeTheRequest)
 	Watchdog watchdog(60);
 	StartServer();
 	struct {
-		const char* user; // NULL: unset
+		const char* user;	// NULL: unset
 		const char* command;
 		const char* cmd;
 		const char* hello;
@@ -272,10 +295,39 @@ TEST_F(CddbTransportTest, FailsWithoutAnswerLeavingTheReply)
 
 		EXPECT_EQ(Send(kExampleQuery), -1) << test.name;
 		EXPECT_STREQ(fReply, kUntouched) << test.name;
-		EXPECT_EQ(ConsoleText().substr(before.size()), test.printed)
-			<< test.name;
+		EXPECT_EQ(ConsoleText().substr(before.size()), test.printed) << test.name;
 	}
 	EXPECT_EQ(Server().Requests(), "");
+}
+
+
+TEST_F(CddbTransportTest, SaysNothingOfTheFirewallWhenItDidNotRefuse)
+{
+	Watchdog watchdog(60);
+	StartServer("hang");
+	set_cddb_timeout(300000);
+	fSettings->SetBool(kUseFirewallKey, true);
+	fSettings->SetInt32(kFirewallTypeKey, kSocksFirewall);
+	// The refusals with their reasons are the real servers' (SocksLookupTest);
+	// nobody listening and a peer that never answers give no reason.
+	struct {
+		const char* name;
+		std::string host;
+		int port;
+		std::string printed;
+	} cases[] = {
+		{"nobody listening", "127.254.254.254", 1080,
+			"Connection to CDDB server failed!\n"},
+		{"no answer in time", Server().Address(), 80,
+			"Connection to CDDB server failed!\n"},
+	};
+	for (const auto& test : cases) {
+		fSettings->SetString(kFirewallHostKey, test.host.c_str());
+		fSettings->SetInt16(kFirewallPortKey, (int16)test.port);
+		std::string before = ConsoleText();
+		EXPECT_EQ(Send(kExampleQuery), -1) << test.name;
+		EXPECT_EQ(ConsoleText().substr(before.size()), test.printed) << test.name;
+	}
 }
 
 
@@ -320,8 +372,7 @@ TEST_F(CddbTransportTest, KeepsTheFirst4096BytesAndSaysWhenItCut)
 	for (const auto& test : cases) {
 		std::string answer = "200 rock 1a2b3c03 x\r\n";
 		answer += std::string(test.size - answer.size(), 'z');
-		std::string file = fEnvironment.Path(
-			"answer" + std::to_string(test.size));
+		std::string file = fEnvironment.Path("answer" + std::to_string(test.size));
 		write_file(file, answer);
 		Server().SetMode("verbatim=" + file);
 
@@ -329,29 +380,135 @@ TEST_F(CddbTransportTest, KeepsTheFirst4096BytesAndSaysWhenItCut)
 		ASSERT_EQ(Send(kExampleQuery), 0) << test.size;
 		EXPECT_EQ(std::string(fReply), answer.substr(0, 4096)) << test.size;
 		EXPECT_EQ(ConsoleText().substr(before.size()),
-			test.cut ? "CDDB answer cut after 4096 bytes!\n" : "")
-			<< test.size;
+			test.cut ? "CDDB answer cut after 4096 bytes!\n" : "") << test.size;
 	}
 }
 
 
 TEST_F(CddbTransportTest, TakesAFullAnswerFromAPeerThatStaysConnected)
 {
-	Watchdog watchdog(60);
 	// The buffer is full: that is the answer, whether or not the peer goes
-	// on to close the connection.
+	// on to close the connection, and the exchange does not wait for the
+	// time-out to learn that nothing more comes. The watchdog is shorter
+	// than the time-out.
+	Watchdog watchdog(10);
+	ASSERT_GT(cddb_timeout(), 10000000);
 	const std::string head = "HTTP/1.0 200 OK\r\n\r\n";
-	std::string text = "200 rock 1a2b3c03 x\r\n";
-	text += std::string(4096 - head.size() - text.size(), 'z');
-	SilentPeer peer(head + text);
-	ASSERT_NE(peer.Port(), 0);
-	fSettings->SetString(kCddbHostKey, "cddb.example.org");
-	UseProxy("127.0.0.1", peer.Port());
-	set_cddb_timeout(300000);
-
-	EXPECT_EQ(Send(kExampleQuery), 0);
-	EXPECT_EQ(std::string(fReply), text);
+	const std::string status = "200 rock 1a2b3c03 x\r\n";
+	struct {
+		const char* route;
+		bool proxy;
+	} cases[] = {{"direct", false}, {"HTTP proxy", true}};
+	for (const auto& test : cases) {
+		std::string text = status
+			+ std::string(4096 - status.size() - (test.proxy ? head.size() : 0), 'z');
+		if (test.proxy) {
+			SilentPeer peer(head + text);
+			ASSERT_NE(peer.Port(), 0);
+			fSettings->SetString(kCddbHostKey, "cddb.example.org");
+			UseProxy("127.0.0.1", peer.Port());
+			EXPECT_EQ(Send(kExampleQuery), 0) << test.route;
+		} else {
+			// The direct route asks port 80.
+			SilentPeer peer(text, own_port80_address(), 80);
+			ASSERT_NE(peer.Port(), 0);
+			fSettings->SetString(kCddbHostKey, own_port80_address().c_str());
+			EXPECT_EQ(Send(kExampleQuery), 0) << test.route;
+		}
+		EXPECT_EQ(std::string(fReply), text) << test.route;
+	}
 	EXPECT_EQ(ConsoleText(), "");
+}
+
+
+TEST_F(CddbTransportTest, TakesTheAnswerOfAServerThatResets)
+{
+	Watchdog watchdog(60);
+	StartServer();
+	ASSERT_EQ(Send(kExampleQuery), 0);
+	const std::string query = fReply;
+	ASSERT_EQ(Send("cddb read rock 1a2b3c03"), 0);
+	const std::string read = fReply;
+
+	// A reset after the answer ends it as a close does; before any byte
+	// it is no answer.
+	struct {
+		const char* mode;
+		bool proxy;
+		const char* command;
+		int32 result;
+		std::string reply;
+	} cases[] = {
+		{"reset", false, kExampleQuery, 0, query},
+		{"reset", false, "cddb read rock 1a2b3c03", 0, read},
+		{"pieces=50,reset", false, "cddb read rock 1a2b3c03", 0, read},
+		{"reset", true, "cddb read rock 1a2b3c03", 0, read},
+		{"pieces=50,reset", true, kExampleQuery, 0, query},
+		{"close,reset", false, kExampleQuery, -1, kNoAnswer},
+		{"close,reset", true, kExampleQuery, -1, kNoAnswer},
+	};
+	for (const auto& test : cases) {
+		SCOPED_TRACE(std::string(test.mode) + (test.proxy ? " / proxy" : ""));
+		// The CDDB server takes the proxy form itself.
+		fSettings->SetBool(kUseFirewallKey, false);
+		if (test.proxy)
+			UseProxy(Server().Address(), Server().Port());
+		Server().SetMode(test.mode);
+		strcpy(fReply, kUntouched);
+		EXPECT_EQ(Send(test.command), test.result);
+		EXPECT_EQ(std::string(fReply), test.reply);
+	}
+	EXPECT_EQ(ConsoleText(), "");
+}
+
+
+TEST_F(CddbTransportTest, ASendThatFailsIsNoAnswer)
+{
+	Watchdog watchdog(60);
+	StartServer();
+	// Nothing reaches the server, which waits for a request that does not
+	// come; the exchange ends at the time-out with nothing received.
+	set_cddb_timeout(300000);
+	host_fail(kHostSocketSend, 1, B_POSIX_ECONNRESET);
+	EXPECT_EQ(Send(kExampleQuery), -1);
+	host_fail(kHostSocketSend, 0, B_OK);
+	EXPECT_STREQ(fReply, kNoAnswer);
+	EXPECT_EQ(ConsoleText(), "");
+}
+
+
+TEST_F(CddbTransportTest, NamesTheStatusOfAProxyThatRefused)
+{
+	Watchdog watchdog(60);
+	StartServer();
+	// The CDDB server plays the proxy with canned answers.
+	UseProxy(Server().Address(), Server().Port());
+	const std::string page = "<html><body>refused</body></html>\r\n";
+	struct {
+		std::string answer;
+		std::string printed;
+	} cases[] = {
+		{"HTTP/1.0 407 Proxy Authentication Required\r\n"
+			"Proxy-Authenticate: Basic realm=\"proxy\"\r\n\r\n" + page,
+			"HTTP proxy answered 407 Proxy Authentication Required\n"},
+		{"HTTP/1.1 502 Bad Gateway\r\n\r\n" + page,
+			"HTTP proxy answered 502 Bad Gateway\n"},
+		{"HTTP/1.0 500\r\n\r\n" + page, "HTTP proxy answered 500\n"},
+		{"HTTP/1.0 200 OK\r\n\r\n200 rock 1a2b3c03 Artist / Album\r\n", ""},
+		{"HTTP/1.0 204 No Content\r\n\r\n", ""},
+		// Not a status line: nothing to name.
+		{"HTTP/1.0 4077 Odd\r\n\r\n" + page, ""},
+		{"200 rock 1a2b3c03 Artist / Album\r\n", ""},
+	};
+	int count = 0;
+	for (const auto& test : cases) {
+		std::string file = fEnvironment.Path("proxy" + std::to_string(count++));
+		write_file(file, test.answer);
+		Server().SetMode("verbatim=" + file);
+		std::string before = ConsoleText();
+		EXPECT_EQ(Send(kExampleQuery), 0) << test.answer;
+		EXPECT_EQ(ConsoleText().substr(before.size()), test.printed) << test.answer;
+	}
 }
 
 
@@ -381,12 +538,10 @@ TEST_F(CddbTransportTest, SpeaksTheProxyFormAndDropsTheHeaderBlock)
 	UseProxy(Server().Address(), 40000);
 
 	ASSERT_EQ(Send(kExampleQuery), 0);
-	EXPECT_EQ(Server().Requests(),
-		"GET http://cddb.example.org:80/~cddb/cddb.cgi"
-		"?cmd=cddb+query+1a2b3c03+3+150+18000+36000+678&hello=joe+"
-			+ host + "+Tracklore+2.0&proto=1 HTTP/1.0\n\n");
-	EXPECT_EQ(std::string(fReply).rfind("200 rock 1a2b3c03 Artist / Album", 0),
-		0u)
+	EXPECT_EQ(Server().Requests(), "GET http://cddb.example.org:80/~cddb/cddb.cgi"
+		"?cmd=cddb+query+1a2b3c03+3+150+18000+36000+678&hello=joe+" + host
+		+ "+Tracklore+2.0&proto=1 HTTP/1.0\n\n");
+	EXPECT_EQ(std::string(fReply).rfind("200 rock 1a2b3c03 Artist / Album", 0), 0u)
 		<< fReply;
 }
 
@@ -403,22 +558,19 @@ TEST_F(CddbTransportTest, LooksUpThroughTinyproxy)
 	for (int i = 0; i < 20; i++) {
 		strcpy(fReply, kUntouched);
 		ASSERT_EQ(Send(kExampleQuery), 0) << proxy.Output();
-		ASSERT_EQ(std::string(fReply).rfind("200 rock 1a2b3c03 Artist / Album",
-					  0),
-			0u)
-			<< fReply;
+		ASSERT_EQ(std::string(fReply).rfind("200 rock 1a2b3c03 Artist / Album", 0),
+			0u) << fReply;
 	}
 	ASSERT_EQ(Send("cddb read rock 1a2b3c03"), 0);
 	EXPECT_EQ(std::string(fReply).rfind("210 rock 1a2b3c03", 0), 0u) << fReply;
-	EXPECT_NE(std::string(fReply).find(
-				  "TTITLE2=Three\r\nEXTD=\r\nPLAYORDER=\r\n.\r\n"),
-		std::string::npos);
+	EXPECT_NE(std::string(fReply).find("TTITLE2=Three\r\nEXTD=\r\nPLAYORDER=\r\n.\r\n"), std::string::npos);
 
 	// An unreachable CDDB server: the proxy's error page is the answer,
-	// which the dialogue judges.
+	// which the dialogue judges; the console says that the proxy refused.
+	EXPECT_EQ(ConsoleText(), "");
 	Server().Stop();
 	ASSERT_EQ(Send(kExampleQuery), 0);
 	EXPECT_NE(strncmp(fReply, "HTTP/", 5), 0) << fReply;
-	EXPECT_EQ(std::string(fReply).find("200 rock"), std::string::npos)
-		<< fReply;
+	EXPECT_EQ(std::string(fReply).find("200 rock"), std::string::npos) << fReply;
+	EXPECT_EQ(ConsoleText().rfind("HTTP proxy answered 5", 0), 0u) << ConsoleText();
 }

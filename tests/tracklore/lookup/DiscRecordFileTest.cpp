@@ -4,8 +4,11 @@
 
 #include <NodeInfo.h>
 
+#include <filesystem>
+
 #include "DiscRecord.h"
 #include "LookupFixture.h"
+#include "host/HostFaults.h"
 
 
 namespace {
@@ -186,6 +189,175 @@ TEST_F(DiscRecordFileTest, ReportsAFolderThatIsMissing)
 	char reply[kReplySize + 1];
 	strcpy(reply, kExampleReply);
 	EXPECT_EQ(Looper()->CreateCddaFsFile(reply, 0x1a2b3c4d), B_ENTRY_NOT_FOUND);
+	EXPECT_EQ(ConsoleText(), "Couldn't create CDDB file '" + RecordFile()
+		+ "': No such file or directory\n");
+}
+
+
+// A plain file where the CD Player folder belongs: the lookup fails, and
+// the console says why instead of leaving it to blame the server.
+TEST_F(DiscRecordFileTest, NamesAPlainFileInThePlaceOfTheCdPlayerFolder)
+{
+	Watchdog watchdog(30);
+	write_file(fEnvironment.Home() + "/cd", "not a folder");
+	char reply[kReplySize + 1];
+	strcpy(reply, kExampleReply);
+	EXPECT_EQ(Looper()->CreateCdPlayerFile(reply, 42), B_NOT_A_DIRECTORY);
+	EXPECT_EQ(ConsoleText(), "Couldn't create folder '" + fEnvironment.Home()
+		+ "/cd': Not a directory\n");
+	EXPECT_EQ(read_file(fEnvironment.Home() + "/cd"), "not a folder");
+}
+
+
+// Files planted as links to files elsewhere: the links are replaced by the
+// lookup's own files, and what they pointed at stays as it was.
+TEST_F(DiscRecordFileTest, WritesNoFileThroughALink)
+{
+	Watchdog watchdog(30);
+	make_folders(fEnvironment.Home() + "/cd");
+	const std::string recordTarget = fEnvironment.Path("profile");
+	const std::string playerTarget = fEnvironment.Path("notes");
+	write_file(recordTarget, "export PATH=/usr/bin\n");
+	write_file(playerTarget, "my notes\n");
+	std::filesystem::create_symlink(recordTarget, RecordFile());
+	std::filesystem::create_symlink(playerTarget, PlayerFile());
+
+	EXPECT_EQ(Write(kExampleReply), std::make_pair(0, 0));
+	EXPECT_EQ(read_file(recordTarget), "export PATH=/usr/bin\n");
+	EXPECT_EQ(read_file(playerTarget), "my notes\n");
+	EXPECT_EQ(read_attribute(playerTarget, kTrackListAttribute, B_STRING_TYPE),
+		"<none>");
+	for (const std::string& path : {RecordFile(), PlayerFile()}) {
+		EXPECT_FALSE(std::filesystem::is_symlink(path)) << path;
+		EXPECT_EQ(read_file(path), "Artist / Album\nOne\nTwo\n") << path;
+	}
+}
+
+
+namespace {
+
+// The names in a folder that the writers use while they write.
+std::vector<std::string>
+temporary_names(const std::string& folder)
+{
+	std::vector<std::string> names;
+	for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+		std::string name = entry.path().filename().string();
+		if (name.size() > 4 && name.compare(name.size() - 4, 4, ".new") == 0)
+			names.push_back(name);
+	}
+	return names;
+}
+
+}	// namespace
+
+
+// Every failing step of a write is named in the console and leaves the old
+// file as it was, its attributes included; the CD Player file's result is
+// still what the lookup goes by (only a file that cannot be made fails).
+TEST_F(DiscRecordFileTest, AFailedWriteIsNamedAndKeepsTheOldFile)
+{
+	Watchdog watchdog(60);
+	const std::string oldTitles = "Artist / Album\nOne\nTwo\n";
+	const char* const newReply = "210 rock 1a2b3c4d\r\nDTITLE=New\r\n";
+	const struct {
+		const char* what;
+		bool player;
+		host_operation operation;
+		status_t status;
+		int32 result;
+		const char* line;
+	} cases[] = {
+		{"record file: disk full", false, kHostFileWrite, B_DEVICE_FULL,
+			B_DEVICE_FULL,
+			"Couldn't write CDDB file '%s': No space left on device\n"},
+		{"record file: sync", false, kHostFileSync, B_IO_ERROR, B_IO_ERROR,
+			"Couldn't write CDDB file '%s': General input/output error\n"},
+		{"record file: rename", false, kHostFileRename, B_IO_ERROR, B_IO_ERROR,
+			"Couldn't write CDDB file '%s': General input/output error\n"},
+		{"record file: cannot be made", false, kHostFileOpen,
+			B_PERMISSION_DENIED, B_PERMISSION_DENIED,
+			"Couldn't create CDDB file '%s': Permission denied\n"},
+		{"player file: disk full", true, kHostFileWrite, B_DEVICE_FULL, 0,
+			"Couldn't write CD Player file '%s': No space left on device\n"},
+		{"player file: sync", true, kHostFileSync, B_IO_ERROR, 0,
+			"Couldn't write CD Player file '%s': General input/output error\n"},
+		{"player file: rename", true, kHostFileRename, B_IO_ERROR, 0,
+			"Couldn't write CD Player file '%s': General input/output error\n"},
+		{"player file: cannot be made", true, kHostFileOpen,
+			B_PERMISSION_DENIED, B_PERMISSION_DENIED,
+			"Couldn't create CD Player file '%s': Permission denied\n"},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.what);
+		ASSERT_EQ(Write(kExampleReply), std::make_pair(0, 0));
+		BNode player(PlayerFile().c_str());
+		ASSERT_EQ(player.WriteAttr("Player:rating", B_INT32_TYPE, 0, "\5\0\0\0",
+			4), 4);
+		player.Unset();
+		std::string before = ConsoleText();
+
+		char reply[kReplySize + 1];
+		strcpy(reply, newReply);
+		host_fail(c.operation, 1, c.status);
+		int32 result = c.player ? Looper()->CreateCdPlayerFile(reply, 42)
+			: Looper()->CreateCddaFsFile(reply, 0x1a2b3c4d);
+		host_fail(c.operation, 0, B_OK);
+
+		EXPECT_EQ(c.result, result);
+		std::string path = c.player ? PlayerFile() : RecordFile();
+		char line[1024];
+		snprintf(line, sizeof(line), c.line, path.c_str());
+		EXPECT_EQ(ConsoleText().substr(before.size()), line);
+		EXPECT_EQ(read_file(path), oldTitles);
+		EXPECT_EQ(read_attribute(PlayerFile(), kTrackListAttribute,
+			B_STRING_TYPE), oldTitles);
+		EXPECT_EQ(read_attribute(PlayerFile(), "Player:rating", B_INT32_TYPE),
+			std::string("\5\0\0\0", 4));
+		EXPECT_EQ(temporary_names(RecordFolder()), std::vector<std::string>());
+		EXPECT_EQ(temporary_names(fEnvironment.Home() + "/cd"),
+			std::vector<std::string>());
+	}
+
+	// A write that succeeds keeps the attributes that are not its own.
+	ASSERT_EQ(Write(newReply), std::make_pair(0, 0));
+	EXPECT_EQ(read_file(PlayerFile()), "New\n");
+	EXPECT_EQ(read_attribute(PlayerFile(), "Player:rating", B_INT32_TYPE),
+		std::string("\5\0\0\0", 4));
+}
+
+
+// A track list longer than the file system keeps for a file's attributes
+// (one block on ext4): the user is told, and the old file stays whole.
+TEST_F(DiscRecordFileTest, NamesATrackListTooLongForTheFileSystem)
+{
+	Watchdog watchdog(30);
+	ASSERT_EQ(Write(kExampleReply), std::make_pair(0, 0));
+	BNode probe(PlayerFile().c_str());
+	std::string large(8000, 'x');
+	bool fits = probe.WriteAttr("probe", B_STRING_TYPE, 0, large.data(),
+		large.size()) == (ssize_t)large.size();
+	// The probe attribute may not have been written.
+	(void)probe.RemoveAttr("probe");
+	probe.Unset();
+	if (fits)
+		GTEST_SKIP() << "this file system keeps long attributes";
+
+	// Latin-1 titles become twice as long in UTF-8.
+	std::string reply = "210 rock 1a2b3c4d\r\nDTITLE=Long\r\n";
+	for (int i = 0; reply.size() < 4000; i++) {
+		reply += "TTITLE" + std::to_string(i) + "="
+			+ std::string(60, '\xe9') + "\r\n";
+	}
+	reply.resize(4096);
+	std::vector<char> buffer(reply.begin(), reply.end());
+	buffer.push_back('\0');
+	std::string before = ConsoleText();
+	EXPECT_EQ(Looper()->CreateCdPlayerFile(buffer.data(), 42), 0);
+	std::string printed = ConsoleText().substr(before.size());
+	EXPECT_EQ(0u, printed.find("Couldn't write attribute 'CD:tracks' of CD "
+		"Player file '" + PlayerFile() + "': ")) << printed;
+	EXPECT_EQ(read_file(PlayerFile()), "Artist / Album\nOne\nTwo\n");
 }
 
 
