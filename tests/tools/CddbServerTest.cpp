@@ -301,7 +301,7 @@ TEST_F(CddbServerTest, ResetsAfterTheWholeAnswerWhenTold)
 		RawConnection connection;
 		ASSERT_TRUE(connection.Connect(fServer.Address(), fServer.Port()));
 		ASSERT_TRUE(connection.Send(test.http ? http_request(test.command)
-			: simple_request(test.command)));
+											  : simple_request(test.command)));
 		bool reset = false;
 		std::string answer = connection.ReceiveAll(&reset);
 		if (test.http)

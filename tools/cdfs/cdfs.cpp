@@ -92,6 +92,7 @@ main(int argc, char** argv)
 		return kExitFailure;
 	}
 	// Disc and track names are the lookup's titles, from a CDDB server.
-	fputs(host_printable_text(output.c_str()).c_str(), exitCode == 0 ? stdout : stderr);
+	fputs(host_printable_text(output.c_str()).c_str(),
+		exitCode == 0 ? stdout : stderr);
 	return exitCode;
 }

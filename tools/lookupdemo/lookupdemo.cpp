@@ -40,7 +40,8 @@ namespace {
 void
 usage()
 {
-	fprintf(stderr, "usage: lookupdemo --host ADDRESS [--format FORMAT] "
+	fprintf(stderr,
+		"usage: lookupdemo --host ADDRESS [--format FORMAT] "
 		"[--seconds LIMIT]\n");
 	exit(2);
 }
@@ -59,7 +60,8 @@ console_text(ConsoleWindow* console)
 {
 	BString text;
 	if (console->Lock()) {
-		BTextView* view = dynamic_cast<BTextView*>(console->FindView(kConsoleTextView));
+		BTextView* view = dynamic_cast<BTextView*>(
+			console->FindView(kConsoleTextView));
 		if (view != NULL)
 			text = view->Text();
 		console->Unlock();
@@ -78,14 +80,15 @@ print_cd_volumes()
 		uint32 discId;
 		if (!volume.KnowsAttr() || volume.GetRootDirectory(&root) != B_OK
 			|| root.ReadAttr(kDiscIdAttribute, B_INT32_TYPE, 0, &discId,
-				sizeof(discId)) != (ssize_t)sizeof(discId)) {
+				   sizeof(discId))
+				!= (ssize_t)sizeof(discId)) {
 			continue;
 		}
 		char name[B_FILE_NAME_LENGTH] = "";
 		// A volume without a name shows an empty one.
 		(void)volume.GetName(name);
-		printf("CD volume '%s' (disc %08x):\n", host_printable_text(name).c_str(),
-			(unsigned int)discId);
+		printf("CD volume '%s' (disc %08x):\n",
+			host_printable_text(name).c_str(), (unsigned int)discId);
 
 		BEntry rootEntry;
 		BPath tracksPath;
@@ -109,7 +112,7 @@ print_cd_volumes()
 	}
 }
 
-}	// namespace
+} // namespace
 
 
 int
@@ -158,8 +161,8 @@ main(int argc, char** argv)
 	Settings::Save();
 
 	if (left > 0) {
-		fprintf(stderr, "%d to-do file(s) still waiting after %d s\n", (int)left,
-			seconds);
+		fprintf(stderr, "%d to-do file(s) still waiting after %d s\n",
+			(int)left, seconds);
 		return 1;
 	}
 	return 0;

@@ -25,29 +25,23 @@ const int32 kLookupFailed = -1;
 
 // What the console shows on the way through a match of either kind.
 struct match_lines {
-	const char*	found;
+	const char* found;
 	// The answer names no record to read.
-	const char*	unnamed;
-	const char*	creating;
+	const char* unnamed;
+	const char* creating;
 	// A read to which the server sends nothing says so.
-	bool		reportsSilence;
+	bool reportsSilence;
 };
 
-const match_lines kExactMatchLines = {
-	"Found CD in database.\n",
-	"CDDB server named no category for the CD!\n",
-	"Creating CDDB file.\n",
-	true
-};
+const match_lines kExactMatchLines = {"Found CD in database.\n",
+	"CDDB server named no category for the CD!\n", "Creating CDDB file.\n",
+	true};
 
-const match_lines kFirstMatchLines = {
-	"Found multiple matches - Getting first one.\n",
-	"CDDB server listed no match!\n",
-	"Creating CDDB file!\n",
-	false
-};
+const match_lines kFirstMatchLines =
+	{"Found multiple matches - Getting first one.\n",
+		"CDDB server listed no match!\n", "Creating CDDB file!\n", false};
 
-}	// namespace
+} // namespace
 
 
 void
@@ -114,8 +108,8 @@ CDDBLooper::GetCddbData(CDFS_TOC* toc)
 	char reply[kReplySize + 1];
 	reply[0] = '\0';
 	format_query_command(toc, command, sizeof(command));
-	query_answer answer = classify_query_answer(
-		SendCddbCommand(command, reply), reply, toc->disc_id);
+	query_answer answer = classify_query_answer(SendCddbCommand(command, reply),
+		reply, toc->disc_id);
 
 	switch (answer.outcome) {
 		case kExactMatch:
@@ -142,8 +136,8 @@ int32
 CDDBLooper::_ReadAndStore(const query_answer& answer, const CDFS_TOC* toc,
 	char* command, char* reply)
 {
-	const match_lines& lines = answer.outcome == kExactMatch
-		? kExactMatchLines : kFirstMatchLines;
+	const match_lines& lines = answer.outcome == kExactMatch ? kExactMatchLines
+															 : kFirstMatchLines;
 	Console()->Print("%s", lines.found);
 	if (answer.category.Length() == 0) {
 		Console()->Print("%s", lines.unnamed);

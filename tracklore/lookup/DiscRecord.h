@@ -27,7 +27,7 @@ public:
 
 	// Whether any title holds a character: a record without one names
 	// nothing.
-			bool			HasTitles() const;
+	bool HasTitles() const;
 
 	// The record file's and the CD Player file's text: every title followed
 	// by LF.

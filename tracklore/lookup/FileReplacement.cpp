@@ -24,11 +24,10 @@ is_listed(const char* name, const char* const* list)
 	return false;
 }
 
-}	// namespace
+} // namespace
 
 
-FileReplacement::FileReplacement(const BPath& path)
-	:
+FileReplacement::FileReplacement(const BPath& path) :
 	fPath(path),
 	fStatus(B_NO_INIT),
 	fCommitted(false)
@@ -115,8 +114,8 @@ FileReplacement::KeepAttributes(const char* const* except, BString* failed)
 			continue;
 		attr_info info;
 		status = old.GetAttrInfo(name, &info);
-		if (status == B_OK && (info.size < 0
-				|| (size_t)info.size > kMaxAttributeSize))
+		if (status == B_OK
+			&& (info.size < 0 || (size_t)info.size > kMaxAttributeSize))
 			status = B_BAD_DATA;
 		ssize_t size = 0;
 		if (status == B_OK) {

@@ -59,12 +59,12 @@ report_unstored(const char* key, status_t status)
 	if (status >= B_OK)
 		return;
 	BString text("Setting '");
-	text << (key != NULL ? key : "") << "' could not be stored: "
-		<< strerror_status(status);
+	text << (key != NULL ? key : "")
+		 << "' could not be stored: " << strerror_status(status);
 	report(text);
 }
 
-}	// namespace
+} // namespace
 
 
 Settings::Settings()
@@ -125,8 +125,7 @@ Settings::Load()
 		case B_ENTRY_NOT_FOUND:
 			break;
 
-		case B_BAD_DATA:
-		{
+		case B_BAD_DATA: {
 			BString aside;
 			status_t moved = file.MoveAside(&aside);
 			text << "is damaged: ";
@@ -134,11 +133,11 @@ Settings::Load()
 				text << "kept as '" << aside << "'";
 			else {
 				sFileKept = true;
-				text << "it cannot be moved aside ("
-					<< strerror_status(moved) << ") and is not saved over";
+				text << "it cannot be moved aside (" << strerror_status(moved)
+					 << ") and is not saved over";
 			}
 			text << "; " << (int32)settings->CountNames(B_ANY_TYPE)
-				<< " settings read from it, the others start from their "
+				 << " settings read from it, the others start from their "
 					"defaults.";
 			report(text);
 			break;
@@ -147,14 +146,14 @@ Settings::Load()
 		case B_NOT_ALLOWED:
 			sFileKept = true;
 			text << "is a link or not a plain file: not read, and not saved "
-				"over; the settings start from their defaults.";
+					"over; the settings start from their defaults.";
 			report(text);
 			break;
 
 		default:
 			sFileKept = true;
 			text << "cannot be read (" << strerror_status(status)
-				<< "): not saved over; the settings start from their "
+				 << "): not saved over; the settings start from their "
 					"defaults.";
 			report(text);
 			break;
@@ -181,7 +180,7 @@ Settings::Load()
 		if (written != B_OK) {
 			BString failed("Settings file '");
 			failed << file.Path() << "' could not be written again: "
-				<< strerror_status(written);
+				   << strerror_status(written);
 			report(failed);
 		}
 	}

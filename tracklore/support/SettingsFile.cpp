@@ -56,11 +56,10 @@ read_all(BFile& file, std::string* bytes)
 	return B_OK;
 }
 
-}	// namespace
+} // namespace
 
 
-SettingsFile::SettingsFile(const char* base, const char* leaf)
-	:
+SettingsFile::SettingsFile(const char* base, const char* leaf) :
 	fLeaf(leaf)
 {
 	fStatus = find_directory(B_USER_SETTINGS_DIRECTORY, &fFolder, false, NULL);

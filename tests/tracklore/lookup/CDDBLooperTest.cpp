@@ -95,9 +95,12 @@ TEST_F(CDDBLooperTest, ItsConsoleSaysWhatWentWrongWithTheSettingsFile)
 	fSettings = Settings::get_settings();
 	ASSERT_NE(nullptr, fSettings);
 
-	EXPECT_EQ(ConsoleText(), "Settings file '" + file + "' is damaged: kept as "
-		"'Tracklore2.damaged'; 0 settings read from it, the others start from "
-		"their defaults.\n");
+	EXPECT_EQ(ConsoleText(),
+		"Settings file '" + file
+			+ "' is damaged: kept as "
+			  "'Tracklore2.damaged'; 0 settings read from it, the others start "
+			  "from "
+			  "their defaults.\n");
 	EndLooper();
 	EXPECT_EQ(ConsoleText(), "") << "said once";
 }
@@ -196,12 +199,16 @@ TEST_F(CDDBLooperTest, ReadsEntriesThatAreNoFilesAsOfTheWrongSize)
 	Settle();
 	std::string printed = ConsoleText();
 	for (const char* name : {"pipe", "folder", "device"}) {
-		EXPECT_NE(printed.find(std::string("Processing CDDA file '") + name + "'\n"
-			"File '" + name + "' has wrong size!\n"), std::string::npos)
+		EXPECT_NE(printed.find(std::string("Processing CDDA file '") + name
+					  + "'\n"
+						"File '"
+					  + name + "' has wrong size!\n"),
+			std::string::npos)
 			<< name << ": " << printed;
 		EXPECT_TRUE(Exists(TodoFolder() + "/" + name)) << name;
 	}
-	EXPECT_NE(printed.find("CD Title is 'Artist / Album'"), std::string::npos) << printed;
+	EXPECT_NE(printed.find("CD Title is 'Artist / Album'"), std::string::npos)
+		<< printed;
 	EXPECT_FALSE(Exists(disc));
 }
 
@@ -227,7 +234,8 @@ TEST_F(CDDBLooperTest, FinishesTheSameDiscInTwoDrives)
 				<< volume << "/" << track;
 		}
 	}
-	EXPECT_EQ(ConsoleText().find("doesn't exist"), std::string::npos) << ConsoleText();
+	EXPECT_EQ(ConsoleText().find("doesn't exist"), std::string::npos)
+		<< ConsoleText();
 }
 
 

@@ -189,8 +189,9 @@ TEST_F(DiscRecordFileTest, ReportsAFolderThatIsMissing)
 	char reply[kReplySize + 1];
 	strcpy(reply, kExampleReply);
 	EXPECT_EQ(Looper()->CreateCddaFsFile(reply, 0x1a2b3c4d), B_ENTRY_NOT_FOUND);
-	EXPECT_EQ(ConsoleText(), "Couldn't create CDDB file '" + RecordFile()
-		+ "': No such file or directory\n");
+	EXPECT_EQ(ConsoleText(),
+		"Couldn't create CDDB file '" + RecordFile()
+			+ "': No such file or directory\n");
 }
 
 
@@ -203,8 +204,9 @@ TEST_F(DiscRecordFileTest, NamesAPlainFileInThePlaceOfTheCdPlayerFolder)
 	char reply[kReplySize + 1];
 	strcpy(reply, kExampleReply);
 	EXPECT_EQ(Looper()->CreateCdPlayerFile(reply, 42), B_NOT_A_DIRECTORY);
-	EXPECT_EQ(ConsoleText(), "Couldn't create folder '" + fEnvironment.Home()
-		+ "/cd': Not a directory\n");
+	EXPECT_EQ(ConsoleText(),
+		"Couldn't create folder '" + fEnvironment.Home()
+			+ "/cd': Not a directory\n");
 	EXPECT_EQ(read_file(fEnvironment.Home() + "/cd"), "not a folder");
 }
 
@@ -249,7 +251,7 @@ temporary_names(const std::string& folder)
 	return names;
 }
 
-}	// namespace
+} // namespace
 
 
 // Every failing step of a write is named in the console and leaves the old
@@ -293,7 +295,8 @@ TEST_F(DiscRecordFileTest, AFailedWriteIsNamedAndKeepsTheOldFile)
 		ASSERT_EQ(Write(kExampleReply), std::make_pair(0, 0));
 		BNode player(PlayerFile().c_str());
 		ASSERT_EQ(player.WriteAttr("Player:rating", B_INT32_TYPE, 0, "\5\0\0\0",
-			4), 4);
+					  4),
+			4);
 		player.Unset();
 		std::string before = ConsoleText();
 
@@ -301,7 +304,7 @@ TEST_F(DiscRecordFileTest, AFailedWriteIsNamedAndKeepsTheOldFile)
 		strcpy(reply, newReply);
 		host_fail(c.operation, 1, c.status);
 		int32 result = c.player ? Looper()->CreateCdPlayerFile(reply, 42)
-			: Looper()->CreateCddaFsFile(reply, 0x1a2b3c4d);
+								: Looper()->CreateCddaFsFile(reply, 0x1a2b3c4d);
 		host_fail(c.operation, 0, B_OK);
 
 		EXPECT_EQ(c.result, result);
@@ -311,7 +314,8 @@ TEST_F(DiscRecordFileTest, AFailedWriteIsNamedAndKeepsTheOldFile)
 		EXPECT_EQ(ConsoleText().substr(before.size()), line);
 		EXPECT_EQ(read_file(path), oldTitles);
 		EXPECT_EQ(read_attribute(PlayerFile(), kTrackListAttribute,
-			B_STRING_TYPE), oldTitles);
+					  B_STRING_TYPE),
+			oldTitles);
 		EXPECT_EQ(read_attribute(PlayerFile(), "Player:rating", B_INT32_TYPE),
 			std::string("\5\0\0\0", 4));
 		EXPECT_EQ(temporary_names(RecordFolder()), std::vector<std::string>());
@@ -336,7 +340,8 @@ TEST_F(DiscRecordFileTest, NamesATrackListTooLongForTheFileSystem)
 	BNode probe(PlayerFile().c_str());
 	std::string large(8000, 'x');
 	bool fits = probe.WriteAttr("probe", B_STRING_TYPE, 0, large.data(),
-		large.size()) == (ssize_t)large.size();
+					large.size())
+		== (ssize_t)large.size();
 	// The probe attribute may not have been written.
 	(void)probe.RemoveAttr("probe");
 	probe.Unset();
@@ -346,8 +351,8 @@ TEST_F(DiscRecordFileTest, NamesATrackListTooLongForTheFileSystem)
 	// Latin-1 titles become twice as long in UTF-8.
 	std::string reply = "210 rock 1a2b3c4d\r\nDTITLE=Long\r\n";
 	for (int i = 0; reply.size() < 4000; i++) {
-		reply += "TTITLE" + std::to_string(i) + "="
-			+ std::string(60, '\xe9') + "\r\n";
+		reply += "TTITLE" + std::to_string(i) + "=" + std::string(60, '\xe9')
+			+ "\r\n";
 	}
 	reply.resize(4096);
 	std::vector<char> buffer(reply.begin(), reply.end());
@@ -355,8 +360,11 @@ TEST_F(DiscRecordFileTest, NamesATrackListTooLongForTheFileSystem)
 	std::string before = ConsoleText();
 	EXPECT_EQ(Looper()->CreateCdPlayerFile(buffer.data(), 42), 0);
 	std::string printed = ConsoleText().substr(before.size());
-	EXPECT_EQ(0u, printed.find("Couldn't write attribute 'CD:tracks' of CD "
-		"Player file '" + PlayerFile() + "': ")) << printed;
+	EXPECT_EQ(0u,
+		printed.find("Couldn't write attribute 'CD:tracks' of CD "
+					 "Player file '"
+			+ PlayerFile() + "': "))
+		<< printed;
 	EXPECT_EQ(read_file(PlayerFile()), "Artist / Album\nOne\nTwo\n");
 }
 

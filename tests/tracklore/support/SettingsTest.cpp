@@ -123,11 +123,13 @@ TEST_F(SettingsTest, SetReplacesAFieldOfAnotherType)
 		type_code type;
 	};
 	const Case cases[] = {
-		{kCddbHostKey,
-			[](Settings* s, const char* k) { s->SetInt32(k, 42); },
-			[](Settings* s, const char* k) { s->SetString(k, "cddb.example.org"); },
+		{kCddbHostKey, [](Settings* s, const char* k) { s->SetInt32(k, 42); },
 			[](Settings* s, const char* k) {
-				return s->GetString(k) == "cddb.example.org"; },
+				s->SetString(k, "cddb.example.org");
+			},
+			[](Settings* s, const char* k) {
+				return s->GetString(k) == "cddb.example.org";
+			},
 			B_STRING_TYPE},
 		{kEnabledKey,
 			[](Settings* s, const char* k) { s->SetString(k, "yes"); },
@@ -146,9 +148,12 @@ TEST_F(SettingsTest, SetReplacesAFieldOfAnotherType)
 			B_INT16_TYPE},
 		{kConsoleFrameKey,
 			[](Settings* s, const char* k) { s->SetBool(k, true); },
-			[](Settings* s, const char* k) { s->SetRect(k, BRect(1, 2, 3, 4)); },
 			[](Settings* s, const char* k) {
-				return s->GetRect(k) == BRect(1, 2, 3, 4); },
+				s->SetRect(k, BRect(1, 2, 3, 4));
+			},
+			[](Settings* s, const char* k) {
+				return s->GetRect(k) == BRect(1, 2, 3, 4);
+			},
 			B_RECT_TYPE},
 	};
 	for (const Case& c : cases) {
@@ -169,7 +174,8 @@ TEST_F(SettingsTest, SetReplacesAFieldOfAnotherType)
 	settings->SetString(longKey.c_str(), "value");
 	EXPECT_FALSE(settings->HasString(longKey.c_str()));
 	EXPECT_NE(std::string::npos,
-		std::string(Settings::TakeReport().String()).find("could not be stored"));
+		std::string(Settings::TakeReport().String())
+			.find("could not be stored"));
 }
 
 
@@ -241,7 +247,8 @@ TEST_F(SettingsTest, FailingSaveKeepsStoreAndOldFile)
 	EXPECT_EQ(oldBytes, read_file(File()));
 	EXPECT_EQ("not ours", read_file(staging));
 	EXPECT_NE(std::string::npos,
-		std::string(Settings::TakeReport().String()).find("Settings not saved"));
+		std::string(Settings::TakeReport().String())
+			.find("Settings not saved"));
 	std::filesystem::remove(staging);
 
 	// Nor when the place of the new file is taken by a folder.
@@ -397,7 +404,7 @@ configured()
 	return message;
 }
 
-}	// namespace
+} // namespace
 
 
 // A file that does not read whole keeps what can be read, is kept aside
@@ -414,7 +421,7 @@ TEST_F(SettingsTest, DamagedFileIsMovedAsideWithWhatCouldBeRead)
 	const size_t fourth = flattened(three).size() - 1;
 
 	std::string flipped = whole;
-	flipped[fourth + 6] = (char)0xff;	// the port's name length
+	flipped[fourth + 6] = (char)0xff; // the port's name length
 	std::string random(200, '\0');
 	for (size_t i = 0; i < random.size(); i++)
 		random[i] = (char)(i * 37 + 11);
@@ -487,8 +494,9 @@ TEST_F(SettingsTest, DamagedFileTakesTheNextFreeNameAside)
 	write_file(File(), "third");
 	Settings::Initialize(kSettingsFolder, kSettingsFile);
 	ASSERT_NE(nullptr, Settings::get_settings());
-	EXPECT_NE(std::string::npos, std::string(Settings::TakeReport().String())
-		.find("'Tracklore2.damaged.3'"));
+	EXPECT_NE(std::string::npos,
+		std::string(Settings::TakeReport().String())
+			.find("'Tracklore2.damaged.3'"));
 	EXPECT_EQ("first", read_file(File() + ".damaged"));
 	EXPECT_EQ("second", read_file(File() + ".damaged.2"));
 	EXPECT_EQ("third", read_file(File() + ".damaged.3"));
@@ -529,7 +537,8 @@ TEST_F(SettingsTest, LinkInThePlaceOfTheFileIsNeitherFollowedNorReplaced)
 		Settings::Save();
 		EXPECT_EQ(settings, Settings::get_settings()) << "not saved";
 		report = Settings::TakeReport().String();
-		EXPECT_NE(std::string::npos, report.find("Settings not saved")) << report;
+		EXPECT_NE(std::string::npos, report.find("Settings not saved"))
+			<< report;
 		EXPECT_TRUE(std::filesystem::is_symlink(File()));
 		if (c.target) {
 			EXPECT_EQ(0644u, Mode(outside));
@@ -622,8 +631,8 @@ files_holding(const std::string& folder, const std::string& text)
 {
 	std::vector<std::string> found;
 	std::error_code error;
-	for (const auto& entry
-			: std::filesystem::recursive_directory_iterator(folder, error)) {
+	for (const auto& entry :
+		std::filesystem::recursive_directory_iterator(folder, error)) {
 		if (entry.is_regular_file()
 			&& read_file(entry.path().string()).find(text) != std::string::npos)
 			found.push_back(entry.path().string());
@@ -631,7 +640,7 @@ files_holding(const std::string& folder, const std::string& text)
 	return found;
 }
 
-}	// namespace
+} // namespace
 
 
 // A save killed before any one of its steps leaves the old file or the new
@@ -684,9 +693,10 @@ TEST_F(SettingsTest, SaveKilledAtAnyStepLeavesOneWholeFileAndNoStrayCopy)
 				files_holding(Folder(), isNew ? kNewPassword : "hunter2"));
 			EXPECT_EQ(std::vector<std::string>(),
 				files_holding(Folder(), isNew ? "hunter2" : kNewPassword));
-			EXPECT_EQ(1, std::distance(
-				std::filesystem::directory_iterator(Folder()),
-				std::filesystem::directory_iterator())) << "nothing staged left";
+			EXPECT_EQ(1,
+				std::distance(std::filesystem::directory_iterator(Folder()),
+					std::filesystem::directory_iterator()))
+				<< "nothing staged left";
 			Settings::Save();
 			ASSERT_EQ(NULL, Settings::get_settings());
 			std::filesystem::remove_all(Folder());
