@@ -14,6 +14,9 @@ packages=(
 	fonts-dejavu-core libpng-dev
 	# a display, a tray and input for the window tests, screenshots
 	xvfb xdotool trayer imagemagick x11-utils
+	# a window manager and the clipboard from outside for the settings
+	# window's tests
+	openbox xclip
 	# real peers of the network tests: an HTTP proxy and SOCKS 5 servers
 	tinyproxy microsocks dante-server
 	# the CDDB server tool, private network namespaces

@@ -14,7 +14,8 @@ BControl::BControl(BRect frame, const char* name, const char* label,
 	fLabel(label != NULL ? strdup(label) : NULL),
 	fValue(B_CONTROL_OFF),
 	fEnabled(true),
-	fTracking(false)
+	fTracking(false),
+	fNavigableWhenEnabled(false)
 {
 	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
 	SetLowColor(ui_color(B_PANEL_BACKGROUND_COLOR));
@@ -110,8 +111,13 @@ BControl::SetEnabled(bool enabled)
 	if (enabled == fEnabled)
 		return;
 	fEnabled = enabled;
-	if (!enabled && IsFocus())
-		MakeFocus(false);
+	if (!enabled) {
+		fNavigableWhenEnabled = (Flags() & B_NAVIGABLE) != 0;
+		SetFlags(Flags() & ~B_NAVIGABLE);
+		if (IsFocus())
+			MakeFocus(false);
+	} else if (fNavigableWhenEnabled)
+		SetFlags(Flags() | B_NAVIGABLE);
 	Invalidate();
 }
 

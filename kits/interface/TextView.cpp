@@ -89,6 +89,9 @@ BTextView::SetText(const char* text, int32 length,
 		text != NULL ? std::min(length, fMaxBytes) : 0);
 	_RelayoutAll();
 	fSelStart = fSelEnd = fAnchor = 0;
+	// A field scrolled sideways shows its new text from the start.
+	if (!fWrap && Bounds().left != 0)
+		ScrollTo(0, Bounds().top);
 	Invalidate();
 	_UpdateScrollBars();
 }
@@ -111,13 +114,23 @@ BTextView::Insert(const char* text, int32 length, const text_run_array* runs)
 
 void
 BTextView::Insert(int32 offset, const char* text, int32 length,
-	const text_run_array* /*runs*/)
+	const text_run_array* runs)
 {
 	if (text == NULL || length <= 0)
 		return;
 	length = std::min<int32>(length, strnlen(text, length));
-	length = std::min<int32>(length, fMaxBytes - (int32)fText.size());
 	if (length <= 0)
+		return;
+	InsertText(text, length, std::clamp<int32>(offset, 0, fText.size()), runs);
+}
+
+
+void
+BTextView::InsertText(const char* text, int32 length, int32 offset,
+	const text_run_array* /*runs*/)
+{
+	length = std::min<int32>(length, fMaxBytes - (int32)fText.size());
+	if (text == NULL || length <= 0)
 		return;
 	offset = std::clamp<int32>(offset, 0, fText.size());
 	int32 line = LineAt(offset);

@@ -3,13 +3,21 @@
 
 #include <TextView.h>
 
+#include <ctype.h>
 #include <math.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
+#include <AppDefs.h>
+#include <Clipboard.h>
+#include <Message.h>
 #include <ScrollBar.h>
+#include <Window.h>
 
 #include "host/Utf8.h"
+#include "TextPlaceholder.h"
 
 using BPrivate::utf8_decode;
 
@@ -29,8 +37,8 @@ BTextView::_UpdateScrollBars()
 	float dataHeight = fLines.size() * fLineHeight + 2 * fTextRect.top;
 	float max = std::max(0.0f, ceilf(dataHeight - viewHeight));
 	bar->SetSteps(fLineHeight, std::max(fLineHeight, viewHeight - fLineHeight));
-	bar->SetProportion(
-		dataHeight > 0 ? std::min(1.0f, viewHeight / dataHeight) : 1.0f);
+	bar->SetProportion(dataHeight > 0 ? std::min(1.0f, viewHeight / dataHeight)
+		: 1.0f);
 	bar->SetRange(0, max);
 }
 
@@ -41,11 +49,24 @@ BTextView::ScrollToOffset(int32 offset)
 	float height;
 	BPoint point = PointAt(offset, &height);
 	BRect bounds = Bounds();
+	float x = bounds.left;
+	float y = bounds.top;
 	if (point.y < bounds.top)
-		ScrollTo(bounds.left, point.y - fTextRect.top);
+		y = point.y - fTextRect.top;
 	else if (point.y + height > bounds.bottom)
-		ScrollTo(bounds.left,
-			point.y + height - bounds.Height() + fTextRect.top);
+		y = point.y + height - bounds.Height() + fTextRect.top;
+	// A view that does not wrap scrolls sideways to keep the caret in
+	// sight, a third of its width at a time so that typing does not
+	// scroll at every key.
+	if (!fWrap) {
+		float step = floorf(bounds.Width() / 3);
+		if (point.x < bounds.left + fTextRect.left)
+			x = std::max(0.0f, point.x - fTextRect.left - step);
+		else if (point.x > bounds.right - fTextRect.left)
+			x = point.x - bounds.Width() + fTextRect.left + step;
+	}
+	if (x != bounds.left || y != bounds.top)
+		ScrollTo(x, y);
 }
 
 
@@ -62,7 +83,7 @@ BTextView::_InvalidateLines(int32 fromLine, int32 toLine)
 	BRect bounds = Bounds();
 	float top = _LineTop(fromLine);
 	float bottom = toLine >= (int32)fLines.size() ? bounds.bottom
-												  : _LineTop(toLine) - 1;
+		: _LineTop(toLine) - 1;
 	if (fromLine == 0)
 		top = bounds.top;
 	Invalidate(BRect(bounds.left, top, bounds.right, bottom));
@@ -78,13 +99,14 @@ BTextView::Draw(BRect updateRect)
 	int32 first = LineAt(BPoint(0, updateRect.top));
 	int32 last = LineAt(BPoint(0, updateRect.bottom));
 	rgb_color background = ViewColor() == B_TRANSPARENT_COLOR
-		? make_color(255, 255, 255)
-		: ViewColor();
+		? make_color(255, 255, 255) : ViewColor();
 	bool selection = fSelectable && fSelStart != fSelEnd;
+	std::vector<int32> offsets;
+	std::vector<float> advances;
 	for (int32 line = first; line <= last; line++) {
 		int32 start = fLines[line];
 		int32 end = line + 1 < (int32)fLines.size() ? fLines[line + 1]
-													: fText.size();
+			: fText.size();
 		int32 shown = end;
 		if (shown > start && fText[shown - 1] == '\n')
 			shown--;
@@ -92,16 +114,38 @@ BTextView::Draw(BRect updateRect)
 		if (selection && fSelStart < end && fSelEnd > start) {
 			float left = PointAt(std::max(fSelStart, start)).x;
 			float right = fSelEnd >= end && line + 1 < (int32)fLines.size()
-				? fTextRect.right
-				: PointAt(std::min(fSelEnd, shown)).x;
+				? fTextRect.right : PointAt(std::min(fSelEnd, shown)).x;
 			SetHighColor(tint_color(background, B_HIGHLIGHT_BACKGROUND_TINT));
 			FillRect(BRect(left, top, right, top + fLineHeight - 1));
 		}
 		if (shown > start) {
+			// Only the characters that the update touches are drawn, and
+			// one more on each side for glyphs that reach past their
+			// advance: a long line costs its measuring, not its drawing.
+			_Advances(start, shown, &offsets, &advances);
+			size_t count = advances.size();
+			size_t from = 0;
+			float x = fTextRect.left;
+			while (from < count && x + advances[from] < updateRect.left)
+				x += advances[from++];
+			if (from > 0)
+				x -= advances[--from];
+			size_t to = from;
+			for (float right = x; to < count && right <= updateRect.right;)
+				right += advances[to++];
+			to = std::min(count, to + 1);
 			SetHighColor(fTextColor);
 			SetLowColor(background);
-			DrawString(fText.data() + start, shown - start,
-				BPoint(fTextRect.left, top + fAscent));
+			if (fHideTyping) {
+				std::string shownText;
+				for (size_t i = from; i < to; i++)
+					shownText += BPrivate::kTextPlaceholder;
+				DrawString(shownText.data(), shownText.size(),
+					BPoint(x, top + fAscent));
+			} else if (to > from) {
+				DrawString(fText.data() + offsets[from],
+					offsets[to] - offsets[from], BPoint(x, top + fAscent));
+			}
 		}
 	}
 	if (fEditable && IsFocus() && fSelStart == fSelEnd && fCaretVisible) {
@@ -169,13 +213,85 @@ BTextView::_NextChar(int32 offset) const
 }
 
 
+int32
+BTextView::_Caret() const
+{
+	// The anchor is the end that stays; a selection made otherwise grows
+	// at its end.
+	return fSelStart != fSelEnd && fAnchor == fSelEnd ? fSelStart : fSelEnd;
+}
+
+
+bool
+BTextView::_Shortcut(uint32 modifiers, int32 raw)
+{
+	// The platform's Alt shortcuts, and the Control ones that Linux
+	// desktops use; both reach the same commands.
+	if ((modifiers & (B_COMMAND_KEY | B_CONTROL_KEY)) == 0)
+		return false;
+	switch (tolower(raw)) {
+		case 'a':
+			if (fSelectable)
+				SelectAll();
+			return true;
+		case 'c':
+			Copy(be_clipboard);
+			return true;
+		case 'x':
+			Cut(be_clipboard);
+			return true;
+		case 'v':
+			Paste(be_clipboard);
+			return true;
+		default:
+			// Other combinations are commands for someone else: they type
+			// nothing here.
+			return (raw >= 'a' && raw <= 'z') || (raw >= 'A' && raw <= 'Z')
+				|| (modifiers & B_COMMAND_KEY) != 0;
+	}
+}
+
+
 void
 BTextView::KeyDown(const char* bytes, int32 numBytes)
 {
-	if (!fEditable || numBytes <= 0) {
+	if (numBytes <= 0) {
 		BView::KeyDown(bytes, numBytes);
 		return;
 	}
+	uint32 modifiers = 0;
+	int32 raw = (uint8)bytes[0];
+	BMessage* current = Window() != NULL ? Window()->CurrentMessage() : NULL;
+	if (current != NULL && current->what == B_KEY_DOWN) {
+		// A message without these fields gives the values above.
+		(void)current->FindInt32("modifiers", (int32*)&modifiers);
+		(void)current->FindInt32("raw_char", &raw);
+	}
+	if (bytes[0] != B_TAB && _Shortcut(modifiers, raw))
+		return;
+	if (!fEditable) {
+		BView::KeyDown(bytes, numBytes);
+		return;
+	}
+
+	// Arrows, Home and End move the caret; with Shift they move one end
+	// of the selection, the anchor staying.
+	bool extend = (modifiers & B_SHIFT_KEY) != 0 && fSelectable;
+	int32 caret = _Caret();
+	auto moveTo = [&](int32 to) {
+		if (extend) {
+			if (fSelStart == fSelEnd)
+				fAnchor = fSelStart;
+			else if (fAnchor != fSelStart && fAnchor != fSelEnd)
+				fAnchor = caret == fSelEnd ? fSelStart : fSelEnd;
+			Select(std::min(fAnchor, to), std::max(fAnchor, to));
+		} else {
+			fAnchor = to;
+			Select(to, to);
+		}
+		ScrollToOffset(to);
+	};
+
 	switch (bytes[0]) {
 		case B_BACKSPACE:
 			if (fSelStart != fSelEnd)
@@ -189,36 +305,31 @@ BTextView::KeyDown(const char* bytes, int32 numBytes)
 			else
 				Delete(fSelStart, _NextChar(fSelStart));
 			break;
-		case B_LEFT_ARROW: {
-			int32 to = fSelStart != fSelEnd ? fSelStart
-											: _PreviousChar(fSelStart);
-			Select(to, to);
-			break;
-		}
-		case B_RIGHT_ARROW: {
-			int32 to = fSelStart != fSelEnd ? fSelEnd : _NextChar(fSelEnd);
-			Select(to, to);
-			break;
-		}
+		case B_LEFT_ARROW:
+			moveTo(fSelStart != fSelEnd && !extend ? fSelStart
+				: _PreviousChar(caret));
+			return;
+		case B_RIGHT_ARROW:
+			moveTo(fSelStart != fSelEnd && !extend ? fSelEnd
+				: _NextChar(caret));
+			return;
 		case B_UP_ARROW:
-		case B_DOWN_ARROW: {
-			BPoint point = PointAt(fSelStart);
+		case B_DOWN_ARROW:
+		{
+			BPoint point = PointAt(caret);
 			point.y += bytes[0] == B_UP_ARROW ? -fLineHeight : fLineHeight;
-			int32 to = point.y < fTextRect.top ? 0 : OffsetAt(point);
-			Select(to, to);
-			break;
+			moveTo(point.y < fTextRect.top ? 0 : OffsetAt(point));
+			return;
 		}
-		case B_HOME: {
-			int32 to = fLines[LineAt(fSelStart)];
-			Select(to, to);
-			break;
-		}
-		case B_END: {
-			int32 line = LineAt(fSelEnd);
-			int32 to = line + 1 < (int32)fLines.size() ? fLines[line + 1] - 1
-													   : fText.size();
-			Select(to, to);
-			break;
+		case B_HOME:
+			moveTo(fLines[LineAt(caret)]);
+			return;
+		case B_END:
+		{
+			int32 line = LineAt(caret);
+			moveTo(line + 1 < (int32)fLines.size() ? fLines[line + 1] - 1
+				: fText.size());
+			return;
 		}
 		case B_TAB:
 		case B_ESCAPE:
@@ -236,6 +347,7 @@ BTextView::KeyDown(const char* bytes, int32 numBytes)
 			Insert(bytes, numBytes);
 			break;
 	}
+	fAnchor = fSelStart;
 	ScrollToSelection();
 }
 

@@ -11,6 +11,7 @@
 
 #include "host/FontEngine.h"
 #include "host/Utf8.h"
+#include "TextPlaceholder.h"
 
 using BPrivate::utf8_decode;
 
@@ -201,14 +202,58 @@ BTextView::OffsetAt(int32 line) const
 }
 
 
+float
+BTextView::_TextWidth(int32 start, int32 end) const
+{
+	if (end <= start)
+		return 0;
+	if (!fHideTyping)
+		return StringWidth(fText.data() + start, end - start);
+	int32 count = 0;
+	for (int32 at = start; at < end; count++) {
+		int32 bytes;
+		utf8_decode(fText.data() + at, end - at, &bytes);
+		at += bytes;
+	}
+	return count * StringWidth(BPrivate::kTextPlaceholder);
+}
+
+
+void
+BTextView::_Advances(int32 start, int32 end, std::vector<int32>* offsets,
+	std::vector<float>* advances) const
+{
+	offsets->clear();
+	for (int32 at = start; at < end;) {
+		int32 bytes;
+		utf8_decode(fText.data() + at, end - at, &bytes);
+		offsets->push_back(at);
+		at += bytes;
+	}
+	offsets->push_back(end);
+	size_t count = offsets->size() - 1;
+	if (fHideTyping) {
+		advances->assign(count, StringWidth(BPrivate::kTextPlaceholder));
+		return;
+	}
+	// One call for the whole run: a long line costs one pass.
+	advances->assign(count, 0);
+	if (count == 0)
+		return;
+	BFont font;
+	GetFont(&font);
+	BPrivate::FontEngine::Default()->Measure(font._FaceId(), font.Size(),
+		fText.data() + start, end - start, NULL, advances->data());
+}
+
+
 BPoint
 BTextView::PointAt(int32 offset, float* height) const
 {
 	offset = std::clamp<int32>(offset, 0, fText.size());
 	int32 line = LineAt(offset);
 	int32 start = fLines[line];
-	float x = fTextRect.left
-		+ StringWidth(fText.data() + start, offset - start);
+	float x = fTextRect.left + _TextWidth(start, offset);
 	if (height != NULL)
 		*height = fLineHeight;
 	return BPoint(x, _LineTop(line));
@@ -221,20 +266,19 @@ BTextView::OffsetAt(BPoint point) const
 	int32 line = LineAt(point);
 	int32 start = fLines[line];
 	int32 end = line + 1 < (int32)fLines.size() ? fLines[line + 1]
-												: fText.size();
+		: fText.size();
 	if (end > start && fText[end - 1] == '\n')
 		end--;
 	if (point.y >= _LineTop(fLines.size()))
 		return fText.size();
+	std::vector<int32> offsets;
+	std::vector<float> advances;
+	_Advances(start, end, &offsets, &advances);
 	float x = fTextRect.left;
-	for (int32 at = start; at < end;) {
-		int32 bytes;
-		utf8_decode(fText.data() + at, end - at, &bytes);
-		float advance = StringWidth(fText.data() + at, bytes);
-		if (point.x < x + advance / 2)
-			return at;
-		x += advance;
-		at += bytes;
+	for (size_t i = 0; i < advances.size(); i++) {
+		if (point.x < x + advances[i] / 2)
+			return offsets[i];
+		x += advances[i];
 	}
 	return end;
 }

@@ -12,14 +12,16 @@
 #include <Message.h>
 #include <Window.h>
 
-BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags) :
+BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
+	:
 	BHandler(name)
 {
 	_InitData(frame, name, resizingMode, flags);
 }
 
 
-BView::BView(BMessage* archive) :
+BView::BView(BMessage* archive)
+	:
 	BHandler(archive)
 {
 	BRect frame(0, 0, 0, 0);
@@ -34,9 +36,8 @@ BView::BView(BMessage* archive) :
 	_InitData(frame, Name(), resizingMode, flags);
 	const void* color;
 	ssize_t size;
-	if (archive != NULL
-		&& archive->FindData("_color", B_RGB_COLOR_TYPE, &color, &size) == B_OK
-		&& size == sizeof(rgb_color))
+	if (archive != NULL && archive->FindData("_color", B_RGB_COLOR_TYPE,
+			&color, &size) == B_OK && size == sizeof(rgb_color))
 		memcpy(&fViewColor, color, sizeof(rgb_color));
 }
 
@@ -121,59 +122,19 @@ BView::Archive(BMessage* archive, bool deep) const
 // #pragma mark - hooks
 
 
-void
-BView::AttachedToWindow()
-{
-}
-void
-BView::AllAttached()
-{
-}
-void
-BView::DetachedFromWindow()
-{
-}
-void
-BView::AllDetached()
-{
-}
-void
-BView::Draw(BRect /*updateRect*/)
-{
-}
-void
-BView::MouseDown(BPoint /*where*/)
-{
-}
-void
-BView::MouseUp(BPoint /*where*/)
-{
-}
-void
-BView::MouseMoved(BPoint /*where*/, uint32 /*transit*/,
-	const BMessage* /*drag*/)
-{
-}
-void
-BView::KeyUp(const char* /*bytes*/, int32 /*numBytes*/)
-{
-}
-void
-BView::Pulse()
-{
-}
-void
-BView::FrameMoved(BPoint /*newPosition*/)
-{
-}
-void
-BView::FrameResized(float /*newWidth*/, float /*newHeight*/)
-{
-}
-void
-BView::WindowActivated(bool /*active*/)
-{
-}
+void BView::AttachedToWindow() {}
+void BView::AllAttached() {}
+void BView::DetachedFromWindow() {}
+void BView::AllDetached() {}
+void BView::Draw(BRect /*updateRect*/) {}
+void BView::MouseDown(BPoint /*where*/) {}
+void BView::MouseUp(BPoint /*where*/) {}
+void BView::MouseMoved(BPoint /*where*/, uint32 /*transit*/, const BMessage* /*drag*/) {}
+void BView::KeyUp(const char* /*bytes*/, int32 /*numBytes*/) {}
+void BView::Pulse() {}
+void BView::FrameMoved(BPoint /*newPosition*/) {}
+void BView::FrameResized(float /*newWidth*/, float /*newHeight*/) {}
+void BView::WindowActivated(bool /*active*/) {}
 
 
 void
@@ -189,10 +150,12 @@ BView::KeyDown(const char* bytes, int32 numBytes)
 	if (fWindow != NULL && numBytes == 1 && bytes[0] == B_TAB) {
 		BMessage* message = fWindow->CurrentMessage();
 		int32 modifiers = 0;
+		// A message without modifiers navigates forward.
 		if (message != NULL)
-			// A message without modifiers navigates forward.
 			(void)message->FindInt32("modifiers", &modifiers);
-		fWindow->_Navigate((modifiers & B_SHIFT_KEY) != 0);
+		// Control with Tab jumps from group to group (B_NAVIGABLE_JUMP).
+		fWindow->_Navigate((modifiers & B_SHIFT_KEY) != 0,
+			(modifiers & B_CONTROL_KEY) != 0);
 	}
 }
 

@@ -48,7 +48,6 @@ platform_modifiers(uint32 hostModifiers)
 char
 special_key_byte(int32 special)
 {
-	// clang-format off
 	switch (special) {
 		case kHostBackspaceKey: return B_BACKSPACE;
 		case kHostReturnKey: return B_RETURN;
@@ -66,14 +65,14 @@ special_key_byte(int32 special)
 		case kHostPageDownKey: return B_PAGE_DOWN;
 		default: return 0;
 	}
-	// clang-format on
 }
 
-} // namespace
+}	// namespace
 
 
 WindowClient::WindowClient(const BMessenger& target, uint32 flags,
-	const IntRect& frame) :
+	const IntRect& frame)
+	:
 	fTarget(target),
 	fFlags(flags),
 	fDisplayLost(false),
@@ -120,12 +119,12 @@ WindowClient::HandleHostEvent(const HostEvent& event)
 	switch (event.kind) {
 		case kHostMouseDown:
 		case kHostMouseUp:
-		case kHostMouseMoved: {
+		case kHostMouseMoved:
+		{
 			uint32 buttons = platform_buttons(event.buttons);
 			SetPointer(BPoint(event.x, event.y), buttons);
 			message.what = event.kind == kHostMouseDown ? B_MOUSE_DOWN
-				: event.kind == kHostMouseUp			? B_MOUSE_UP
-														: B_MOUSE_MOVED;
+				: event.kind == kHostMouseUp ? B_MOUSE_UP : B_MOUSE_MOVED;
 			// Fresh messages take any field; a window that is gone or too busy
 			// misses the event.
 			(void)message.AddInt64("when", event.when);
@@ -146,7 +145,8 @@ WindowClient::HandleHostEvent(const HostEvent& event)
 			(void)message.AddFloat("be:wheel_delta_y", float(event.delta));
 			break;
 		case kHostKeyDown:
-		case kHostKeyUp: {
+		case kHostKeyUp:
+		{
 			message.what = event.kind == kHostKeyDown ? B_KEY_DOWN : B_KEY_UP;
 			(void)message.AddInt64("when", event.when);
 			(void)message.AddInt32("modifiers",
@@ -154,7 +154,15 @@ WindowClient::HandleHostEvent(const HostEvent& event)
 			(void)message.AddInt32("key", event.key);
 			char special[2] = {special_key_byte(event.special), '\0'};
 			const char* bytes = special[0] != 0 ? special : event.bytes;
-			(void)message.AddInt32("raw_char", (uint8)bytes[0]);
+			// With Control held a letter types its control character; the
+			// raw character stays the letter, so that shortcuts can tell
+			// Control+A from Home.
+			int32 raw = (uint8)bytes[0];
+			if (special[0] == 0 && (event.modifiers & kHostControlKey) != 0
+				&& raw >= 1 && raw <= 26) {
+				raw += 'a' - 1;
+			}
+			(void)message.AddInt32("raw_char", raw);
 			for (int i = 0; bytes[i] != '\0'; i++)
 				(void)message.AddInt8("byte", bytes[i]);
 			(void)message.AddString("bytes", bytes);
@@ -165,7 +173,8 @@ WindowClient::HandleHostEvent(const HostEvent& event)
 				return;
 			message.what = B_QUIT_REQUESTED;
 			break;
-		case kHostFrameChanged: {
+		case kHostFrameChanged:
+		{
 			IntRect frame(event.x, event.y, event.x + event.width - 1,
 				event.y + event.height - 1);
 			IntRect old;
@@ -174,8 +183,7 @@ WindowClient::HandleHostEvent(const HostEvent& event)
 				old = fFrame;
 				fFrame = frame;
 			}
-			if (frame.Width() != old.Width()
-				|| frame.Height() != old.Height()) {
+			if (frame.Width() != old.Width() || frame.Height() != old.Height()) {
 				BMessage resized(B_WINDOW_RESIZED);
 				(void)resized.AddInt64("when", event.when);
 				(void)resized.AddFloat("width", frame.Width() - 1);
@@ -204,4 +212,4 @@ WindowClient::HandleHostEvent(const HostEvent& event)
 }
 
 
-} // namespace BPrivate
+}	// namespace BPrivate

@@ -25,7 +25,8 @@ BWindow::_DispatchMouse(BMessage* message)
 	int32 buttons = 0;
 	// A message without buttons counts as none held.
 	(void)message->FindInt32("buttons", &buttons);
-	fData->client->SetPointer(where, message->what == B_MOUSE_UP ? 0 : buttons);
+	fData->client->SetPointer(where, message->what == B_MOUSE_UP ? 0
+		: buttons);
 
 	BView* view = NULL;
 	switch (message->what) {
@@ -41,21 +42,22 @@ BWindow::_DispatchMouse(BMessage* message)
 			if (view != NULL)
 				view->MouseUp(where - view->_WindowOffset());
 			break;
-		case B_MOUSE_MOVED: {
+		case B_MOUSE_MOVED:
+		{
 			// While a button is held, the view that took the press follows
 			// the pointer wherever it goes.
 			view = buttons != 0 && fMouseView != NULL ? fMouseView
-													  : FindView(where);
+				: FindView(where);
 			if (view != fLastMouseView && fLastMouseView != NULL) {
-				fLastMouseView->MouseMoved(where
-						- fLastMouseView->_WindowOffset(),
-					B_EXITED_VIEW, NULL);
+				fLastMouseView->MouseMoved(
+					where - fLastMouseView->_WindowOffset(), B_EXITED_VIEW,
+					NULL);
 			}
 			if (view != NULL) {
 				BPoint local = where - view->_WindowOffset();
 				uint32 transit = view != fLastMouseView ? B_ENTERED_VIEW
-					: view->Bounds().Contains(local)	? B_INSIDE_VIEW
-														: B_OUTSIDE_VIEW;
+					: view->Bounds().Contains(local) ? B_INSIDE_VIEW
+					: B_OUTSIDE_VIEW;
 				fLastMouseView = view;
 				view->MouseMoved(local, transit, NULL);
 			}
@@ -84,38 +86,67 @@ BWindow::_DispatchKey(BMessage* message)
 		int32 modifiers = 0;
 		// A message without modifiers navigates forward.
 		(void)message->FindInt32("modifiers", &modifiers);
-		_Navigate((modifiers & B_SHIFT_KEY) != 0);
+		_Navigate((modifiers & B_SHIFT_KEY) != 0,
+			(modifiers & B_CONTROL_KEY) != 0);
 	}
 }
 
 
 void
-BWindow::_Navigate(bool backwards)
+BWindow::_Navigate(bool backwards, bool jump)
 {
-	std::vector<BView*> navigable;
-	std::vector<BView*> stack(1, fTopView);
+	// Every navigable view in the order of the tree, with the group it is
+	// in: its nearest B_NAVIGABLE_JUMP ancestor, or the window.
+	std::vector<std::pair<BView*, BView*>> navigable;
+	std::vector<std::pair<BView*, BView*>> stack(1, {fTopView, fTopView});
 	while (!stack.empty()) {
-		BView* view = stack.back();
+		BView* view = stack.back().first;
+		BView* group = stack.back().second;
 		stack.pop_back();
 		if (view->fHideLevel > 0)
 			continue;
+		if (view != fTopView && (view->fFlags & B_NAVIGABLE_JUMP) != 0)
+			group = view;
 		if (view != fTopView && (view->fFlags & B_NAVIGABLE) != 0)
-			navigable.push_back(view);
-		stack.insert(stack.end(), view->fChildren.rbegin(),
-			view->fChildren.rend());
+			navigable.push_back({view, group});
+		for (auto child = view->fChildren.rbegin();
+				child != view->fChildren.rend(); child++)
+			stack.push_back({*child, group});
 	}
 	if (navigable.empty())
 		return;
-	auto current = std::find(navigable.begin(), navigable.end(), fFocus);
+	auto current = std::find_if(navigable.begin(), navigable.end(),
+		[this](const std::pair<BView*, BView*>& entry) {
+			return entry.first == fFocus; });
+	size_t count = navigable.size();
 	size_t index;
-	if (current == navigable.end())
-		index = backwards ? navigable.size() - 1 : 0;
+	if (jump) {
+		// To the first view of the next (or previous) group.
+		std::vector<size_t> firsts;
+		for (size_t i = 0; i < count; i++) {
+			if (i == 0 || navigable[i].second != navigable[i - 1].second)
+				firsts.push_back(i);
+		}
+		size_t group = 0;
+		size_t position = current == navigable.end() ? 0
+			: current - navigable.begin();
+		while (group + 1 < firsts.size() && firsts[group + 1] <= position)
+			group++;
+		if (current == navigable.end())
+			group = backwards ? firsts.size() - 1 : 0;
+		else if (backwards)
+			group = (group + firsts.size() - 1) % firsts.size();
+		else
+			group = (group + 1) % firsts.size();
+		index = firsts[group];
+	} else if (current == navigable.end())
+		index = backwards ? count - 1 : 0;
 	else {
 		size_t position = current - navigable.begin();
-		index = backwards ? (position + navigable.size() - 1) % navigable.size()
-						  : (position + 1) % navigable.size();
+		index = backwards ? (position + count - 1) % count
+			: (position + 1) % count;
 	}
-	navigable[index]->MakeFocus(true);
+	navigable[index].first->MakeFocus(true);
 }
 
 

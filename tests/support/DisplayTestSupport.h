@@ -16,9 +16,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <Looper.h>
@@ -150,6 +152,107 @@ send_delete_window(const std::string& id)
 	event.xclient.data.l[0] = XInternAtom(display, "WM_DELETE_WINDOW", False);
 	event.xclient.data.l[1] = CurrentTime;
 	XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+	XSync(display, False);
+	XCloseDisplay(display);
+	return true;
+}
+
+
+// Whether a window manager manages the display: it names its check window
+// on the root window. Waits up to four seconds for one to start.
+inline bool
+wait_for_window_manager()
+{
+	::Display* display = XOpenDisplay(nullptr);
+	if (display == nullptr)
+		return false;
+	Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+	bool managed = false;
+	for (int i = 0; i < 200 && !managed; i++) {
+		Atom type;
+		int format;
+		unsigned long items, remaining;
+		unsigned char* data = nullptr;
+		if (XGetWindowProperty(display, DefaultRootWindow(display), check,
+				0, 1, False, XA_WINDOW, &type, &format, &items,
+				&remaining, &data) == Success && data != nullptr) {
+			managed = items == 1;
+		}
+		if (data != nullptr)
+			XFree(data);
+		if (!managed)
+			usleep(20000);
+	}
+	XCloseDisplay(display);
+	return managed;
+}
+
+
+// Where the window's own pixels begin on the screen, as X says; false when
+// there is no display.
+inline bool
+client_origin(const std::string& id, int* x, int* y)
+{
+	::Display* display = XOpenDisplay(nullptr);
+	if (display == nullptr)
+		return false;
+	::Window child;
+	XTranslateCoordinates(display, strtoul(id.c_str(), nullptr, 10),
+		DefaultRootWindow(display), 0, 0, x, y, &child);
+	XCloseDisplay(display);
+	return true;
+}
+
+
+// The actions the window manager offers for the window
+// (_NET_WM_ALLOWED_ACTIONS), by their atom names.
+inline std::set<std::string>
+allowed_actions(const std::string& id)
+{
+	std::set<std::string> actions;
+	::Display* display = XOpenDisplay(nullptr);
+	if (display == nullptr)
+		return actions;
+	Atom type;
+	int format;
+	unsigned long items, remaining;
+	unsigned char* data = nullptr;
+	if (XGetWindowProperty(display, strtoul(id.c_str(), nullptr, 10),
+			XInternAtom(display, "_NET_WM_ALLOWED_ACTIONS", False), 0,
+			64, False, XA_ATOM, &type, &format, &items, &remaining,
+			&data) == Success && data != nullptr) {
+		Atom* atoms = (Atom*)data;
+		for (unsigned long i = 0; i < items; i++) {
+			char* name = XGetAtomName(display, atoms[i]);
+			actions.insert(name);
+			XFree(name);
+		}
+	}
+	if (data != nullptr)
+		XFree(data);
+	XCloseDisplay(display);
+	return actions;
+}
+
+
+// Asks the window manager to close the window, as a pager or its own close
+// button does (_NET_CLOSE_WINDOW).
+inline bool
+send_net_close_window(const std::string& id)
+{
+	::Display* display = XOpenDisplay(nullptr);
+	if (display == nullptr)
+		return false;
+	XEvent event;
+	memset(&event, 0, sizeof(event));
+	event.xclient.type = ClientMessage;
+	event.xclient.window = strtoul(id.c_str(), nullptr, 10);
+	event.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW",
+		False);
+	event.xclient.format = 32;
+	event.xclient.data.l[1] = 2;
+	XSendEvent(display, DefaultRootWindow(display), False,
+		SubstructureRedirectMask | SubstructureNotifyMask, &event);
 	XSync(display, False);
 	XCloseDisplay(display);
 	return true;

@@ -9,6 +9,7 @@
 #include <OS.h>
 #include <Path.h>
 
+#include "ConfigWindow.h"
 #include "ConsoleWindow.h"
 #include "LookupFolders.h"
 #include "MessageCodes.h"
@@ -33,6 +34,7 @@ const char* const kAboutText = "Tracklore V2.0beta\n"
 
 CDDBLooper::CDDBLooper() :
 	BLooper("Tracklore", B_NORMAL_PRIORITY, B_LOOPER_PORT_DEFAULT_CAPACITY),
+	fConfigWindow(NULL),
 	fConsoleWindow(NULL)
 {
 	BRect frame = stored_frame(kConsoleFrameKey, kDefaultConsoleFrame);
@@ -53,6 +55,8 @@ CDDBLooper::CDDBLooper() :
 
 CDDBLooper::~CDDBLooper()
 {
+	if (fConfigWindow != NULL && fConfigWindow->Lock())
+		fConfigWindow->Quit();
 	if (fConsoleWindow->Lock())
 		fConsoleWindow->RealQuit();
 }
@@ -99,6 +103,27 @@ CDDBLooper::MessageReceived(BMessage* message)
 			break;
 		}
 
+		case kShowSettings:
+			if (fConfigWindow != NULL) {
+				fConfigWindow->Activate(true);
+				break;
+			}
+			// Built here, on the looper's thread: its pages read the store.
+			fConfigWindow = new ConfigWindow(stored_frame(kConfigFrameKey,
+				kDefaultConfigFrame));
+			fConfigWindow->Show();
+			break;
+
+		case kCloseSettings:
+			if (fConfigWindow == NULL)
+				break;
+			if (fConfigWindow->Lock()) {
+				store_frame(kConfigFrameKey, fConfigWindow->Frame());
+				fConfigWindow->Quit();
+			}
+			fConfigWindow = NULL;
+			break;
+
 		case kShowConsole:
 			if (fConsoleWindow->Lock()) {
 				if (fConsoleWindow->IsHidden())
@@ -129,6 +154,11 @@ CDDBLooper::Quit()
 	// The watches end whether or not there were any.
 	(void)stop_watching(this, NULL);
 
+	if (fConfigWindow != NULL && fConfigWindow->Lock()) {
+		BRect frame = fConfigWindow->Frame();
+		fConfigWindow->Unlock();
+		store_frame(kConfigFrameKey, frame);
+	}
 	if (fConsoleWindow->Lock()) {
 		BRect frame = fConsoleWindow->Frame();
 		fConsoleWindow->Unlock();
@@ -178,6 +208,13 @@ CDDBLooper::StartNodeMonitor()
 	// to the next 'cRNM'.
 	(void)folder.GetNodeRef(&ref);
 	(void)watch_node(&ref, B_WATCH_DIRECTORY, this, NULL);
+}
+
+
+ConfigWindow*
+CDDBLooper::SettingsWindow() const
+{
+	return fConfigWindow;
 }
 
 

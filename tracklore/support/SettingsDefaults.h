@@ -7,6 +7,10 @@
 // getters themselves answer "", false, 0 or an empty rectangle for a
 // missing key.
 
+// kCddbHostKey: the public CDDB server that the settings window proposes
+// while none has been stored. The lookups themselves use only a stored one.
+const char* const kDefaultCddbHost = "gnudb.gnudb.org";
+
 // kFileNameFormatKey: an empty or missing format names a track file after
 // its title alone.
 const char* const kDefaultFileNameFormat = "%t";

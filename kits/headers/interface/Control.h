@@ -27,6 +27,8 @@ public:
 	const char*				Label() const;
 	virtual void			SetValue(int32 value);
 	int32					Value() const;
+	// A disabled control takes no input and, while disabled, leaves the
+	// keyboard navigation (its B_NAVIGABLE flag comes back with it).
 	virtual void			SetEnabled(bool enabled);
 	bool					IsEnabled() const;
 
@@ -44,6 +46,7 @@ private:
 	int32					fValue;
 	bool					fEnabled;
 	bool					fTracking;
+	bool					fNavigableWhenEnabled;
 };
 
 #endif

@@ -23,6 +23,8 @@ struct text_run_array {
 // it), not to the whole text. Text is shown in one font and one colour;
 // style runs given with the text are not kept. Bytes that are not valid
 // UTF-8 show as the replacement character.
+class BClipboard;
+
 class BTextView : public BView {
 public:
 							BTextView(BRect frame, const char* name,
@@ -35,6 +37,8 @@ public:
 	virtual					~BTextView();
 
 	virtual void			AttachedToWindow();
+	// B_CUT, B_COPY, B_PASTE and B_SELECT_ALL act on the selection.
+	virtual void			MessageReceived(BMessage* message);
 	virtual void			Draw(BRect updateRect);
 	virtual void			MouseDown(BPoint where);
 	virtual void			MouseUp(BPoint where);
@@ -106,8 +110,27 @@ public:
 	void					GetFontAndColor(int32 offset, BFont* font,
 								rgb_color* color = NULL) const;
 
+	// Through the clipboard's "text/plain" data. A view that hides its
+	// typing copies nothing out: Cut and Copy leave text and clipboard.
+	virtual void			Cut(BClipboard* clipboard);
+	virtual void			Copy(BClipboard* clipboard);
+	virtual void			Paste(BClipboard* clipboard);
+	virtual bool			AcceptsPaste(BClipboard* clipboard);
+
+	// Shows every character, stored or typed, as a placeholder (and the
+	// text on one line); Text() stays the real text.
+	void					HideTyping(bool enabled);
+	bool					IsTypingHidden() const;
+
 	void					ScrollToOffset(int32 offset);
 	void					ScrollToSelection();
+
+protected:
+	// Every insertion comes here, typed, pasted or programmed, with the
+	// length checked and the offset inside the text; a subclass may change
+	// the text and pass it on.
+	virtual void			InsertText(const char* text, int32 length,
+								int32 offset, const text_run_array* runs);
 
 private:
 	void					_Init(BRect textRect, const BFont* font,
@@ -122,6 +145,17 @@ private:
 	int32					_PreviousChar(int32 offset) const;
 	int32					_NextChar(int32 offset) const;
 	float					_LineTop(int32 line) const;
+	// The width of the text from start to end as drawn: placeholders when
+	// the typing is hidden.
+	float					_TextWidth(int32 start, int32 end) const;
+	// Each character's first byte from start to end and its advance; the
+	// offsets end with `end`.
+	void					_Advances(int32 start, int32 end,
+								std::vector<int32>* offsets,
+								std::vector<float>* advances) const;
+	// The end of the selection that moves with the keyboard.
+	int32					_Caret() const;
+	bool					_Shortcut(uint32 modifiers, int32 raw);
 
 	std::string				fText;
 	// Where each line starts; line i holds the bytes from fLines[i] up to
@@ -142,6 +176,7 @@ private:
 	bool					fStylable;
 	bool					fTracking;
 	bool					fCaretVisible;
+	bool					fHideTyping = false;
 };
 
 #endif

@@ -169,7 +169,7 @@ private:
 	void					_DispatchKey(BMessage* message);
 	void					_SetFocus(BView* view, bool focused);
 	void					_ViewRemoved(BView* view);
-	void					_Navigate(bool backwards);
+	void					_Navigate(bool backwards, bool jump);
 	void					_StartPulse();
 	void					_StopPulse();
 	void					_Pulse(BView* view);

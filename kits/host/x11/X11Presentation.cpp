@@ -6,6 +6,7 @@
 
 #include "host/x11/X11Display.h"
 
+#include <string.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -105,11 +106,27 @@ X11Window::Activate()
 	std::shared_ptr<WindowRecord> record = fRecord;
 	X11Display* display = fDisplay;
 	fDisplay->Enqueue([display, record] {
-		if (record->xid == 0 || !record->mapped)
+		if (record->xid == 0)
 			return;
-		XRaiseWindow(display->XDisplay(), record->xid);
-		XSetInputFocus(display->XDisplay(), record->xid, RevertToParent,
-			CurrentTime);
+		::Display* x = display->XDisplay();
+		// A window manager raises, focuses and, when it was minimized,
+		// restores a window asked for this way; without one, nobody
+		// listens and the window does it itself.
+		XEvent event;
+		memset(&event, 0, sizeof(event));
+		event.xclient.type = ClientMessage;
+		event.xclient.window = record->xid;
+		event.xclient.message_type = XInternAtom(x, "_NET_ACTIVE_WINDOW",
+			False);
+		event.xclient.format = 32;
+		event.xclient.data.l[0] = 1;	// from an application
+		event.xclient.data.l[1] = CurrentTime;
+		XSendEvent(x, DefaultRootWindow(x), False,
+			SubstructureRedirectMask | SubstructureNotifyMask, &event);
+		if (!record->mapped)
+			return;
+		XRaiseWindow(x, record->xid);
+		XSetInputFocus(x, record->xid, RevertToParent, CurrentTime);
 	});
 }
 
@@ -224,7 +241,10 @@ X11Display::ApplyFlags(WindowRecord& record)
 	XSizeHints* hints = XAllocSizeHints();
 	if (hints == NULL)
 		return;
-	hints->flags = PPosition | USPosition | PSize;
+	// The frame is the window's content: a window manager puts its
+	// decorations around it instead of moving it over.
+	hints->flags = PPosition | USPosition | PSize | PWinGravity;
+	hints->win_gravity = StaticGravity;
 	hints->x = spec.x;
 	hints->y = spec.y;
 	hints->width = spec.width;
