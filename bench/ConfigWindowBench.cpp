@@ -97,7 +97,7 @@ type_into_host_field(benchmark::State& state, size_t length)
 	text.resize(length);
 	window->Lock();
 	BTextView* field = dynamic_cast<BTextControl*>(window->FindView("CDDBHost"))
-		->TextView();
+						   ->TextView();
 	field->MakeFocus(true);
 	field->SetText(text.c_str());
 	field->Select(field->TextLength(), field->TextLength());
@@ -140,18 +140,21 @@ BM_KeystrokeAfterAMegabyte(benchmark::State& state)
 	type_into_host_field(state, 1024 * 1024);
 }
 
-}	// namespace
+} // namespace
 
 BENCHMARK(BM_OpenSettingsWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeInHostField)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_KeystrokeAfterAMegabyte)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_KeystrokeAfterAMegabyte)
+	->Unit(benchmark::kMillisecond)
 	->Iterations(20);
 
 int
 main(int argc, char** argv)
 {
-	setenv("TL_DISPLAY", getenv("TL_BENCH_DISPLAY") != NULL
-		? getenv("TL_BENCH_DISPLAY") : "offscreen", 1);
+	setenv("TL_DISPLAY",
+		getenv("TL_BENCH_DISPLAY") != NULL ? getenv("TL_BENCH_DISPLAY")
+										   : "offscreen",
+		1);
 	benchmark::Initialize(&argc, argv);
 	benchmark::RunSpecifiedBenchmarks();
 	benchmark::Shutdown();

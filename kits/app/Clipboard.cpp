@@ -16,15 +16,14 @@ namespace {
 const char* const kTextType = "text/plain";
 std::atomic<uint32> sSystemCount(0);
 
-}	// namespace
+} // namespace
 
 
 // Never destroyed: other threads may copy and paste while the process ends.
 BClipboard* be_clipboard = new BClipboard("system");
 
 
-BClipboard::BClipboard(const char* name, bool)
-	:
+BClipboard::BClipboard(const char* name, bool) :
 	fName(strdup(name != NULL ? name : "system")),
 	fLock("clipboard"),
 	fData(new BMessage),
@@ -104,7 +103,8 @@ BClipboard::_Fetch()
 	// What this process committed last stays as it was (with its other
 	// types) while the desktop still holds its text.
 	if (fCommitted->FindData(kTextType, B_MIME_TYPE, &data, &size) == B_OK
-		&& text.size() == size_t(size) && memcmp(data, text.data(), size) == 0) {
+		&& text.size() == size_t(size)
+		&& memcmp(data, text.data(), size) == 0) {
 		*fData = *fCommitted;
 		return B_OK;
 	}

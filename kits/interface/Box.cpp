@@ -6,8 +6,7 @@
 
 
 BBox::BBox(BRect frame, const char* name, uint32 resizingMode, uint32 flags,
-	border_style border)
-	:
+	border_style border) :
 	BView(frame, name, resizingMode, flags),
 	fLabel(NULL),
 	fBorder(border)
@@ -78,8 +77,8 @@ BBox::Draw(BRect /*updateRect*/)
 		// The label interrupts the top line, with a little room on each
 		// side.
 		SetHighColor(ViewColor());
-		FillRect(BRect(6, 0, 6 + width + 5,
-			ceilf(height.ascent + height.descent)));
+		FillRect(
+			BRect(6, 0, 6 + width + 5, ceilf(height.ascent + height.descent)));
 		SetHighColor(make_color(0, 0, 0));
 		SetLowColor(ViewColor());
 		DrawString(fLabel, BPoint(9, ceilf(height.ascent)));

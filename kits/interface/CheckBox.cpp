@@ -10,12 +10,11 @@ namespace {
 const float kBoxSize = 12;
 const float kLabelLeft = kBoxSize + 4;
 
-}	// namespace
+} // namespace
 
 
 BCheckBox::BCheckBox(BRect frame, const char* name, const char* label,
-	BMessage* message, uint32 resizingMode, uint32 flags)
-	:
+	BMessage* message, uint32 resizingMode, uint32 flags) :
 	BControl(frame, name, label, message, resizingMode, flags),
 	fPressed(false)
 {
@@ -32,8 +31,8 @@ BCheckBox::_BoxFrame() const
 {
 	BRect bounds = Bounds();
 	float top = floorf((bounds.top + bounds.bottom - kBoxSize) / 2 + 0.5f);
-	return BRect(bounds.left + 1, top, bounds.left + kBoxSize, top
-		+ kBoxSize - 1);
+	return BRect(bounds.left + 1, top, bounds.left + kBoxSize,
+		top + kBoxSize - 1);
 }
 
 
@@ -53,18 +52,19 @@ BCheckBox::Draw(BRect /*updateRect*/)
 	StrokeLine(box.RightBottom(), box.LeftBottom());
 	BRect inside = box.InsetByCopy(1, 1);
 	SetHighColor(enabled ? tint_color(panel, B_DARKEN_4_TINT)
-		: tint_color(panel, B_DARKEN_1_TINT));
+						 : tint_color(panel, B_DARKEN_1_TINT));
 	StrokeRect(inside);
 	inside.InsetBy(1, 1);
 	SetHighColor(fPressed ? tint_color(panel, B_DARKEN_1_TINT)
-		: enabled ? make_color(255, 255, 255) : panel);
+			: enabled	  ? make_color(255, 255, 255)
+						  : panel);
 	FillRect(inside);
 
 	if (Value() == B_CONTROL_ON) {
 		// A cross, two pixels thick.
 		BRect mark = inside.InsetByCopy(1, 1);
 		SetHighColor(enabled ? make_color(0, 0, 0)
-			: tint_color(panel, B_DISABLED_LABEL_TINT));
+							 : tint_color(panel, B_DISABLED_LABEL_TINT));
 		StrokeLine(mark.LeftTop(), mark.RightBottom());
 		StrokeLine(mark.LeftTop() + BPoint(1, 0),
 			mark.RightBottom() - BPoint(0, 1));

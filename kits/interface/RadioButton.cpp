@@ -31,12 +31,11 @@ fill_disc(BView* view, BRect frame)
 	}
 }
 
-}	// namespace
+} // namespace
 
 
 BRadioButton::BRadioButton(BRect frame, const char* name, const char* label,
-	BMessage* message, uint32 resizingMode, uint32 flags)
-	:
+	BMessage* message, uint32 resizingMode, uint32 flags) :
 	BControl(frame, name, label, message, resizingMode, flags),
 	fPressed(false)
 {
@@ -69,14 +68,15 @@ BRadioButton::Draw(BRect /*updateRect*/)
 	SetHighColor(tint_color(panel, B_DARKEN_2_TINT));
 	fill_disc(this, mark);
 	SetHighColor(enabled ? tint_color(panel, B_DARKEN_4_TINT)
-		: tint_color(panel, B_DARKEN_1_TINT));
+						 : tint_color(panel, B_DARKEN_1_TINT));
 	fill_disc(this, mark.InsetByCopy(1, 1));
 	SetHighColor(fPressed ? tint_color(panel, B_DARKEN_1_TINT)
-		: enabled ? make_color(255, 255, 255) : panel);
+			: enabled	  ? make_color(255, 255, 255)
+						  : panel);
 	fill_disc(this, mark.InsetByCopy(2, 2));
 	if (Value() == B_CONTROL_ON) {
 		SetHighColor(enabled ? make_color(0, 0, 0)
-			: tint_color(panel, B_DISABLED_LABEL_TINT));
+							 : tint_color(panel, B_DISABLED_LABEL_TINT));
 		fill_disc(this, mark.InsetByCopy(4, 4));
 	}
 	BPrivate::draw_control_label(this, Label(), Bounds().left + kLabelLeft,
@@ -164,7 +164,8 @@ BRadioButton::SetValue(int32 value)
 		BView* parent = Parent();
 		BWindow* window = Window();
 		int32 count = parent != NULL ? parent->CountChildren()
-			: window != NULL ? window->CountChildren() : 0;
+			: window != NULL		 ? window->CountChildren()
+									 : 0;
 		for (int32 i = 0; i < count; i++) {
 			BRadioButton* sibling = dynamic_cast<BRadioButton*>(
 				parent != NULL ? parent->ChildAt(i) : window->ChildAt(i));

@@ -49,30 +49,44 @@ char
 special_key_byte(int32 special)
 {
 	switch (special) {
-		case kHostBackspaceKey: return B_BACKSPACE;
-		case kHostReturnKey: return B_RETURN;
-		case kHostTabKey: return B_TAB;
-		case kHostEscapeKey: return B_ESCAPE;
-		case kHostLeftArrowKey: return B_LEFT_ARROW;
-		case kHostRightArrowKey: return B_RIGHT_ARROW;
-		case kHostUpArrowKey: return B_UP_ARROW;
-		case kHostDownArrowKey: return B_DOWN_ARROW;
-		case kHostInsertKey: return B_INSERT;
-		case kHostDeleteKey: return B_DELETE;
-		case kHostHomeKey: return B_HOME;
-		case kHostEndKey: return B_END;
-		case kHostPageUpKey: return B_PAGE_UP;
-		case kHostPageDownKey: return B_PAGE_DOWN;
-		default: return 0;
+		case kHostBackspaceKey:
+			return B_BACKSPACE;
+		case kHostReturnKey:
+			return B_RETURN;
+		case kHostTabKey:
+			return B_TAB;
+		case kHostEscapeKey:
+			return B_ESCAPE;
+		case kHostLeftArrowKey:
+			return B_LEFT_ARROW;
+		case kHostRightArrowKey:
+			return B_RIGHT_ARROW;
+		case kHostUpArrowKey:
+			return B_UP_ARROW;
+		case kHostDownArrowKey:
+			return B_DOWN_ARROW;
+		case kHostInsertKey:
+			return B_INSERT;
+		case kHostDeleteKey:
+			return B_DELETE;
+		case kHostHomeKey:
+			return B_HOME;
+		case kHostEndKey:
+			return B_END;
+		case kHostPageUpKey:
+			return B_PAGE_UP;
+		case kHostPageDownKey:
+			return B_PAGE_DOWN;
+		default:
+			return 0;
 	}
 }
 
-}	// namespace
+} // namespace
 
 
 WindowClient::WindowClient(const BMessenger& target, uint32 flags,
-	const IntRect& frame)
-	:
+	const IntRect& frame) :
 	fTarget(target),
 	fFlags(flags),
 	fDisplayLost(false),
@@ -119,12 +133,12 @@ WindowClient::HandleHostEvent(const HostEvent& event)
 	switch (event.kind) {
 		case kHostMouseDown:
 		case kHostMouseUp:
-		case kHostMouseMoved:
-		{
+		case kHostMouseMoved: {
 			uint32 buttons = platform_buttons(event.buttons);
 			SetPointer(BPoint(event.x, event.y), buttons);
 			message.what = event.kind == kHostMouseDown ? B_MOUSE_DOWN
-				: event.kind == kHostMouseUp ? B_MOUSE_UP : B_MOUSE_MOVED;
+				: event.kind == kHostMouseUp			? B_MOUSE_UP
+														: B_MOUSE_MOVED;
 			// Fresh messages take any field; a window that is gone or too busy
 			// misses the event.
 			(void)message.AddInt64("when", event.when);
@@ -145,8 +159,7 @@ WindowClient::HandleHostEvent(const HostEvent& event)
 			(void)message.AddFloat("be:wheel_delta_y", float(event.delta));
 			break;
 		case kHostKeyDown:
-		case kHostKeyUp:
-		{
+		case kHostKeyUp: {
 			message.what = event.kind == kHostKeyDown ? B_KEY_DOWN : B_KEY_UP;
 			(void)message.AddInt64("when", event.when);
 			(void)message.AddInt32("modifiers",
@@ -173,8 +186,7 @@ WindowClient::HandleHostEvent(const HostEvent& event)
 				return;
 			message.what = B_QUIT_REQUESTED;
 			break;
-		case kHostFrameChanged:
-		{
+		case kHostFrameChanged: {
 			IntRect frame(event.x, event.y, event.x + event.width - 1,
 				event.y + event.height - 1);
 			IntRect old;
@@ -183,7 +195,8 @@ WindowClient::HandleHostEvent(const HostEvent& event)
 				old = fFrame;
 				fFrame = frame;
 			}
-			if (frame.Width() != old.Width() || frame.Height() != old.Height()) {
+			if (frame.Width() != old.Width()
+				|| frame.Height() != old.Height()) {
 				BMessage resized(B_WINDOW_RESIZED);
 				(void)resized.AddInt64("when", event.when);
 				(void)resized.AddFloat("width", frame.Width() - 1);
@@ -212,4 +225,4 @@ WindowClient::HandleHostEvent(const HostEvent& event)
 }
 
 
-}	// namespace BPrivate
+} // namespace BPrivate

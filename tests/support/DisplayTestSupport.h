@@ -173,9 +173,10 @@ wait_for_window_manager()
 		int format;
 		unsigned long items, remaining;
 		unsigned char* data = nullptr;
-		if (XGetWindowProperty(display, DefaultRootWindow(display), check,
-				0, 1, False, XA_WINDOW, &type, &format, &items,
-				&remaining, &data) == Success && data != nullptr) {
+		if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1,
+				False, XA_WINDOW, &type, &format, &items, &remaining, &data)
+				== Success
+			&& data != nullptr) {
 			managed = items == 1;
 		}
 		if (data != nullptr)
@@ -218,9 +219,10 @@ allowed_actions(const std::string& id)
 	unsigned long items, remaining;
 	unsigned char* data = nullptr;
 	if (XGetWindowProperty(display, strtoul(id.c_str(), nullptr, 10),
-			XInternAtom(display, "_NET_WM_ALLOWED_ACTIONS", False), 0,
-			64, False, XA_ATOM, &type, &format, &items, &remaining,
-			&data) == Success && data != nullptr) {
+			XInternAtom(display, "_NET_WM_ALLOWED_ACTIONS", False), 0, 64,
+			False, XA_ATOM, &type, &format, &items, &remaining, &data)
+			== Success
+		&& data != nullptr) {
 		Atom* atoms = (Atom*)data;
 		for (unsigned long i = 0; i < items; i++) {
 			char* name = XGetAtomName(display, atoms[i]);

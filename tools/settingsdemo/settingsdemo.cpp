@@ -32,8 +32,7 @@ namespace {
 // that the window's close request comes back here.
 class DemoLooper : public BLooper {
 public:
-	DemoLooper()
-		:
+	DemoLooper() :
 		BLooper("settingsdemo"),
 		fWindow(NULL),
 		fClosed(false)
@@ -56,8 +55,7 @@ public:
 	void MessageReceived(BMessage* message) override
 	{
 		switch (message->what) {
-			case kShowSettings:
-			{
+			case kShowSettings: {
 				fWindow = new ConfigWindow(BRect(100, 100, 600, 450));
 				fWindow->Show();
 				BMessage reply('done');
@@ -80,15 +78,15 @@ public:
 		}
 	}
 
-	ConfigWindow*	fWindow;
+	ConfigWindow* fWindow;
 
 private:
-	std::mutex		fLock;
+	std::mutex fLock;
 	std::condition_variable fCondition;
-	bool			fClosed;
+	bool fClosed;
 };
 
-}	// namespace
+} // namespace
 
 
 int
@@ -105,8 +103,10 @@ main(int argc, char** argv)
 		else if (strcmp(argv[i], "--save") == 0)
 			save = true;
 		else {
-			fprintf(stderr, "usage: %s [--png FILE] [--stay SECONDS] "
-				"[--save]\n", argv[0]);
+			fprintf(stderr,
+				"usage: %s [--png FILE] [--stay SECONDS] "
+				"[--save]\n",
+				argv[0]);
 			return 2;
 		}
 	}

@@ -109,8 +109,8 @@ CDDBLooper::MessageReceived(BMessage* message)
 				break;
 			}
 			// Built here, on the looper's thread: its pages read the store.
-			fConfigWindow = new ConfigWindow(stored_frame(kConfigFrameKey,
-				kDefaultConfigFrame));
+			fConfigWindow = new ConfigWindow(
+				stored_frame(kConfigFrameKey, kDefaultConfigFrame));
 			fConfigWindow->Show();
 			break;
 

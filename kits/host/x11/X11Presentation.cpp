@@ -119,7 +119,7 @@ X11Window::Activate()
 		event.xclient.message_type = XInternAtom(x, "_NET_ACTIVE_WINDOW",
 			False);
 		event.xclient.format = 32;
-		event.xclient.data.l[0] = 1;	// from an application
+		event.xclient.data.l[0] = 1; // from an application
 		event.xclient.data.l[1] = CurrentTime;
 		XSendEvent(x, DefaultRootWindow(x), False,
 			SubstructureRedirectMask | SubstructureNotifyMask, &event);

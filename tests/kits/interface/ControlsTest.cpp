@@ -28,8 +28,8 @@ const int kOffscreen = setenv("TL_DISPLAY", "offscreen", 1);
 // The window, which records what its controls invoke.
 class ControlWindow : public BWindow {
 public:
-	ControlWindow()
-		: BWindow(BRect(50, 50, 349, 249), "controls", B_TITLED_WINDOW_LOOK,
+	ControlWindow() :
+		BWindow(BRect(50, 50, 349, 249), "controls", B_TITLED_WINDOW_LOOK,
 			B_NORMAL_WINDOW_FEEL, 0)
 	{
 	}
@@ -63,10 +63,10 @@ protected:
 			B_FOLLOW_NONE, 0);
 		fWindow->AddChild(new BCheckBox(BRect(10, 10, 150, 26), "check",
 			"Check", new BMessage('chek')));
-		fWindow->AddChild(new BRadioButton(BRect(10, 30, 150, 46), "one",
-			"One", new BMessage('radi')));
-		fWindow->AddChild(new BRadioButton(BRect(10, 50, 150, 66), "two",
-			"Two", new BMessage('radi')));
+		fWindow->AddChild(new BRadioButton(BRect(10, 30, 150, 46), "one", "One",
+			new BMessage('radi')));
+		fWindow->AddChild(new BRadioButton(BRect(10, 50, 150, 66), "two", "Two",
+			new BMessage('radi')));
 		fWindow->AddChild(new BTextControl(BRect(10, 70, 290, 80), "text",
 			"Text", "kept", new BMessage('text')));
 		group->AddChild(new BRadioButton(BRect(10, 10, 150, 26), "other",
@@ -133,7 +133,8 @@ protected:
 			state += invoked + " ";
 		fWindow->fInvoked.clear();
 		for (const char* name : {"check", "one", "two", "other"})
-			state += std::string("|") + name + (Control(name)->Value() ? "+" : "-");
+			state += std::string("|") + name
+				+ (Control(name)->Value() ? "+" : "-");
 		fWindow->Unlock();
 		return state;
 	}
@@ -142,13 +143,13 @@ protected:
 	Watchdog fWatchdog{60};
 };
 
-}	// namespace
+} // namespace
 
 
 TEST_F(ControlsTest, ClicksAndKeysInvokeAndRadioButtonsExcludeTheirSiblings)
 {
 	struct {
-		const char* action;		// a name to click, or "key:" and bytes
+		const char* action; // a name to click, or "key:" and bytes
 		const char* state;
 	} steps[] = {
 		{"check", "check=1 |check+|one-|two-|other-"},

@@ -75,8 +75,7 @@ protected:
 		return false;
 	}
 
-	template<typename T>
-	T* Find(ConfigWindow* window, const char* name)
+	template <typename T> T* Find(ConfigWindow* window, const char* name)
 	{
 		window->Lock();
 		T* view = dynamic_cast<T*>(window->FindView(name));
@@ -87,8 +86,8 @@ protected:
 	std::string Text(ConfigWindow* window, const char* name)
 	{
 		window->Lock();
-		BTextControl* control
-			= dynamic_cast<BTextControl*>(window->FindView(name));
+		BTextControl* control = dynamic_cast<BTextControl*>(
+			window->FindView(name));
 		std::string text = control != nullptr ? control->Text() : "<none>";
 		window->Unlock();
 		return text;
@@ -125,9 +124,9 @@ protected:
 		if (view != nullptr) {
 			BRect bounds = view->Bounds();
 			// Left of the middle: a check box's box and label are there.
-			middle = view->ConvertToScreen(BPoint(bounds.left
-				+ std::min(20.0f, bounds.Width() / 2),
-				(bounds.top + bounds.bottom) / 2));
+			middle = view->ConvertToScreen(
+				BPoint(bounds.left + std::min(20.0f, bounds.Width() / 2),
+					(bounds.top + bounds.bottom) / 2));
 			window->ConvertFromScreen(&middle);
 		}
 		window->Unlock();
@@ -166,12 +165,11 @@ protected:
 	// A key as the display reports one: its text and the modifiers held.
 	// With Control a letter types its control character, its raw
 	// character staying the letter.
-	void Key(ConfigWindow* window, const std::string& key,
-		uint32 modifiers = 0)
+	void Key(ConfigWindow* window, const std::string& key, uint32 modifiers = 0)
 	{
 		std::string bytes = key;
-		if ((modifiers & B_CONTROL_KEY) != 0 && key.size() == 1
-			&& key[0] >= 'a' && key[0] <= 'z')
+		if ((modifiers & B_CONTROL_KEY) != 0 && key.size() == 1 && key[0] >= 'a'
+			&& key[0] <= 'z')
 			bytes = std::string(1, char(key[0] - 'a' + 1));
 		BMessage down(B_KEY_DOWN);
 		// Messages of the test's own take every field, and the running window
@@ -207,7 +205,8 @@ protected:
 			&& dynamic_cast<BTextControl*>(focus->Parent()) != nullptr)
 			focus = focus->Parent();
 		std::string name = focus == nullptr ? "<none>"
-			: focus->Name() != nullptr ? focus->Name() : "<unnamed>";
+			: focus->Name() != nullptr		? focus->Name()
+											: "<unnamed>";
 		window->Unlock();
 		return name;
 	}
