@@ -38,7 +38,7 @@ struct Disc {
 	Disc()
 	{
 		volumes = environment.Path("volumes");
-		setenv("BE_VOLUMES_DIR", volumes.c_str(), 1);
+		environment.Set("BE_VOLUMES_DIR", volumes);
 		bin = environment.Path("disc.raw");
 		std::string samples((size_t)kTrackSectors * kSectorBytes, '\0');
 		for (size_t i = 0; i < samples.size(); i++)
@@ -51,11 +51,7 @@ struct Disc {
 			abort();
 	}
 
-	~Disc()
-	{
-		daemon.Stop();
-		unsetenv("BE_VOLUMES_DIR");
-	}
+	~Disc() { daemon.Stop(); }
 
 	bool Run(const std::string& command)
 	{

@@ -65,11 +65,8 @@ class CdfsTest : public EnvironmentTest {
 protected:
 	void SetUp() override
 	{
-		const char* old = getenv("BE_VOLUMES_DIR");
-		fOldVolumes = old != nullptr ? old : "";
-		fHadVolumes = old != nullptr;
 		fVolumes = fEnvironment.Path("volumes");
-		setenv("BE_VOLUMES_DIR", fVolumes.c_str(), 1);
+		fEnvironment.Set("BE_VOLUMES_DIR", fVolumes);
 		ASSERT_TRUE(fDaemon.Start()) << fDaemon.Error();
 	}
 
@@ -78,10 +75,6 @@ protected:
 		// The daemon ends cleanly and takes its mount along.
 		EXPECT_TRUE(fDaemon.Stop()) << fDaemon.Log();
 		EXPECT_FALSE(mounted(fVolumes));
-		if (fHadVolumes)
-			setenv("BE_VOLUMES_DIR", fOldVolumes.c_str(), 1);
-		else
-			unsetenv("BE_VOLUMES_DIR");
 	}
 
 	CdfsRun Cdfs(std::vector<std::string> arguments)
@@ -120,8 +113,6 @@ protected:
 	Watchdog fWatchdog{90, "CdfsTest"};
 	CdfsDaemon fDaemon;
 	std::string fVolumes;
-	std::string fOldVolumes;
-	bool fHadVolumes = false;
 	int fRuns = 0;
 };
 
