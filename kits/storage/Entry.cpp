@@ -405,10 +405,9 @@ BEntry::_SetToPath(const char* path, bool traverse)
 	status_t status = storage_entry_path(path, traverse, &canonical);
 	if (status != B_OK)
 		return fCStatus = status;
-	// Remember the folder, so that refs made from this entry resolve.
+	// Remember the folder, so that refs made from this entry resolve; one
+	// that cannot be seen is not remembered, and the entry works without.
 	struct stat st;
-	// The folder is only remembered when it can be seen; the entry works
-	// without.
 	(void)storage_stat(storage_parent(canonical), false, &st);
 	fPath = strdup(canonical.c_str());
 	return fCStatus = fPath != NULL ? B_OK : B_NO_MEMORY;
