@@ -1,12 +1,12 @@
 #include "host/SecretService.h"
 
-#include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 
 #include <gio/gio.h>
 
 #include <Errors.h>
+
+#include "host/SessionBus.h"
 
 // The Secret Service API (freedesktop.org, version 0.2) over GDBus. Secrets
 // travel in a "plain" session: the bus is the user's own, reachable only by
@@ -52,27 +52,6 @@ status_from_gerror(GError* error)
 	}
 	g_error_free(error);
 	return status;
-}
-
-
-// The session bus as the desktop names it; empty when there is none.
-std::string
-session_bus_address()
-{
-	const char* address = getenv("DBUS_SESSION_BUS_ADDRESS");
-	if (address != NULL && address[0] != '\0')
-		return address;
-	const char* runtime = getenv("XDG_RUNTIME_DIR");
-	if (runtime == NULL || runtime[0] == '\0')
-		return "";
-	std::string path = std::string(runtime) + "/bus";
-	struct stat info;
-	if (stat(path.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode))
-		return "";
-	gchar* escaped = g_dbus_address_escape_value(path.c_str());
-	std::string result = std::string("unix:path=") + escaped;
-	g_free(escaped);
-	return result;
 }
 
 

@@ -10,16 +10,21 @@
 #include <algorithm>
 
 #include <Message.h>
+#include <Messenger.h>
 #include <Window.h>
 
-BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags) :
+#include "interface/WindowData.h"
+
+BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
+	:
 	BHandler(name)
 {
 	_InitData(frame, name, resizingMode, flags);
 }
 
 
-BView::BView(BMessage* archive) :
+BView::BView(BMessage* archive)
+	:
 	BHandler(archive)
 {
 	BRect frame(0, 0, 0, 0);
@@ -34,9 +39,8 @@ BView::BView(BMessage* archive) :
 	_InitData(frame, Name(), resizingMode, flags);
 	const void* color;
 	ssize_t size;
-	if (archive != NULL
-		&& archive->FindData("_color", B_RGB_COLOR_TYPE, &color, &size) == B_OK
-		&& size == sizeof(rgb_color))
+	if (archive != NULL && archive->FindData("_color", B_RGB_COLOR_TYPE,
+			&color, &size) == B_OK && size == sizeof(rgb_color))
 		memcpy(&fViewColor, color, sizeof(rgb_color));
 }
 
@@ -81,6 +85,29 @@ BView::~BView()
 }
 
 
+void
+BView::SetToolTip(const char* text)
+{
+	std::string tip(text != NULL ? text : "");
+	if (tip == fToolTip)
+		return;
+	fToolTip = tip;
+	// Never waits: the caller may hold a lock the window's thread needs.
+	if (fWindow != NULL) {
+		BMessage changed(BPrivate::kMsgToolTipChanged);
+		// A window too busy for the notice misses it.
+		(void)BMessenger(fWindow).SendMessage(&changed, (BHandler*)NULL, 0);
+	}
+}
+
+
+const char*
+BView::ToolTipText() const
+{
+	return fToolTip.empty() ? NULL : fToolTip.c_str();
+}
+
+
 BArchivable*
 BView::Instantiate(BMessage* archive)
 {
@@ -121,59 +148,19 @@ BView::Archive(BMessage* archive, bool deep) const
 // #pragma mark - hooks
 
 
-void
-BView::AttachedToWindow()
-{
-}
-void
-BView::AllAttached()
-{
-}
-void
-BView::DetachedFromWindow()
-{
-}
-void
-BView::AllDetached()
-{
-}
-void
-BView::Draw(BRect /*updateRect*/)
-{
-}
-void
-BView::MouseDown(BPoint /*where*/)
-{
-}
-void
-BView::MouseUp(BPoint /*where*/)
-{
-}
-void
-BView::MouseMoved(BPoint /*where*/, uint32 /*transit*/,
-	const BMessage* /*drag*/)
-{
-}
-void
-BView::KeyUp(const char* /*bytes*/, int32 /*numBytes*/)
-{
-}
-void
-BView::Pulse()
-{
-}
-void
-BView::FrameMoved(BPoint /*newPosition*/)
-{
-}
-void
-BView::FrameResized(float /*newWidth*/, float /*newHeight*/)
-{
-}
-void
-BView::WindowActivated(bool /*active*/)
-{
-}
+void BView::AttachedToWindow() {}
+void BView::AllAttached() {}
+void BView::DetachedFromWindow() {}
+void BView::AllDetached() {}
+void BView::Draw(BRect /*updateRect*/) {}
+void BView::MouseDown(BPoint /*where*/) {}
+void BView::MouseUp(BPoint /*where*/) {}
+void BView::MouseMoved(BPoint /*where*/, uint32 /*transit*/, const BMessage* /*drag*/) {}
+void BView::KeyUp(const char* /*bytes*/, int32 /*numBytes*/) {}
+void BView::Pulse() {}
+void BView::FrameMoved(BPoint /*newPosition*/) {}
+void BView::FrameResized(float /*newWidth*/, float /*newHeight*/) {}
+void BView::WindowActivated(bool /*active*/) {}
 
 
 void

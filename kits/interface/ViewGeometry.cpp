@@ -323,12 +323,22 @@ BView::ScrollBar(orientation direction) const
 
 
 void
-BView::GetMouse(BPoint* location, uint32* buttons, bool /*checkMessageQueue*/)
+BView::GetMouse(BPoint* location, uint32* buttons, bool checkMessageQueue)
 {
 	BPoint where(0, 0);
 	uint32 held = 0;
-	if (fWindow != NULL)
-		fWindow->fData->GetPointer(&where, &held);
+	if (fWindow != NULL) {
+		BPrivate::WindowData* data = fWindow->fData;
+		// First from the mouse message being handled, as a queue of them
+		// would say; then as the display reports the pointer now, so that
+		// a loop waiting for the release sees it.
+		if (checkMessageQueue && data->messagePointer) {
+			where = data->messageWhere;
+			held = data->messageButtons;
+			data->messagePointer = false;
+		} else
+			data->GetPointer(&where, &held);
+	}
 	if (location != NULL)
 		*location = where - _WindowOffset();
 	if (buttons != NULL)

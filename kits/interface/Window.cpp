@@ -12,6 +12,7 @@
 #include <ScrollBar.h>
 #include <View.h>
 
+#include "host/WindowLooks.h"
 #include "interface/WindowData.h"
 
 using BPrivate::IntRect;
@@ -317,6 +318,7 @@ BWindow::Show()
 			spec.height = frame.Height();
 			spec.utility = fLook == B_FLOATING_WINDOW_LOOK;
 			spec.flags = host_flags(fFlags);
+			spec.role = BPrivate::host_role_for_look(fLook);
 			fData->host.reset(BPrivate::Display::Default()->CreateWindow(spec,
 				fData->client));
 		}

@@ -91,6 +91,7 @@ WindowClient::WindowClient(const BMessenger& target, uint32 flags,
 	fFlags(flags),
 	fDisplayLost(false),
 	fButtons(0),
+	fPointerTime(-1),
 	fFrame(frame)
 {
 }
@@ -106,11 +107,15 @@ WindowClient::GetPointer(BPoint* where, uint32* buttons)
 
 
 void
-WindowClient::SetPointer(BPoint where, uint32 buttons)
+WindowClient::SetPointer(BPoint where, uint32 buttons, bigtime_t when)
 {
 	std::lock_guard<std::mutex> guard(fLock);
+	if (when >= 0 && when <= fPointerTime)
+		return;
 	fPointer = where;
 	fButtons = buttons;
+	if (when >= 0)
+		fPointerTime = when;
 }
 
 
@@ -135,7 +140,7 @@ WindowClient::HandleHostEvent(const HostEvent& event)
 		case kHostMouseUp:
 		case kHostMouseMoved: {
 			uint32 buttons = platform_buttons(event.buttons);
-			SetPointer(BPoint(event.x, event.y), buttons);
+			SetPointer(BPoint(event.x, event.y), buttons, event.when);
 			message.what = event.kind == kHostMouseDown ? B_MOUSE_DOWN
 				: event.kind == kHostMouseUp			? B_MOUSE_UP
 														: B_MOUSE_MOVED;

@@ -53,6 +53,21 @@ WindowPrivate::PixelAt(BWindow* window, int32 x, int32 y)
 }
 
 
+bool
+WindowPrivate::GetPanel(BWindow* window, BRect* frame, bool* vertical)
+{
+	if (window == NULL || !window->Lock())
+		return false;
+	HostWindow* host = window->fData->host.get();
+	IntRect panel;
+	bool found = host != NULL && host->GetPanel(&panel, vertical);
+	window->Unlock();
+	if (found)
+		*frame = BRect(panel.left, panel.top, panel.right, panel.bottom);
+	return found;
+}
+
+
 const char*
 WindowPrivate::DisplayName()
 {

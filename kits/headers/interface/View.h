@@ -1,6 +1,7 @@
 #ifndef _VIEW_H
 #define _VIEW_H
 
+#include <string>
 #include <vector>
 
 #include <Font.h>
@@ -109,6 +110,11 @@ public:
 	bool					IsFocus() const;
 	bool					IsHidden() const;
 
+	// The text a desktop shows when the pointer rests on the view, where it
+	// shows tips (the tray shows an item's); NULL or "" for none.
+	void					SetToolTip(const char* text);
+	const char*				ToolTipText() const;
+
 	// The tree. A view has one parent; AddChild() of a view that has one
 	// does nothing. The window owns the views that are in it.
 	void					AddChild(BView* child, BView* before = NULL);
@@ -157,7 +163,10 @@ public:
 	BScrollBar*				ScrollBar(orientation direction) const;
 
 	// The pointer's position in the view's coordinates and the buttons
-	// held, as the display last reported them.
+	// held: with `checkMessageQueue`, the first call from a mouse hook
+	// answers as the message being handled says (a press handled late
+	// still reports its buttons); otherwise as the display last reported
+	// them.
 	void					GetMouse(BPoint* location, uint32* buttons,
 								bool checkMessageQueue = true);
 
@@ -271,6 +280,7 @@ private:
 	BFont					fFont;
 	BScrollBar*				fVerticalScrollBar;
 	BScrollBar*				fHorizontalScrollBar;
+	std::string				fToolTip;
 };
 
 #endif

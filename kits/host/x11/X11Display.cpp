@@ -42,6 +42,7 @@ X11Display::X11Display(::Display* display) :
 	fNetName = XInternAtom(fDisplay, "_NET_WM_NAME", False);
 	fUtf8String = XInternAtom(fDisplay, "UTF8_STRING", False);
 	fActiveWindow = XInternAtom(fDisplay, "_NET_ACTIVE_WINDOW", False);
+	InitTray();
 
 	// Key text in UTF-8 whatever the locale, through an input method
 	// that composes nothing. The input method keeps the locale it was

@@ -59,14 +59,10 @@ uint32
 button_bit(unsigned int button)
 {
 	switch (button) {
-		case Button1:
-			return kHostPrimaryButton;
-		case Button2:
-			return kHostTertiaryButton;
-		case Button3:
-			return kHostSecondaryButton;
-		default:
-			return 0;
+		case Button1: return kHostPrimaryButton;
+		case Button2: return kHostTertiaryButton;
+		case Button3: return kHostSecondaryButton;
+		default: return 0;
 	}
 }
 
@@ -75,7 +71,6 @@ button_bit(unsigned int button)
 int32
 special_key(KeySym sym)
 {
-	// clang-format off
 	switch (sym) {
 		case XK_BackSpace: return kHostBackspaceKey;
 		case XK_Return: case XK_KP_Enter: return kHostReturnKey;
@@ -93,10 +88,9 @@ special_key(KeySym sym)
 		case XK_Page_Down: return kHostPageDownKey;
 		default: return kHostNoSpecialKey;
 	}
-	// clang-format on
 }
 
-} // namespace
+}	// namespace
 
 
 std::shared_ptr<WindowRecord>
@@ -129,27 +123,34 @@ X11Display::_HandleEvent(XEvent& xevent)
 		XRefreshKeyboardMapping(&xevent.xmapping);
 		return;
 	}
+	if (HandleTrayEvent(xevent))
+		return;
 	std::shared_ptr<WindowRecord> record = _Find(xevent.xany.window);
 	if (!record)
 		return;
 	HostEvent event;
 	event.when = now_micros();
 	switch (xevent.type) {
-		case Expose: {
+		case Expose:
+		{
+			// In the picture's terms: a tray icon's sits centred in it.
+			int32 x = xevent.xexpose.x - record->offsetX;
+			int32 y = xevent.xexpose.y - record->offsetY;
 			std::lock_guard<std::mutex> guard(record->lock);
-			record->dirty = record->dirty
-				| IntRect(xevent.xexpose.x, xevent.xexpose.y,
-					xevent.xexpose.x + xevent.xexpose.width - 1,
-					xevent.xexpose.y + xevent.xexpose.height - 1);
+			record->dirty = record->dirty | IntRect(x, y,
+				x + xevent.xexpose.width - 1, y + xevent.xexpose.height - 1);
 			break;
 		}
 		case MapNotify:
 			record->mapped = true;
+			if (record->spec.role == kHostMenuWindow)
+				GrabForPopUp(*record);
 			break;
 		case UnmapNotify:
 			record->mapped = false;
 			break;
-		case ConfigureNotify: {
+		case ConfigureNotify:
+		{
 			int x = xevent.xconfigure.x;
 			int y = xevent.xconfigure.y;
 			if (!xevent.xconfigure.send_event) {
@@ -194,10 +195,12 @@ X11Display::_HandleEvent(XEvent& xevent)
 			_Deliver(*record, event);
 			break;
 		case ButtonPress:
-		case ButtonRelease: {
+		case ButtonRelease:
+		{
 			XButtonEvent& b = xevent.xbutton;
-			event.x = b.x;
-			event.y = b.y;
+			// A tray icon's picture sits centred in the tray's size.
+			event.x = b.x - record->offsetX;
+			event.y = b.y - record->offsetY;
 			event.modifiers = modifiers_from_state(b.state);
 			if (b.button == Button4 || b.button == Button5) {
 				if (xevent.type == ButtonPress) {
@@ -229,14 +232,15 @@ X11Display::_HandleEvent(XEvent& xevent)
 		}
 		case MotionNotify:
 			event.kind = kHostMouseMoved;
-			event.x = xevent.xmotion.x;
-			event.y = xevent.xmotion.y;
+			event.x = xevent.xmotion.x - record->offsetX;
+			event.y = xevent.xmotion.y - record->offsetY;
 			event.buttons = buttons_from_state(xevent.xmotion.state);
 			event.modifiers = modifiers_from_state(xevent.xmotion.state);
 			_Deliver(*record, event);
 			break;
 		case KeyPress:
-		case KeyRelease: {
+		case KeyRelease:
+		{
 			XKeyEvent& k = xevent.xkey;
 			event.kind = xevent.type == KeyPress ? kHostKeyDown : kHostKeyUp;
 			event.key = k.keycode;
@@ -261,8 +265,8 @@ X11Display::_HandleEvent(XEvent& xevent)
 			if (event.special == kHostNoSpecialKey) {
 				if (length <= 0)
 					break;
-				memcpy(event.bytes, text,
-					std::min<int>(length, sizeof(event.bytes) - 1));
+				memcpy(event.bytes, text, std::min<int>(length,
+					sizeof(event.bytes) - 1));
 			}
 			_Deliver(*record, event);
 			break;
@@ -275,4 +279,4 @@ X11Display::_HandleEvent(XEvent& xevent)
 }
 
 
-} // namespace BPrivate
+}	// namespace BPrivate

@@ -60,6 +60,11 @@ X11Window::SetFrame(int32 x, int32 y, int32 width, int32 height)
 		record->spec.height = height;
 		if (record->xid == 0)
 			return;
+		// A tray icon's size is the tray's; the picture moves in it.
+		if (record->spec.role == kHostTrayIconWindow) {
+			display->TrayIconResized(*record);
+			return;
+		}
 		record->lastX = x;
 		record->lastY = y;
 		record->lastWidth = width;
@@ -77,8 +82,13 @@ X11Window::Show()
 	std::shared_ptr<WindowRecord> record = fRecord;
 	X11Display* display = fDisplay;
 	fDisplay->Enqueue([display, record] {
-		if (record->xid == 0)
+		if (record->xid == 0 || record->spec.role == kHostHiddenWindow)
 			return;
+		// The tray maps its icons itself.
+		if (record->spec.role == kHostTrayIconWindow) {
+			display->DockTrayIcon(*record);
+			return;
+		}
 		XMapRaised(display->XDisplay(), record->xid);
 		// Without a window manager the window is placed where it was
 		// asked; with one, ask again after mapping.
@@ -194,6 +204,10 @@ X11Window::Sync()
 void
 X11Display::CreateXWindow(const std::shared_ptr<WindowRecord>& record)
 {
+	if (record->spec.role == kHostTrayIconWindow) {
+		CreateTrayIcon(record);
+		return;
+	}
 	XSetWindowAttributes attributes;
 	attributes.background_pixel = WhitePixel(fDisplay, fScreen);
 	attributes.bit_gravity = NorthWestGravity;
@@ -224,6 +238,8 @@ X11Display::CreateXWindow(const std::shared_ptr<WindowRecord>& record)
 	XChangeProperty(fDisplay, record->xid, fWindowType, XA_ATOM, 32,
 		PropModeReplace, (const unsigned char*)&type, 1);
 	ApplyFlags(*record);
+	if (spec.role == kHostMenuWindow)
+		MakePopUp(*record);
 
 	if (fInputMethod != NULL) {
 		record->inputContext = XCreateIC(fInputMethod, XNInputStyle,
@@ -296,6 +312,7 @@ X11Display::DestroyXWindow(const std::shared_ptr<WindowRecord>& record)
 		return;
 	if (record->inputContext != NULL)
 		XDestroyIC(record->inputContext);
+	ReleaseTrayIcon(*record);
 	XDestroyWindow(fDisplay, record->xid);
 	fWindows.erase(record->xid);
 	record->xid = 0;
@@ -309,6 +326,10 @@ X11Display::PresentDirty(WindowRecord& record)
 {
 	if (record.xid == 0)
 		return;
+	if (record.spec.role == kHostTrayIconWindow) {
+		PresentTrayIcon(record);
+		return;
+	}
 	std::lock_guard<std::mutex> guard(record.lock);
 	IntRect area = record.dirty
 		& IntRect(0, 0, record.width - 1, record.height - 1);

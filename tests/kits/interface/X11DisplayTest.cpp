@@ -261,6 +261,54 @@ TEST_F(X11DisplayTest, KeysModifiersAndButtonsArriveInThePlatformsCodes)
 }
 
 
+// A press whose hook runs after the release has been reported: the hook's
+// first GetMouse() learns the press's buttons, later ones the release.
+class LatePressView : public BView {
+public:
+	LatePressView(BRect frame)
+		: BView(frame, "late", B_FOLLOW_ALL_SIDES, 0)
+	{
+	}
+
+	void MouseDown(BPoint where) override
+	{
+		uint32 live = 1;
+		for (int i = 0; i < 1000 && live != 0; i++) {
+			GetMouse(&where, &live, false);
+			if (live != 0)
+				usleep(10000);
+		}
+		fReleaseSeen = live == 0;
+		GetMouse(&where, &fFirst, true);
+		GetMouse(&where, &fSecond, true);
+		fPressed = true;
+	}
+
+	bool fPressed = false;
+	bool fReleaseSeen = false;
+	uint32 fFirst = 0;
+	uint32 fSecond = 99;
+};
+
+
+TEST_F(X11DisplayTest, APressHandledAfterItsReleaseKeepsItsButtons)
+{
+	Open("x11 late press", BRect(50, 200, 249, 279));
+	fWindow->Lock();
+	LatePressView* view = new LatePressView(fWindow->Bounds());
+	fWindow->AddChild(view);
+	fWindow->Unlock();
+	settle(fWindow);
+	run_command("xdotool mousemove --sync 150 240 click 3");
+	ASSERT_TRUE(Eventually([&] { return view->fPressed; }));
+	fWindow->Lock();
+	EXPECT_TRUE(view->fReleaseSeen);
+	EXPECT_EQ(uint32(B_SECONDARY_MOUSE_BUTTON), view->fFirst);
+	EXPECT_EQ(0u, view->fSecond);
+	fWindow->Unlock();
+}
+
+
 // What a window's look and flags ask of the window manager, as it reads
 // them from the window's properties.
 TEST_F(X11DisplayTest, LookAndFlagsReachTheWindowManagersHints)

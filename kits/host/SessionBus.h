@@ -1,0 +1,36 @@
+#ifndef HOST_SESSION_BUS_H
+#define HOST_SESSION_BUS_H
+
+#include <functional>
+#include <string>
+
+namespace BPrivate {
+
+// The session bus's address as the desktop gives it: DBUS_SESSION_BUS_ADDRESS,
+// else the user's $XDG_RUNTIME_DIR/bus; empty when there is neither, so that
+// no bus daemon is started behind the user's back.
+std::string session_bus_address();
+
+// One thread of the host's that runs GIO's main loop for the D-Bus objects
+// of the kits; everything that touches them runs there.
+class SessionBusThread {
+public:
+	static SessionBusThread& Default();
+
+	// Runs `work` on the thread, later.
+	void				Post(std::function<void()> work);
+	// Runs `work` on the thread and waits for it; runs it at once when
+	// called on the thread itself.
+	void				Run(std::function<void()> work);
+	bool				IsCurrent() const;
+
+	struct Data;
+
+private:
+						SessionBusThread();
+	Data*				fData;
+};
+
+}	// namespace BPrivate
+
+#endif

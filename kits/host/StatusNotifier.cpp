@@ -1,0 +1,898 @@
+// A StatusNotifierItem and its com.canonical.dbusmenu on a private
+// connection to the session bus. All GDBus work runs on the session bus
+// thread; the item's state that other threads set is guarded by a mutex.
+
+#include "host/StatusNotifier.h"
+
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include <gio/gio.h>
+
+#include "host/SessionBus.h"
+
+namespace BPrivate {
+
+namespace {
+
+const char* kWatcherName = "org.kde.StatusNotifierWatcher";
+const char* kWatcherPath = "/StatusNotifierWatcher";
+const char* kWatcherInterface = "org.kde.StatusNotifierWatcher";
+const char* kItemPath = "/StatusNotifierItem";
+const char* kItemInterface = "org.kde.StatusNotifierItem";
+const char* kMenuPath = "/MenuBar";
+const char* kMenuInterface = "com.canonical.dbusmenu";
+const int kCallTimeout = 5000;
+// How long Create() waits to learn whether a watcher is there.
+const auto kFirstAnswer = std::chrono::seconds(3);
+
+const char* kIntrospection =
+	"<node>"
+	" <interface name='org.kde.StatusNotifierItem'>"
+	"  <property name='Category' type='s' access='read'/>"
+	"  <property name='Id' type='s' access='read'/>"
+	"  <property name='Title' type='s' access='read'/>"
+	"  <property name='Status' type='s' access='read'/>"
+	"  <property name='WindowId' type='u' access='read'/>"
+	"  <property name='IconThemePath' type='s' access='read'/>"
+	"  <property name='IconName' type='s' access='read'/>"
+	"  <property name='IconPixmap' type='a(iiay)' access='read'/>"
+	"  <property name='OverlayIconName' type='s' access='read'/>"
+	"  <property name='OverlayIconPixmap' type='a(iiay)' access='read'/>"
+	"  <property name='AttentionIconName' type='s' access='read'/>"
+	"  <property name='AttentionIconPixmap' type='a(iiay)' access='read'/>"
+	"  <property name='AttentionMovieName' type='s' access='read'/>"
+	"  <property name='ToolTip' type='(sa(iiay)ss)' access='read'/>"
+	"  <property name='ItemIsMenu' type='b' access='read'/>"
+	"  <property name='Menu' type='o' access='read'/>"
+	"  <method name='ContextMenu'><arg type='i' direction='in'/>"
+	"   <arg type='i' direction='in'/></method>"
+	"  <method name='Activate'><arg type='i' direction='in'/>"
+	"   <arg type='i' direction='in'/></method>"
+	"  <method name='SecondaryActivate'><arg type='i' direction='in'/>"
+	"   <arg type='i' direction='in'/></method>"
+	"  <method name='Scroll'><arg type='i' direction='in'/>"
+	"   <arg type='s' direction='in'/></method>"
+	"  <method name='ProvideXdgActivationToken'>"
+	"   <arg type='s' direction='in'/></method>"
+	"  <signal name='NewTitle'/>"
+	"  <signal name='NewIcon'/>"
+	"  <signal name='NewAttentionIcon'/>"
+	"  <signal name='NewOverlayIcon'/>"
+	"  <signal name='NewToolTip'/>"
+	"  <signal name='NewStatus'><arg type='s'/></signal>"
+	" </interface>"
+	" <interface name='com.canonical.dbusmenu'>"
+	"  <property name='Version' type='u' access='read'/>"
+	"  <property name='TextDirection' type='s' access='read'/>"
+	"  <property name='Status' type='s' access='read'/>"
+	"  <property name='IconThemePath' type='as' access='read'/>"
+	"  <method name='GetLayout'>"
+	"   <arg type='i' name='parentId' direction='in'/>"
+	"   <arg type='i' name='recursionDepth' direction='in'/>"
+	"   <arg type='as' name='propertyNames' direction='in'/>"
+	"   <arg type='u' name='revision' direction='out'/>"
+	"   <arg type='(ia{sv}av)' name='layout' direction='out'/>"
+	"  </method>"
+	"  <method name='GetGroupProperties'>"
+	"   <arg type='ai' name='ids' direction='in'/>"
+	"   <arg type='as' name='propertyNames' direction='in'/>"
+	"   <arg type='a(ia{sv})' name='properties' direction='out'/>"
+	"  </method>"
+	"  <method name='GetProperty'>"
+	"   <arg type='i' name='id' direction='in'/>"
+	"   <arg type='s' name='name' direction='in'/>"
+	"   <arg type='v' name='value' direction='out'/>"
+	"  </method>"
+	"  <method name='Event'>"
+	"   <arg type='i' name='id' direction='in'/>"
+	"   <arg type='s' name='eventId' direction='in'/>"
+	"   <arg type='v' name='data' direction='in'/>"
+	"   <arg type='u' name='timestamp' direction='in'/>"
+	"  </method>"
+	"  <method name='EventGroup'>"
+	"   <arg type='a(isvu)' name='events' direction='in'/>"
+	"   <arg type='ai' name='idErrors' direction='out'/>"
+	"  </method>"
+	"  <method name='AboutToShow'>"
+	"   <arg type='i' name='id' direction='in'/>"
+	"   <arg type='b' name='needUpdate' direction='out'/>"
+	"  </method>"
+	"  <method name='AboutToShowGroup'>"
+	"   <arg type='ai' name='ids' direction='in'/>"
+	"   <arg type='ai' name='updatesNeeded' direction='out'/>"
+	"   <arg type='ai' name='idErrors' direction='out'/>"
+	"  </method>"
+	"  <signal name='ItemsPropertiesUpdated'>"
+	"   <arg type='a(ia{sv})'/><arg type='a(ias)'/></signal>"
+	"  <signal name='LayoutUpdated'><arg type='u'/><arg type='i'/></signal>"
+	"  <signal name='ItemActivationRequested'>"
+	"   <arg type='i'/><arg type='u'/></signal>"
+	" </interface>"
+	"</node>";
+
+
+GDBusNodeInfo*
+introspection()
+{
+	static GDBusNodeInfo* sInfo = g_dbus_node_info_new_for_xml(kIntrospection,
+		NULL);
+	return sInfo;
+}
+
+
+std::atomic<int32> sItemCount(0);
+
+
+// What the item is, shared between the caller's threads and the bus's.
+struct ItemState {
+	std::mutex			lock;
+	std::shared_ptr<StatusNotifierClient> client;	// NULL once the item went
+	std::string			id;
+	std::string			title;
+	std::string			busName;
+	std::string			toolTipTitle;
+	std::string			toolTipText;
+	int32				iconWidth = 0;
+	int32				iconHeight = 0;
+	std::vector<uint8>	iconBytes;	// A, R, G, B per pixel
+	std::vector<StatusNotifierEntry> entries;
+	uint32				revision = 1;
+	bool				iconPending = false;
+	bool				toolTipPending = false;
+	bool				menuPending = false;
+	std::atomic<bool>	registered{false};
+
+	// Only the bus's thread touches these.
+	GDBusConnection*	connection = NULL;
+	guint				itemObject = 0;
+	guint				menuObject = 0;
+	guint				watch = 0;
+	guint				hostSignal = 0;
+	GCancellable*		cancellable = NULL;
+
+	// Create() waits for the first answer about the watcher.
+	std::condition_variable answered;
+	bool				hasAnswer = false;
+
+	std::shared_ptr<StatusNotifierClient> Client()
+	{
+		std::lock_guard<std::mutex> guard(lock);
+		return client;
+	}
+
+	void Answer()
+	{
+		std::lock_guard<std::mutex> guard(lock);
+		hasAnswer = true;
+		answered.notify_all();
+	}
+};
+
+typedef std::shared_ptr<ItemState> StateRef;
+
+
+// The item's state reaches GDBus's callbacks through a heap copy of the
+// shared pointer, freed when GDBus lets go of it.
+StateRef*
+hold(const StateRef& state)
+{
+	return new StateRef(state);
+}
+
+
+void
+release(gpointer data)
+{
+	delete static_cast<StateRef*>(data);
+}
+
+
+GVariant*
+pixmaps(const ItemState& state)
+{
+	GVariantBuilder builder;
+	g_variant_builder_init(&builder, G_VARIANT_TYPE("a(iiay)"));
+	if (state.iconWidth > 0 && state.iconHeight > 0) {
+		GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE,
+			state.iconBytes.data(), state.iconBytes.size(), 1);
+		g_variant_builder_add(&builder, "(ii@ay)", state.iconWidth,
+			state.iconHeight, bytes);
+	}
+	return g_variant_builder_end(&builder);
+}
+
+
+GVariant*
+empty_pixmaps()
+{
+	return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), NULL, 0);
+}
+
+
+// The properties of a menu entry (0 is the root), those asked for or all.
+GVariant*
+entry_properties(const ItemState& state, int32 id, GVariant* names)
+{
+	auto wanted = [names](const char* name) {
+		if (names == NULL || g_variant_n_children(names) == 0)
+			return true;
+		for (gsize i = 0; i < g_variant_n_children(names); i++) {
+			const gchar* asked = NULL;
+			g_variant_get_child(names, i, "&s", &asked);
+			if (strcmp(asked, name) == 0)
+				return true;
+		}
+		return false;
+	};
+	GVariantBuilder builder;
+	g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
+	if (id == 0) {
+		if (wanted("children-display")) {
+			g_variant_builder_add(&builder, "{sv}", "children-display",
+				g_variant_new_string("submenu"));
+		}
+		return g_variant_builder_end(&builder);
+	}
+	const StatusNotifierEntry& entry = state.entries[id - 1];
+	if (entry.separator) {
+		if (wanted("type")) {
+			g_variant_builder_add(&builder, "{sv}", "type",
+				g_variant_new_string("separator"));
+		}
+	} else if (wanted("label")) {
+		g_variant_builder_add(&builder, "{sv}", "label",
+			g_variant_new_string(entry.label.c_str()));
+	}
+	if (wanted("enabled")) {
+		g_variant_builder_add(&builder, "{sv}", "enabled",
+			g_variant_new_boolean(entry.enabled && !entry.separator));
+	}
+	if (wanted("visible")) {
+		g_variant_builder_add(&builder, "{sv}", "visible",
+			g_variant_new_boolean(TRUE));
+	}
+	if (entry.toggleType != 0 && !entry.separator) {
+		if (wanted("toggle-type")) {
+			g_variant_builder_add(&builder, "{sv}", "toggle-type",
+				g_variant_new_string(entry.toggleType == 2 ? "radio"
+					: "checkmark"));
+		}
+		if (wanted("toggle-state")) {
+			g_variant_builder_add(&builder, "{sv}", "toggle-state",
+				g_variant_new_int32(entry.marked ? 1 : 0));
+		}
+	}
+	return g_variant_builder_end(&builder);
+}
+
+
+bool
+valid_id(const ItemState& state, int32 id)
+{
+	return id >= 0 && id <= int32(state.entries.size());
+}
+
+
+GVariant*
+layout_node(const ItemState& state, int32 id, int32 depth, GVariant* names)
+{
+	GVariantBuilder children;
+	g_variant_builder_init(&children, G_VARIANT_TYPE("av"));
+	if (id == 0 && depth != 0) {
+		for (size_t i = 0; i < state.entries.size(); i++) {
+			g_variant_builder_add(&children, "v",
+				layout_node(state, int32(i) + 1, depth - 1, names));
+		}
+	}
+	return g_variant_new("(i@a{sv}av)", id,
+		entry_properties(state, id, names), &children);
+}
+
+
+void
+emit(ItemState& state, const char* path, const char* interface,
+	const char* signal, GVariant* parameters)
+{
+	if (state.connection == NULL)
+		return;
+	g_dbus_connection_emit_signal(state.connection, NULL, path, interface,
+		signal, parameters, NULL);
+}
+
+
+// #pragma mark - the item's methods and properties
+
+
+void
+item_method(GDBusConnection*, const gchar*, const gchar*,
+	const gchar* interface, const gchar* method, GVariant* parameters,
+	GDBusMethodInvocation* invocation, gpointer data)
+{
+	StateRef state = *static_cast<StateRef*>(data);
+	std::shared_ptr<StatusNotifierClient> client = state->Client();
+	if (strcmp(interface, kMenuInterface) == 0) {
+		std::unique_lock<std::mutex> guard(state->lock);
+		if (strcmp(method, "GetLayout") == 0) {
+			gint32 parent;
+			gint32 depth;
+			GVariant* names;
+			g_variant_get(parameters, "(ii@as)", &parent, &depth, &names);
+			if (!valid_id(*state, parent)) {
+				g_variant_unref(names);
+				guard.unlock();
+				g_dbus_method_invocation_return_dbus_error(invocation,
+					"com.canonical.dbusmenu.Error.UnknownId", "no such entry");
+				return;
+			}
+			GVariant* node = layout_node(*state, parent, depth, names);
+			g_variant_unref(names);
+			uint32 revision = state->revision;
+			guard.unlock();
+			g_dbus_method_invocation_return_value(invocation,
+				g_variant_new("(u@(ia{sv}av))", revision, node));
+			return;
+		}
+		if (strcmp(method, "GetGroupProperties") == 0) {
+			GVariant* ids;
+			GVariant* names;
+			g_variant_get(parameters, "(@ai@as)", &ids, &names);
+			GVariantBuilder builder;
+			g_variant_builder_init(&builder, G_VARIANT_TYPE("a(ia{sv})"));
+			for (gsize i = 0; i < g_variant_n_children(ids); i++) {
+				gint32 id;
+				g_variant_get_child(ids, i, "i", &id);
+				if (valid_id(*state, id)) {
+					g_variant_builder_add(&builder, "(i@a{sv})", id,
+						entry_properties(*state, id, names));
+				}
+			}
+			g_variant_unref(ids);
+			g_variant_unref(names);
+			guard.unlock();
+			g_dbus_method_invocation_return_value(invocation,
+				g_variant_new("(a(ia{sv}))", &builder));
+			return;
+		}
+		if (strcmp(method, "GetProperty") == 0) {
+			gint32 id;
+			const gchar* name;
+			g_variant_get(parameters, "(i&s)", &id, &name);
+			GVariant* value = NULL;
+			if (valid_id(*state, id)) {
+				GVariant* all = entry_properties(*state, id, NULL);
+				g_variant_ref_sink(all);
+				value = g_variant_lookup_value(all, name, NULL);
+				g_variant_unref(all);
+			}
+			guard.unlock();
+			if (value == NULL) {
+				g_dbus_method_invocation_return_dbus_error(invocation,
+					"com.canonical.dbusmenu.Error.UnknownProperty",
+					"no such property");
+				return;
+			}
+			g_dbus_method_invocation_return_value(invocation,
+				g_variant_new("(v)", value));
+			return;
+		}
+		int32 count = int32(state->entries.size());
+		guard.unlock();
+		// The host reports a choice as a "clicked" event of the entry.
+		auto clicked = [&](gint32 id, const gchar* event) {
+			if (strcmp(event, "clicked") != 0)
+				return true;
+			if (id < 1 || id > count)
+				return false;
+			if (client)
+				client->MenuEntryChosen(id - 1);
+			return true;
+		};
+		if (strcmp(method, "Event") == 0) {
+			gint32 id;
+			const gchar* event;
+			g_variant_get(parameters, "(i&svu)", &id, &event, NULL, NULL);
+			if (!clicked(id, event)) {
+				g_dbus_method_invocation_return_dbus_error(invocation,
+					"com.canonical.dbusmenu.Error.UnknownId", "no such entry");
+				return;
+			}
+			g_dbus_method_invocation_return_value(invocation, NULL);
+			return;
+		}
+		if (strcmp(method, "EventGroup") == 0) {
+			GVariantIter* events;
+			g_variant_get(parameters, "(a(isvu))", &events);
+			GVariantBuilder errors;
+			g_variant_builder_init(&errors, G_VARIANT_TYPE("ai"));
+			gint32 id;
+			const gchar* event;
+			GVariant* eventData;
+			guint32 timestamp;
+			while (g_variant_iter_loop(events, "(i&svu)", &id, &event,
+					&eventData, &timestamp)) {
+				if (!clicked(id, event))
+					g_variant_builder_add(&errors, "i", id);
+			}
+			g_variant_iter_free(events);
+			g_dbus_method_invocation_return_value(invocation,
+				g_variant_new("(ai)", &errors));
+			return;
+		}
+		if (strcmp(method, "AboutToShow") == 0) {
+			g_dbus_method_invocation_return_value(invocation,
+				g_variant_new("(b)", FALSE));
+			return;
+		}
+		if (strcmp(method, "AboutToShowGroup") == 0) {
+			g_dbus_method_invocation_return_value(invocation,
+				g_variant_new("(@ai@ai)",
+					g_variant_new_array(G_VARIANT_TYPE_INT32, NULL, 0),
+					g_variant_new_array(G_VARIANT_TYPE_INT32, NULL, 0)));
+			return;
+		}
+	} else {
+		if (strcmp(method, "Activate") == 0
+			|| strcmp(method, "SecondaryActivate") == 0) {
+			gint32 x;
+			gint32 y;
+			g_variant_get(parameters, "(ii)", &x, &y);
+			if (client) {
+				if (method[0] == 'A')
+					client->Activated(x, y);
+				else
+					client->SecondaryActivated(x, y);
+			}
+		}
+		// ContextMenu, Scroll and the activation token have nothing to do:
+		// the host draws the menu from the dbusmenu.
+		g_dbus_method_invocation_return_value(invocation, NULL);
+		return;
+	}
+	g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR,
+		G_DBUS_ERROR_UNKNOWN_METHOD, "no method %s", method);
+}
+
+
+GVariant*
+item_property(GDBusConnection*, const gchar*, const gchar*,
+	const gchar* interface, const gchar* name, GError** error, gpointer data)
+{
+	StateRef state = *static_cast<StateRef*>(data);
+	std::lock_guard<std::mutex> guard(state->lock);
+	if (strcmp(interface, kMenuInterface) == 0) {
+		if (strcmp(name, "Version") == 0)
+			return g_variant_new_uint32(3);
+		if (strcmp(name, "TextDirection") == 0)
+			return g_variant_new_string("ltr");
+		if (strcmp(name, "Status") == 0)
+			return g_variant_new_string("normal");
+		if (strcmp(name, "IconThemePath") == 0)
+			return g_variant_new_strv(NULL, 0);
+	} else {
+		if (strcmp(name, "Category") == 0)
+			return g_variant_new_string("ApplicationStatus");
+		if (strcmp(name, "Id") == 0)
+			return g_variant_new_string(state->id.c_str());
+		if (strcmp(name, "Title") == 0)
+			return g_variant_new_string(state->title.c_str());
+		if (strcmp(name, "Status") == 0)
+			return g_variant_new_string("Active");
+		if (strcmp(name, "WindowId") == 0)
+			return g_variant_new_uint32(0);
+		if (strcmp(name, "IconPixmap") == 0)
+			return pixmaps(*state);
+		if (strcmp(name, "OverlayIconPixmap") == 0
+			|| strcmp(name, "AttentionIconPixmap") == 0)
+			return empty_pixmaps();
+		if (strcmp(name, "IconThemePath") == 0 || strcmp(name, "IconName") == 0
+			|| strcmp(name, "OverlayIconName") == 0
+			|| strcmp(name, "AttentionIconName") == 0
+			|| strcmp(name, "AttentionMovieName") == 0)
+			return g_variant_new_string("");
+		if (strcmp(name, "ToolTip") == 0) {
+			return g_variant_new("(s@a(iiay)ss)", "", empty_pixmaps(),
+				state->toolTipTitle.c_str(), state->toolTipText.c_str());
+		}
+		if (strcmp(name, "ItemIsMenu") == 0)
+			return g_variant_new_boolean(FALSE);
+		if (strcmp(name, "Menu") == 0)
+			return g_variant_new_object_path(kMenuPath);
+	}
+	g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY,
+		"no property %s", name);
+	return NULL;
+}
+
+
+const GDBusInterfaceVTable kVTable = {item_method, item_property, NULL, {0}};
+
+
+// #pragma mark - the watcher
+
+
+void
+set_registered(const StateRef& state, bool registered)
+{
+	bool was = state->registered.exchange(registered);
+	state->Answer();
+	if (was == registered)
+		return;
+	if (std::shared_ptr<StatusNotifierClient> client = state->Client())
+		client->WatcherChanged(registered);
+}
+
+
+// The watcher has a host when it says so; one that cannot say is taken at
+// its word that it registered the item.
+void
+check_host(const StateRef& state)
+{
+	g_dbus_connection_call(state->connection, kWatcherName, kWatcherPath,
+		"org.freedesktop.DBus.Properties", "Get",
+		g_variant_new("(ss)", kWatcherInterface,
+			"IsStatusNotifierHostRegistered"),
+		G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeout,
+		state->cancellable,
+		[](GObject* source, GAsyncResult* result, gpointer data) {
+			StateRef state = *static_cast<StateRef*>(data);
+			release(data);
+			GError* error = NULL;
+			GVariant* reply = g_dbus_connection_call_finish(
+				G_DBUS_CONNECTION(source), result, &error);
+			if (reply == NULL) {
+				bool cancelled = g_error_matches(error, G_IO_ERROR,
+					G_IO_ERROR_CANCELLED);
+				g_error_free(error);
+				if (!cancelled)
+					set_registered(state, true);
+				return;
+			}
+			GVariant* value;
+			g_variant_get(reply, "(v)", &value);
+			bool host = g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN)
+				? g_variant_get_boolean(value) : true;
+			g_variant_unref(value);
+			g_variant_unref(reply);
+			// Without a host the item waits for StatusNotifierHostRegistered.
+			if (host)
+				set_registered(state, true);
+			else
+				state->Answer();
+		},
+		hold(state));
+}
+
+
+void
+register_item(const StateRef& state)
+{
+	g_dbus_connection_call(state->connection, kWatcherName, kWatcherPath,
+		kWatcherInterface, "RegisterStatusNotifierItem",
+		g_variant_new("(s)", state->busName.c_str()), NULL,
+		G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeout, state->cancellable,
+		[](GObject* source, GAsyncResult* result, gpointer data) {
+			StateRef state = *static_cast<StateRef*>(data);
+			release(data);
+			GError* error = NULL;
+			GVariant* reply = g_dbus_connection_call_finish(
+				G_DBUS_CONNECTION(source), result, &error);
+			if (reply == NULL) {
+				bool cancelled = g_error_matches(error, G_IO_ERROR,
+					G_IO_ERROR_CANCELLED);
+				if (!cancelled) {
+					fprintf(stderr, "the tray's watcher refused the item: %s\n",
+						error->message);
+					set_registered(state, false);
+				}
+				g_error_free(error);
+				return;
+			}
+			g_variant_unref(reply);
+			check_host(state);
+		},
+		hold(state));
+}
+
+
+void
+watcher_appeared(GDBusConnection*, const gchar*, const gchar*, gpointer data)
+{
+	// A watcher that started later, or again, knows nothing of the item.
+	register_item(*static_cast<StateRef*>(data));
+}
+
+
+void
+watcher_vanished(GDBusConnection*, const gchar*, gpointer data)
+{
+	set_registered(*static_cast<StateRef*>(data), false);
+}
+
+
+void
+host_registered(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+	const gchar*, GVariant*, gpointer data)
+{
+	StateRef state = *static_cast<StateRef*>(data);
+	if (!state->registered)
+		register_item(state);
+}
+
+
+// #pragma mark - the item
+
+
+class Item : public StatusNotifierItem {
+public:
+						Item(StateRef state) : fState(state) {}
+						~Item() override;
+
+	bool				IsRegistered() const override
+							{ return fState->registered; }
+	void				SetIcon(int32 width, int32 height,
+							const uint32* pixels) override;
+	void				SetToolTip(const char* title, const char* text) override;
+	void				SetMenu(const std::vector<StatusNotifierEntry>& entries)
+							override;
+	std::string			BusName() const override { return fState->busName; }
+
+	status_t			Start();
+
+private:
+	void				_Flush();
+
+	StateRef			fState;
+};
+
+
+status_t
+Item::Start()
+{
+	std::string address = session_bus_address();
+	if (address.empty())
+		return B_NAME_NOT_FOUND;
+	status_t status = B_OK;
+	StateRef state = fState;
+	SessionBusThread::Default().Run([&] {
+		GError* error = NULL;
+		state->connection = g_dbus_connection_new_for_address_sync(
+			address.c_str(),
+			GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
+				| G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+			NULL, NULL, &error);
+		if (state->connection == NULL) {
+			fprintf(stderr, "no session bus for the tray: %s\n", error->message);
+			g_error_free(error);
+			status = B_NAME_NOT_FOUND;
+			return;
+		}
+		g_dbus_connection_set_exit_on_close(state->connection, FALSE);
+		state->cancellable = g_cancellable_new();
+		GDBusNodeInfo* info = introspection();
+		state->itemObject = g_dbus_connection_register_object(
+			state->connection, kItemPath,
+			g_dbus_node_info_lookup_interface(info, kItemInterface), &kVTable,
+			hold(state), release, &error);
+		if (state->itemObject != 0) {
+			state->menuObject = g_dbus_connection_register_object(
+				state->connection, kMenuPath,
+				g_dbus_node_info_lookup_interface(info, kMenuInterface),
+				&kVTable, hold(state), release, &error);
+		}
+		if (state->menuObject == 0) {
+			fprintf(stderr, "the tray item cannot be exported: %s\n",
+				error->message);
+			g_error_free(error);
+			status = B_ERROR;
+			return;
+		}
+		GVariant* reply = g_dbus_connection_call_sync(state->connection,
+			"org.freedesktop.DBus", "/org/freedesktop/DBus",
+			"org.freedesktop.DBus", "RequestName",
+			g_variant_new("(su)", state->busName.c_str(), 4u),
+			G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, kCallTimeout, NULL,
+			&error);
+		if (reply == NULL) {
+			fprintf(stderr, "the tray item's bus name is refused: %s\n",
+				error->message);
+			g_error_free(error);
+			status = B_ERROR;
+			return;
+		}
+		guint32 owner = 0;
+		g_variant_get(reply, "(u)", &owner);
+		g_variant_unref(reply);
+		// 1: the primary owner; anything else means another has the name.
+		if (owner != 1) {
+			status = B_NAME_IN_USE;
+			return;
+		}
+		state->hostSignal = g_dbus_connection_signal_subscribe(
+			state->connection, kWatcherName, kWatcherInterface,
+			"StatusNotifierHostRegistered", kWatcherPath, NULL,
+			G_DBUS_SIGNAL_FLAGS_NONE, host_registered, hold(state), release);
+		state->watch = g_bus_watch_name_on_connection(state->connection,
+			kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE, watcher_appeared,
+			watcher_vanished, hold(state), release);
+	});
+	if (status != B_OK)
+		return status;
+	std::unique_lock<std::mutex> guard(state->lock);
+	state->answered.wait_for(guard, kFirstAnswer,
+		[&] { return state->hasAnswer; });
+	return B_OK;
+}
+
+
+Item::~Item()
+{
+	{
+		std::lock_guard<std::mutex> guard(fState->lock);
+		fState->client.reset();
+	}
+	StateRef state = fState;
+	SessionBusThread::Default().Run([state] {
+		if (state->cancellable != NULL) {
+			g_cancellable_cancel(state->cancellable);
+			g_object_unref(state->cancellable);
+			state->cancellable = NULL;
+		}
+		if (state->watch != 0)
+			g_bus_unwatch_name(state->watch);
+		if (state->connection == NULL)
+			return;
+		if (state->hostSignal != 0)
+			g_dbus_connection_signal_unsubscribe(state->connection,
+				state->hostSignal);
+		if (state->itemObject != 0)
+			g_dbus_connection_unregister_object(state->connection,
+				state->itemObject);
+		if (state->menuObject != 0)
+			g_dbus_connection_unregister_object(state->connection,
+				state->menuObject);
+		// Closing the connection drops the bus name: the watcher removes
+		// the icon at once.
+		g_dbus_connection_close_sync(state->connection, NULL, NULL);
+		g_object_unref(state->connection);
+		state->connection = NULL;
+	});
+}
+
+
+void
+Item::SetIcon(int32 width, int32 height, const uint32* pixels)
+{
+	std::vector<uint8> bytes(size_t(width) * height * 4);
+	for (size_t i = 0; i < size_t(width) * height; i++) {
+		uint32 value = pixels[i];
+		bytes[i * 4] = value >> 24;
+		bytes[i * 4 + 1] = value >> 16;
+		bytes[i * 4 + 2] = value >> 8;
+		bytes[i * 4 + 3] = value;
+	}
+	{
+		std::lock_guard<std::mutex> guard(fState->lock);
+		if (fState->iconWidth == width && fState->iconHeight == height
+			&& fState->iconBytes == bytes)
+			return;
+		fState->iconWidth = width;
+		fState->iconHeight = height;
+		fState->iconBytes.swap(bytes);
+		if (fState->iconPending)
+			return;
+		fState->iconPending = true;
+	}
+	_Flush();
+}
+
+
+void
+Item::SetToolTip(const char* title, const char* text)
+{
+	{
+		std::lock_guard<std::mutex> guard(fState->lock);
+		std::string newTitle(title != NULL ? title : "");
+		std::string newText(text != NULL ? text : "");
+		if (newTitle == fState->toolTipTitle && newText == fState->toolTipText)
+			return;
+		fState->toolTipTitle = newTitle;
+		fState->toolTipText = newText;
+		if (fState->toolTipPending)
+			return;
+		fState->toolTipPending = true;
+	}
+	_Flush();
+}
+
+
+void
+Item::SetMenu(const std::vector<StatusNotifierEntry>& entries)
+{
+	{
+		std::lock_guard<std::mutex> guard(fState->lock);
+		bool same = entries.size() == fState->entries.size();
+		for (size_t i = 0; same && i < entries.size(); i++) {
+			const StatusNotifierEntry& a = entries[i];
+			const StatusNotifierEntry& b = fState->entries[i];
+			same = a.label == b.label && a.enabled == b.enabled
+				&& a.separator == b.separator && a.toggleType == b.toggleType
+				&& a.marked == b.marked;
+		}
+		if (same)
+			return;
+		fState->entries = entries;
+		fState->revision++;
+		if (fState->menuPending)
+			return;
+		fState->menuPending = true;
+	}
+	_Flush();
+}
+
+
+// Changes made in one turn reach the host as one signal each.
+void
+Item::_Flush()
+{
+	StateRef state = fState;
+	SessionBusThread::Default().Post([state] {
+		bool icon;
+		bool toolTip;
+		bool menu;
+		uint32 revision;
+		{
+			std::lock_guard<std::mutex> guard(state->lock);
+			icon = state->iconPending;
+			toolTip = state->toolTipPending;
+			menu = state->menuPending;
+			revision = state->revision;
+			state->iconPending = state->toolTipPending = false;
+			state->menuPending = false;
+		}
+		if (icon)
+			emit(*state, kItemPath, kItemInterface, "NewIcon", NULL);
+		if (toolTip)
+			emit(*state, kItemPath, kItemInterface, "NewToolTip", NULL);
+		if (menu) {
+			emit(*state, kMenuPath, kMenuInterface, "LayoutUpdated",
+				g_variant_new("(ui)", revision, 0));
+		}
+	});
+}
+
+}	// namespace
+
+
+status_t
+StatusNotifierItem::Create(const char* id, const char* title,
+	const std::vector<StatusNotifierEntry>& menu,
+	std::shared_ptr<StatusNotifierClient> client, StatusNotifierItem** _item)
+{
+	if (id == NULL || _item == NULL)
+		return B_BAD_VALUE;
+	auto state = std::make_shared<ItemState>();
+	state->client = client;
+	state->id = id;
+	state->title = title != NULL ? title : id;
+	state->toolTipTitle = state->title;
+	state->entries = menu;
+	state->busName = "org.kde.StatusNotifierItem-" + std::to_string(getpid())
+		+ "-" + std::to_string(++sItemCount);
+	Item* item = new Item(state);
+	status_t status = item->Start();
+	if (status != B_OK) {
+		delete item;
+		return status;
+	}
+	*_item = item;
+	return B_OK;
+}
+
+}	// namespace BPrivate
