@@ -61,15 +61,17 @@ BM_OpenMenu(benchmark::State& state)
 	target->Quit();
 }
 
-}	// namespace
+} // namespace
 
 BENCHMARK(BM_OpenMenu)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 int
 main(int argc, char** argv)
 {
-	setenv("TL_DISPLAY", getenv("TL_BENCH_DISPLAY") != NULL
-		? getenv("TL_BENCH_DISPLAY") : "offscreen", 1);
+	setenv("TL_DISPLAY",
+		getenv("TL_BENCH_DISPLAY") != NULL ? getenv("TL_BENCH_DISPLAY")
+										   : "offscreen",
+		1);
 	benchmark::Initialize(&argc, argv);
 	benchmark::RunSpecifiedBenchmarks();
 	benchmark::Shutdown();

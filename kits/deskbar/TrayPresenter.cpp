@@ -51,15 +51,13 @@ class Presenter;
 // route it tells the presenter what the view drew.
 class TrayWindow : public BWindow {
 public:
-						TrayWindow(Presenter* owner, BRect frame,
-							const char* name, window_look look,
-							window_feel feel, uint32 flags);
+	TrayWindow(Presenter* owner, BRect frame, const char* name,
+		window_look look, window_feel feel, uint32 flags);
 
-	void				DispatchMessage(BMessage* message,
-							BHandler* target) override;
+	void DispatchMessage(BMessage* message, BHandler* target) override;
 
 private:
-	Presenter*			fOwner;
+	Presenter* fOwner;
 };
 
 
@@ -67,56 +65,59 @@ private:
 // display's threads, which learn of trays, never wait for windows.
 class Router : public BLooper {
 public:
-	explicit			Router(Presenter* owner)
-							: BLooper("tray router"), fOwner(owner) {}
+	explicit Router(Presenter* owner) :
+		BLooper("tray router"),
+		fOwner(owner)
+	{
+	}
 
-	void				MessageReceived(BMessage* message) override;
+	void MessageReceived(BMessage* message) override;
 
 private:
-	Presenter*			fOwner;
+	Presenter* fOwner;
 };
 
 
 class Presenter : public TrayPresenter, public MenuPresenter {
 public:
-						Presenter(BView* view, const char* name);
-						~Presenter() override;
+	Presenter(BView* view, const char* name);
+	~Presenter() override;
 
-	status_t			Start();
+	status_t Start();
 
-	const char*			Route() const override;
-	BWindow*			Window() const override;
+	const char* Route() const override;
+	BWindow* Window() const override;
 
-	bool				ShowMenu(BPopUpMenu* menu, BPoint where) override;
-	BRect				PlaceMenu(BPopUpMenu* menu, BRect frame) override;
-	void				MenuChanged(BPopUpMenu* menu) override;
-	void				MenuDeleted(BPopUpMenu* menu) override;
+	bool ShowMenu(BPopUpMenu* menu, BPoint where) override;
+	BRect PlaceMenu(BPopUpMenu* menu, BRect frame) override;
+	void MenuChanged(BPopUpMenu* menu) override;
+	void MenuDeleted(BPopUpMenu* menu) override;
 
 	// From the tray window's thread after it drew.
-	void				Drawn(TrayWindow* window);
+	void Drawn(TrayWindow* window);
 	// From the router's thread.
-	void				UpdateRoute();
+	void UpdateRoute();
 	// From any thread.
-	void				RouteMayHaveChanged();
-	void				HostClicked(int32 x, int32 y, uint32 buttons);
-	void				MenuEntryChosen(int32 index);
+	void RouteMayHaveChanged();
+	void HostClicked(int32 x, int32 y, uint32 buttons);
+	void MenuEntryChosen(int32 index);
 
 private:
-	const char*			_ChooseRoute() const;
-	TrayWindow*			_MakeWindow(const char* route);
+	const char* _ChooseRoute() const;
+	TrayWindow* _MakeWindow(const char* route);
 
-	BView*				fView;
-	std::string			fName;
-	Router*				fRouter;
+	BView* fView;
+	std::string fName;
+	Router* fRouter;
 	// Set once, before anything can tell of a tray.
-	BMessenger			fRouterMessenger;
+	BMessenger fRouterMessenger;
 	std::unique_ptr<StatusNotifierItem> fStatusNotifier;
 
-	mutable std::mutex	fLock;
-	TrayWindow*			fWindow;
-	const char*			fRoute;
-	BPopUpMenu*			fMenu;
-	std::vector<uint32>	fIcon;
+	mutable std::mutex fLock;
+	TrayWindow* fWindow;
+	const char* fRoute;
+	BPopUpMenu* fMenu;
+	std::vector<uint32> fIcon;
 };
 
 
@@ -124,27 +125,35 @@ private:
 // and let go of before the presenter goes.
 class NotifierClient : public StatusNotifierClient {
 public:
-	explicit			NotifierClient(Presenter* owner) : fOwner(owner) {}
+	explicit NotifierClient(Presenter* owner) :
+		fOwner(owner)
+	{
+	}
 
-	void				WatcherChanged(bool) override
-							{ fOwner->RouteMayHaveChanged(); }
-	void				Activated(int32 x, int32 y) override
-							{ fOwner->HostClicked(x, y, B_PRIMARY_MOUSE_BUTTON); }
-	void				SecondaryActivated(int32 x, int32 y) override
-							{ fOwner->HostClicked(x, y, B_TERTIARY_MOUSE_BUTTON); }
-	void				MenuEntryChosen(int32 index) override
-							{ fOwner->MenuEntryChosen(index); }
+	void WatcherChanged(bool) override { fOwner->RouteMayHaveChanged(); }
+	void Activated(int32 x, int32 y) override
+	{
+		fOwner->HostClicked(x, y, B_PRIMARY_MOUSE_BUTTON);
+	}
+	void SecondaryActivated(int32 x, int32 y) override
+	{
+		fOwner->HostClicked(x, y, B_TERTIARY_MOUSE_BUTTON);
+	}
+	void MenuEntryChosen(int32 index) override
+	{
+		fOwner->MenuEntryChosen(index);
+	}
 
 private:
-	Presenter*			fOwner;
+	Presenter* fOwner;
 };
 
 
 // The presenters alive, for the display's news of its system tray.
 struct PresenterList {
-	std::mutex			lock;
+	std::mutex lock;
 	std::set<Presenter*> presenters;
-	bool				listening = false;
+	bool listening = false;
 };
 
 
@@ -207,8 +216,7 @@ notifier_entries(BPopUpMenu* menu)
 
 
 TrayWindow::TrayWindow(Presenter* owner, BRect frame, const char* name,
-	window_look look, window_feel feel, uint32 flags)
-	:
+	window_look look, window_feel feel, uint32 flags) :
 	BWindow(frame, name, look, feel, flags),
 	fOwner(owner)
 {
@@ -275,8 +283,7 @@ Router::MessageReceived(BMessage* message)
 // #pragma mark - Presenter
 
 
-Presenter::Presenter(BView* view, const char* name)
-	:
+Presenter::Presenter(BView* view, const char* name) :
 	fView(view),
 	fName(name),
 	fRouter(NULL),
@@ -308,8 +315,8 @@ Presenter::Start()
 			std::lock_guard<std::mutex> guard(fLock);
 			fStatusNotifier.reset(item);
 		} else if (status != B_NAME_NOT_FOUND)
-			fprintf(stderr, "%s: no status notifier item (%s)\n",
-				fName.c_str(), strerror_status(status));
+			fprintf(stderr, "%s: no status notifier item (%s)\n", fName.c_str(),
+				strerror_status(status));
 	}
 
 	const char* route = _ChooseRoute();
@@ -588,7 +595,7 @@ Presenter::MenuDeleted(BPopUpMenu* menu)
 		fStatusNotifier->SetMenu(std::vector<StatusNotifierEntry>());
 }
 
-}	// namespace
+} // namespace
 
 
 TrayPresenter::~TrayPresenter()
@@ -597,8 +604,7 @@ TrayPresenter::~TrayPresenter()
 
 
 status_t
-TrayPresenter::Create(BView* view, const char* name,
-	TrayPresenter** _presenter)
+TrayPresenter::Create(BView* view, const char* name, TrayPresenter** _presenter)
 {
 	if (view == NULL || name == NULL || _presenter == NULL)
 		return B_BAD_VALUE;
@@ -616,4 +622,4 @@ TrayPresenter::Create(BView* view, const char* name,
 	return B_OK;
 }
 
-}	// namespace BPrivate
+} // namespace BPrivate

@@ -18,9 +18,9 @@ namespace BPrivate {
 namespace {
 
 struct MenuRecord {
-	thread_id		builder = -1;
-	uint64			serial = 0;
-	MenuPresenter*	presenter = NULL;
+	thread_id builder = -1;
+	uint64 serial = 0;
+	MenuPresenter* presenter = NULL;
 };
 
 // The pop-up menus alive, who shows them, and the one open now. One lock
@@ -30,11 +30,11 @@ struct MenuRegistry {
 	std::recursive_mutex lock;
 	std::map<BPopUpMenu*, MenuRecord> menus;
 	std::map<BWindow*, MenuPresenter*> windows;
-	uint64			serial = 0;
-	BPopUpMenu*		open = NULL;
-	BMessenger		openWindow;
+	uint64 serial = 0;
+	BPopUpMenu* open = NULL;
+	BMessenger openWindow;
 	// The open menu is shown by its presenter, not in a window of ours.
-	bool			openPresented = false;
+	bool openPresented = false;
 };
 
 
@@ -47,7 +47,7 @@ registry()
 	return *sRegistry;
 }
 
-}	// namespace
+} // namespace
 
 
 void
@@ -359,4 +359,4 @@ MenuPrivate::CloseOpen()
 	return B_OK;
 }
 
-}	// namespace BPrivate
+} // namespace BPrivate

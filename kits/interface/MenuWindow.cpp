@@ -17,13 +17,12 @@ namespace {
 // How far the pointer moves before a press is a drag.
 const float kDragDistance = 3;
 
-}	// namespace
+} // namespace
 
 
 MenuWindow::MenuWindow(BPopUpMenu* menu, BRect frame, bool deliversMessage,
 	bool openAnyway, const BRect* clickToOpen, bool async,
-	std::shared_ptr<MenuResult> result)
-	:
+	std::shared_ptr<MenuResult> result) :
 	BWindow(frame, menu->Name() != NULL ? menu->Name() : "",
 		window_look(kMenuWindowLook), B_FLOATING_ALL_WINDOW_FEEL,
 		B_NOT_MOVABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE
@@ -67,15 +66,13 @@ MenuWindow::DispatchMessage(BMessage* message, BHandler* target)
 			if (message->FindPoint("where", &where) == B_OK)
 				_MouseUp(where);
 			return;
-		case B_KEY_DOWN:
-		{
+		case B_KEY_DOWN: {
 			const char* bytes = NULL;
 			if (message->FindString("bytes", &bytes) == B_OK && bytes != NULL)
 				_KeyDown(bytes);
 			return;
 		}
-		case kChooseLabel:
-		{
+		case kChooseLabel: {
 			const char* label = NULL;
 			// A request without a label chooses nothing.
 			(void)message->FindString("label", &label);
@@ -96,8 +93,7 @@ MenuWindow::DispatchMessage(BMessage* message, BHandler* target)
 				_Close(index);
 			return;
 		}
-		case kCloseMenu:
-		{
+		case kCloseMenu: {
 			BMessage reply(B_REPLY);
 			// A fresh reply takes any field; a sender that stopped waiting
 			// needs no answer.
@@ -224,4 +220,4 @@ MenuWindow::_Close(int32 index)
 	Quit();
 }
 
-}	// namespace BPrivate
+} // namespace BPrivate

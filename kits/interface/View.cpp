@@ -15,16 +15,14 @@
 
 #include "interface/WindowData.h"
 
-BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
-	:
+BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags) :
 	BHandler(name)
 {
 	_InitData(frame, name, resizingMode, flags);
 }
 
 
-BView::BView(BMessage* archive)
-	:
+BView::BView(BMessage* archive) :
 	BHandler(archive)
 {
 	BRect frame(0, 0, 0, 0);
@@ -39,8 +37,9 @@ BView::BView(BMessage* archive)
 	_InitData(frame, Name(), resizingMode, flags);
 	const void* color;
 	ssize_t size;
-	if (archive != NULL && archive->FindData("_color", B_RGB_COLOR_TYPE,
-			&color, &size) == B_OK && size == sizeof(rgb_color))
+	if (archive != NULL
+		&& archive->FindData("_color", B_RGB_COLOR_TYPE, &color, &size) == B_OK
+		&& size == sizeof(rgb_color))
 		memcpy(&fViewColor, color, sizeof(rgb_color));
 }
 
@@ -148,19 +147,59 @@ BView::Archive(BMessage* archive, bool deep) const
 // #pragma mark - hooks
 
 
-void BView::AttachedToWindow() {}
-void BView::AllAttached() {}
-void BView::DetachedFromWindow() {}
-void BView::AllDetached() {}
-void BView::Draw(BRect /*updateRect*/) {}
-void BView::MouseDown(BPoint /*where*/) {}
-void BView::MouseUp(BPoint /*where*/) {}
-void BView::MouseMoved(BPoint /*where*/, uint32 /*transit*/, const BMessage* /*drag*/) {}
-void BView::KeyUp(const char* /*bytes*/, int32 /*numBytes*/) {}
-void BView::Pulse() {}
-void BView::FrameMoved(BPoint /*newPosition*/) {}
-void BView::FrameResized(float /*newWidth*/, float /*newHeight*/) {}
-void BView::WindowActivated(bool /*active*/) {}
+void
+BView::AttachedToWindow()
+{
+}
+void
+BView::AllAttached()
+{
+}
+void
+BView::DetachedFromWindow()
+{
+}
+void
+BView::AllDetached()
+{
+}
+void
+BView::Draw(BRect /*updateRect*/)
+{
+}
+void
+BView::MouseDown(BPoint /*where*/)
+{
+}
+void
+BView::MouseUp(BPoint /*where*/)
+{
+}
+void
+BView::MouseMoved(BPoint /*where*/, uint32 /*transit*/,
+	const BMessage* /*drag*/)
+{
+}
+void
+BView::KeyUp(const char* /*bytes*/, int32 /*numBytes*/)
+{
+}
+void
+BView::Pulse()
+{
+}
+void
+BView::FrameMoved(BPoint /*newPosition*/)
+{
+}
+void
+BView::FrameResized(float /*newWidth*/, float /*newHeight*/)
+{
+}
+void
+BView::WindowActivated(bool /*active*/)
+{
+}
 
 
 void

@@ -19,29 +19,31 @@ namespace BPrivate {
 // What a window keeps besides its public state: its picture, the parts of
 // it waiting to be drawn and to be shown, and its presence on the display.
 struct WindowData {
-	PixelBuffer			buffer;
-	IntRect				invalid;
-	IntRect				toPresent;
-	IntRect				updateClip;
-	bool				inUpdate = false;
-	bool				updatePosted = false;
+	PixelBuffer buffer;
+	IntRect invalid;
+	IntRect toPresent;
+	IntRect updateClip;
+	bool inUpdate = false;
+	bool updatePosted = false;
 	std::unique_ptr<HostWindow> host;
 	std::shared_ptr<WindowClient> client;
 
-	std::thread			pulseThread;
-	std::mutex			pulseLock;
+	std::thread pulseThread;
+	std::mutex pulseLock;
 	std::condition_variable pulseCondition;
-	bool				pulseStop = false;
+	bool pulseStop = false;
 
 	// The pointer as the mouse message being handled reports it, until a
 	// hook's GetMouse() has taken it (a press handled late must not learn
 	// of its own release).
-	bool				messagePointer = false;
-	BPoint				messageWhere;
-	uint32				messageButtons = 0;
+	bool messagePointer = false;
+	BPoint messageWhere;
+	uint32 messageButtons = 0;
 
-	void				GetPointer(BPoint* where, uint32* buttons)
-							{ client->GetPointer(where, buttons); }
+	void GetPointer(BPoint* where, uint32* buttons)
+	{
+		client->GetPointer(where, buttons);
+	}
 };
 
 // The pixels a rectangle in window coordinates covers: the nearest whole
@@ -61,6 +63,6 @@ enum {
 	kMsgToolTipChanged = '_TTC'
 };
 
-}	// namespace BPrivate
+} // namespace BPrivate
 
 #endif

@@ -37,7 +37,10 @@ using BPrivate::WindowPrivate;
 // Records the commands it receives.
 class Target : public BLooper {
 public:
-	Target() : BLooper("target") {}
+	Target() :
+		BLooper("target")
+	{
+	}
 
 	void MessageReceived(BMessage* message) override
 	{
@@ -212,12 +215,12 @@ TEST_F(PopUpMenuTest, DrawsTheItemsInTheGreyLook)
 	BRect separator = fMenu->ItemAt(1)->Frame();
 	BRect second = fMenu->ItemAt(2)->Frame();
 	// The background, the separator's shadow line, the selected item.
-	EXPECT_EQ(0xd8d8d8u, WindowPrivate::PixelAt(window, first.right - 2,
-		first.top + 2));
+	EXPECT_EQ(0xd8d8d8u,
+		WindowPrivate::PixelAt(window, first.right - 2, first.top + 2));
 	int32 line = int32((separator.top + separator.bottom) / 2);
 	EXPECT_LT(WindowPrivate::PixelAt(window, 5, line) & 0xff, 0xd8u);
-	EXPECT_EQ(0x7378b8u, WindowPrivate::PixelAt(window, second.right - 2,
-		second.top + 1));
+	EXPECT_EQ(0x7378b8u,
+		WindowPrivate::PixelAt(window, second.right - 2, second.top + 1));
 	// A label is drawn: some pixel in the first item is dark.
 	bool dark = false;
 	for (int32 x = int32(first.left); x < first.right && !dark; x++) {
@@ -231,11 +234,18 @@ TEST_F(PopUpMenuTest, DrawsTheItemsInTheGreyLook)
 TEST_F(PopUpMenuTest, ThePointerChoosesAsTheUserMeansIt)
 {
 	Watchdog watchdog(60);
-	enum Step { kMove, kDown, kUp, kDownOutside, kUpOutside, kWait };
+	enum Step {
+		kMove,
+		kDown,
+		kUp,
+		kDownOutside,
+		kUpOutside,
+		kWait
+	};
 	struct Case {
 		const char* name;
-		std::vector<std::pair<Step, int32>> steps;	// item index for the point
-		int32 chosen;	// -1: closed with nothing, -2: still open
+		std::vector<std::pair<Step, int32>> steps; // item index for the point
+		int32 chosen; // -1: closed with nothing, -2: still open
 	} cases[] = {
 		// A quick click leaves the menu open; the next click chooses.
 		{"click then click", {{kUp, 0}, {kDown, 2}, {kUp, 2}}, 2},
@@ -244,8 +254,8 @@ TEST_F(PopUpMenuTest, ThePointerChoosesAsTheUserMeansIt)
 		{"drag and release", {{kMove, 0}, {kMove, 4}, {kUp, 4}}, 4},
 		// However late a click's release comes, it chooses nothing.
 		{"late release without a drag", {{kWait, 0}, {kUp, 2}}, -2},
-		{"drag released outside", {{kMove, 0}, {kMove, 4},
-			{kUpOutside, 0}}, -1},
+		{"drag released outside", {{kMove, 0}, {kMove, 4}, {kUpOutside, 0}},
+			-1},
 		{"press outside", {{kDownOutside, 0}}, -1},
 		{"separator and disabled do nothing",
 			{{kUp, 0}, {kDown, 1}, {kUp, 1}, {kDown, 3}, {kUp, 3}}, -2},
@@ -256,9 +266,15 @@ TEST_F(PopUpMenuTest, ThePointerChoosesAsTheUserMeansIt)
 		for (auto& step : c.steps) {
 			BPoint where = Middle(step.second);
 			switch (step.first) {
-				case kMove: Mouse(B_MOUSE_MOVED, where, 2); break;
-				case kDown: Mouse(B_MOUSE_DOWN, where, 1); break;
-				case kUp: Mouse(B_MOUSE_UP, where, 0); break;
+				case kMove:
+					Mouse(B_MOUSE_MOVED, where, 2);
+					break;
+				case kDown:
+					Mouse(B_MOUSE_DOWN, where, 1);
+					break;
+				case kUp:
+					Mouse(B_MOUSE_UP, where, 0);
+					break;
 				case kDownOutside:
 					Mouse(B_MOUSE_DOWN, BPoint(-20, -20), 1);
 					break;
@@ -384,11 +400,11 @@ TEST_F(PopUpMenuTest, APresenterGetsTheMenuBuiltOnItsThreadAndItsChanges)
 
 	// Another thread's menus are not this presenter's.
 	std::thread([&] {
-		EXPECT_EQ(nullptr, MenuPrivate::TakeBuiltMenu(find_thread(NULL),
-			&presenter));
+		EXPECT_EQ(nullptr,
+			MenuPrivate::TakeBuiltMenu(find_thread(NULL), &presenter));
 	}).join();
-	EXPECT_EQ(newest, MenuPrivate::TakeBuiltMenu(find_thread(NULL),
-		&presenter));
+	EXPECT_EQ(newest,
+		MenuPrivate::TakeBuiltMenu(find_thread(NULL), &presenter));
 	ASSERT_EQ(3u, presenter.fEntries.size());
 	EXPECT_EQ("One", presenter.fEntries[0].label);
 	EXPECT_TRUE(presenter.fEntries[1].separator);
@@ -426,4 +442,4 @@ TEST_F(PopUpMenuTest, APresenterGetsTheMenuBuiltOnItsThreadAndItsChanges)
 	delete older;
 }
 
-}	// namespace
+} // namespace

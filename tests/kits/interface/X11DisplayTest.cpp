@@ -265,8 +265,8 @@ TEST_F(X11DisplayTest, KeysModifiersAndButtonsArriveInThePlatformsCodes)
 // first GetMouse() learns the press's buttons, later ones the release.
 class LatePressView : public BView {
 public:
-	LatePressView(BRect frame)
-		: BView(frame, "late", B_FOLLOW_ALL_SIDES, 0)
+	LatePressView(BRect frame) :
+		BView(frame, "late", B_FOLLOW_ALL_SIDES, 0)
 	{
 	}
 
