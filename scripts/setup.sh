@@ -14,6 +14,8 @@ packages=(
 	fonts-dejavu-core libpng-dev
 	# a display, a tray and input for the window tests, screenshots
 	xvfb xdotool trayer imagemagick x11-utils
+	# desktop-file-validate for the Deskbar host's autostart entry
+	desktop-file-utils
 	# a StatusNotifierItem host (and XEmbed tray) for the tray tests
 	xfce4-panel xfconf
 	# a window manager and the clipboard from outside for the settings

@@ -1,6 +1,7 @@
 #include "app/LooperPort.h"
 
 #include <map>
+#include <vector>
 
 #include <Message.h>
 
@@ -80,6 +81,17 @@ LooperPort::ForLooper(const BLooper* looper)
 			return entry.second;
 	}
 	return nullptr;
+}
+
+
+std::vector<std::shared_ptr<LooperPort>>
+LooperPort::All()
+{
+	std::lock_guard<std::mutex> guard(port_list().lock);
+	std::vector<std::shared_ptr<LooperPort>> all;
+	for (const auto& entry : port_list().ports)
+		all.push_back(entry.second);
+	return all;
 }
 
 

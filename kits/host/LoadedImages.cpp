@@ -51,3 +51,22 @@ find_loaded_symbol(const char* name, int32* image)
 		*image = search.image;
 	return search.symbol;
 }
+
+
+void*
+host_load_add_on(const char* path, std::string* error)
+{
+	void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+	if (handle == nullptr && error != nullptr) {
+		const char* message = dlerror();
+		*error = message != nullptr ? message : "cannot be loaded";
+	}
+	return handle;
+}
+
+
+void*
+host_add_on_symbol(void* addOn, const char* name)
+{
+	return addOn != nullptr ? dlsym(addOn, name) : nullptr;
+}

@@ -1,4 +1,5 @@
 #include "host/SecretService.h"
+#include "host/SessionBus.h"
 
 #include <string.h>
 

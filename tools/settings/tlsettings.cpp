@@ -29,6 +29,7 @@
 #include "Settings.h"
 #include "SettingsFile.h"
 #include "SettingsKeys.h"
+#include "host/GLibThreadSanitizer.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "CDDBLooper.h"
 
 #include <Alert.h>
+#include <Deskbar.h>
 #include <Directory.h>
 #include <List.h>
 #include <Message.h>
@@ -9,10 +10,12 @@
 #include <OS.h>
 #include <Path.h>
 
+#include "CddbTimeout.h"
 #include "ConfigWindow.h"
 #include "ConsoleWindow.h"
 #include "LookupFolders.h"
 #include "MessageCodes.h"
+#include "ProgramIdentity.h"
 #include "Settings.h"
 #include "SettingsDefaults.h"
 #include "SettingsKeys.h"
@@ -26,17 +29,20 @@ namespace {
 const bigtime_t kNewFileDelay = 100000;
 
 const char* const kAboutText = "Tracklore V2.0beta\n"
-							   "Written by the Tracklore developers.\n"
-							   "Write to tracklore@example.org";
+	"Written by the Tracklore developers.";
 
-} // namespace
+}	// namespace
 
 
-CDDBLooper::CDDBLooper() :
+CDDBLooper::CDDBLooper()
+	:
 	BLooper("Tracklore", B_NORMAL_PRIORITY, B_LOOPER_PORT_DEFAULT_CAPACITY),
 	fConfigWindow(NULL),
 	fConsoleWindow(NULL)
 {
+	// A looper of an earlier item, cut short when it ended, is gone.
+	cut_short_lookups(false);
+
 	BRect frame = stored_frame(kConsoleFrameKey, kDefaultConsoleFrame);
 
 	// Hide and Show nest: the pair starts the window's thread and leaves the
@@ -77,7 +83,8 @@ CDDBLooper::MessageReceived(BMessage* message)
 			(void)stop_watching(this, NULL);
 			break;
 
-		case B_NODE_MONITOR: {
+		case B_NODE_MONITOR:
+		{
 			int32 opcode;
 			if (message->FindInt32("opcode", &opcode) != B_OK
 				|| opcode != B_ENTRY_CREATED) {
@@ -109,8 +116,8 @@ CDDBLooper::MessageReceived(BMessage* message)
 				break;
 			}
 			// Built here, on the looper's thread: its pages read the store.
-			fConfigWindow = new ConfigWindow(
-				stored_frame(kConfigFrameKey, kDefaultConfigFrame));
+			fConfigWindow = new ConfigWindow(stored_frame(kConfigFrameKey,
+				kDefaultConfigFrame));
 			fConfigWindow->Show();
 			break;
 
@@ -132,12 +139,24 @@ CDDBLooper::MessageReceived(BMessage* message)
 			}
 			break;
 
-		case B_ABOUT_REQUESTED: {
+		case B_ABOUT_REQUESTED:
+		{
 			// Runs and closes on its own; the looper goes on at once.
-			BAlert* alert = new BAlert("About Tracklore", kAboutText, "OK",
-				NULL, NULL, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+			BAlert* alert = new BAlert("About Tracklore", kAboutText, "OK", NULL,
+				NULL, B_WIDTH_AS_USUAL, B_INFO_ALERT);
 			// An alert that cannot run shows nothing, and the looper goes on.
 			(void)alert->Go(NULL);
+			break;
+		}
+
+		case kQuitTracklore:
+		{
+			// The host answers at once and ends the item on a thread of its
+			// own; the view's end then asks this looper to quit.
+			BDeskbar deskbar;
+			// A host that cannot remove the item keeps it, and the looper goes
+			// on.
+			(void)deskbar.RemoveItem(kDeskbarItemName);
 			break;
 		}
 
@@ -145,6 +164,13 @@ CDDBLooper::MessageReceived(BMessage* message)
 			BLooper::MessageReceived(message);
 			break;
 	}
+}
+
+
+void
+CDDBLooper::CutShortLookup()
+{
+	cut_short_lookups(true);
 }
 
 

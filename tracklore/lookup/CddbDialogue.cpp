@@ -10,11 +10,14 @@
 #include <Entry.h>
 #include <Errors.h>
 #include <File.h>
+#include <String.h>
 
 #include "CddbAnswer.h"
 #include "CddbCommands.h"
 #include "ConsoleWindow.h"
+#include "DiscNotice.h"
 #include "DiscRecord.h"
+#include "LookupFolders.h"
 
 
 namespace {
@@ -25,23 +28,45 @@ const int32 kLookupFailed = -1;
 
 // What the console shows on the way through a match of either kind.
 struct match_lines {
-	const char* found;
+	const char*	found;
 	// The answer names no record to read.
-	const char* unnamed;
-	const char* creating;
+	const char*	unnamed;
+	const char*	creating;
 	// A read to which the server sends nothing says so.
-	bool reportsSilence;
+	bool		reportsSilence;
 };
 
-const match_lines kExactMatchLines = {"Found CD in database.\n",
-	"CDDB server named no category for the CD!\n", "Creating CDDB file.\n",
-	true};
+const match_lines kExactMatchLines = {
+	"Found CD in database.\n",
+	"CDDB server named no category for the CD!\n",
+	"Creating CDDB file.\n",
+	true
+};
 
-const match_lines kFirstMatchLines =
-	{"Found multiple matches - Getting first one.\n",
-		"CDDB server listed no match!\n", "Creating CDDB file!\n", false};
+const match_lines kFirstMatchLines = {
+	"Found multiple matches - Getting first one.\n",
+	"CDDB server listed no match!\n",
+	"Creating CDDB file!\n",
+	false
+};
 
-} // namespace
+
+// The disc's title: the first line of its record file.
+BString
+disc_title(uint32 discId)
+{
+	char text[kLineSize];
+	BFile file(record_file(discId).Path(), B_READ_ONLY);
+	ssize_t length = file.InitCheck() == B_OK
+		? file.Read(text, sizeof(text) - 1) : -1;
+	if (length <= 0)
+		return BString();
+	text[length] = '\0';
+	text[strcspn(text, "\n")] = '\0';
+	return BString(text);
+}
+
+}	// namespace
 
 
 void
@@ -73,11 +98,16 @@ CDDBLooper::ProcessCDDAFile(entry_ref* ref)
 	toc.player_key = B_LENDIAN_TO_HOST_INT32(toc.player_key);
 
 	if (GetCddbData(&toc) != 0) {
+		// The line before this one says what went wrong.
+		BString reason = Console()->LastLine();
 		Console()->Print("Couldn't get CDDB data!\n");
+		notify_lookup_failed(reason.String());
 		return;
 	}
-	if (RenameCdfsFiles(&toc) != 0)
+	if (RenameCdfsFiles(&toc) != 0) {
+		notify_lookup_failed(Console()->LastLine().String());
 		return;
+	}
 
 	// A to-do file left in place is looked up again at the next scan: the
 	// user should hear why.
@@ -89,6 +119,8 @@ CDDBLooper::ProcessCDDAFile(entry_ref* ref)
 		Console()->Print("Couldn't remove CDDA file '%s': %s\n", name,
 			strerror_status(status));
 	}
+	// The disc is named whether or not its to-do file could go.
+	notify_disc_named(disc_title(toc.disc_id).String());
 }
 
 
@@ -108,8 +140,8 @@ CDDBLooper::GetCddbData(CDFS_TOC* toc)
 	char reply[kReplySize + 1];
 	reply[0] = '\0';
 	format_query_command(toc, command, sizeof(command));
-	query_answer answer = classify_query_answer(SendCddbCommand(command, reply),
-		reply, toc->disc_id);
+	query_answer answer = classify_query_answer(
+		SendCddbCommand(command, reply), reply, toc->disc_id);
 
 	switch (answer.outcome) {
 		case kExactMatch:
@@ -136,8 +168,8 @@ int32
 CDDBLooper::_ReadAndStore(const query_answer& answer, const CDFS_TOC* toc,
 	char* command, char* reply)
 {
-	const match_lines& lines = answer.outcome == kExactMatch ? kExactMatchLines
-															 : kFirstMatchLines;
+	const match_lines& lines = answer.outcome == kExactMatch
+		? kExactMatchLines : kFirstMatchLines;
 	Console()->Print("%s", lines.found);
 	if (answer.category.Length() == 0) {
 		Console()->Print("%s", lines.unnamed);

@@ -3,6 +3,8 @@
 #include <Errors.h>
 #include <NetEndpoint.h>
 
+#include "CddbTimeout.h"
+
 
 namespace {
 
@@ -44,14 +46,17 @@ receive_answer(BNetEndpoint& endpoint, char* buffer, int32 size,
 			break;
 		}
 		bigtime_t left = deadline - system_time();
-		if (left <= 0) {
+		if (left <= 0 || lookups_cut_short()) {
 			result = kAnswerFailed;
 			break;
 		}
-		endpoint.SetTimeout(left);
+		// Waited for in slices, so that a lookup cut short ends soon.
+		endpoint.SetTimeout(left < kCutShortSlice ? left : kCutShortSlice);
 		int32 count = endpoint.Receive(buffer + received, size - received, 0);
 		if (count == 0)
 			break;
+		if (count < 0 && is_time_out(count) && left > kCutShortSlice)
+			continue;
 		if (count < 0) {
 			// A server still sending when the time is up has not finished
 			// its answer; one that broke the connection after sending has.

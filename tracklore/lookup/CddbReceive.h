@@ -23,7 +23,8 @@ enum receive_result {
 // answer in several pieces, so one receive is not an answer. An error of
 // the connection after data (a server that resets instead of closing)
 // ends the answer as a close does. Everything must arrive before the
-// deadline; the count received goes to _received in every case.
+// deadline, and ends at once when lookups are cut short
+// (cut_short_lookups); the count received goes to _received in every case.
 receive_result receive_answer(BNetEndpoint& endpoint, char* buffer, int32 size,
 	bigtime_t deadline, int32* _received);
 

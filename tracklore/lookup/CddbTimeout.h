@@ -13,4 +13,13 @@ bigtime_t cddb_timeout();
 // For tests that wait for a time-out: sets the time-out used from then on.
 void set_cddb_timeout(bigtime_t timeout);
 
+// Ends the wait of a lookup for the server's answer within kCutShortSlice,
+// as if the time-out had run out, and every wait after it until
+// cut_short_lookups(false): when the program ends, a lookup waiting on a
+// server that hangs must not hold the looper (and so the ending) for the
+// whole time-out. Any thread.
+const bigtime_t kCutShortSlice = 100000;
+void cut_short_lookups(bool cutShort);
+bool lookups_cut_short();
+
 #endif

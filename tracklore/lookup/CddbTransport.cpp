@@ -25,6 +25,7 @@ const int kCddbPort = 80;
 const int kHostNameSize = 64;
 
 std::atomic<bigtime_t> sTimeout{kCddbTimeout};
+std::atomic<bool> sCutShort{false};
 
 
 bool
@@ -157,6 +158,20 @@ set_cddb_timeout(bigtime_t timeout)
 }
 
 
+void
+cut_short_lookups(bool cutShort)
+{
+	sCutShort.store(cutShort);
+}
+
+
+bool
+lookups_cut_short()
+{
+	return sCutShort.load();
+}
+
+
 int32
 CDDBLooper::SendCddbCommand(char* command, char* reply)
 {
@@ -216,7 +231,7 @@ CDDBLooper::SendCddbCommand(char* command, char* reply)
 	} else if ((firewallType & kHttpProxyFirewall) != 0) {
 		connected = endpoint.Connect(firewallHost.String(), firewallPort);
 	}
-	if (connected < 0) {
+	if (connected < 0 || sCutShort) {
 		Console()->Print("Connection to CDDB server failed!\n");
 		if (refusal.Length() > 0)
 			Console()->Print("SOCKS 5 firewall: %s\n", refusal.String());

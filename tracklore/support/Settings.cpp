@@ -249,9 +249,16 @@ Settings::GetString(const char* key)
 bool
 Settings::GetBool(const char* key)
 {
+	return GetBool(key, false);
+}
+
+
+bool
+Settings::GetBool(const char* key, bool fallback)
+{
 	BAutolock locker(store_lock());
 	bool value;
-	return FindBool(key, 0, &value) == B_OK ? value : false;
+	return FindBool(key, 0, &value) == B_OK ? value : fallback;
 }
 
 

@@ -22,6 +22,9 @@ const char* const kFirewallUserKey = "firewall_user";
 const char* const kFirewallPasswordKey = "firewall_pass";
 // string: the track files' name format ("%t" when empty).
 const char* const kFileNameFormatKey = "filename_format";
+// bool: a desktop notification tells when a disc was named or its lookup
+// failed; true when missing.
+const char* const kNotifyKey = "notify";
 // BRect: the windows' frames, kept from one run to the next.
 const char* const kConsoleFrameKey = "console_window";
 const char* const kConfigFrameKey = "config_window";

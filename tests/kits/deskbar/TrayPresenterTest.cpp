@@ -12,6 +12,7 @@
 #include <Window.h>
 
 #include "TestEnvironment.h"
+#include "host/GLibThreadSanitizer.h"
 #include "deskbar/TrayPresenter.h"
 #include "interface/WindowPrivate.h"
 

@@ -28,8 +28,8 @@
 
 #include "ChildProcess.h"
 #include "TestEnvironment.h"
+#include "host/GLibThreadSanitizer.h"
 #include "DisplayTestSupport.h"
-#include "GlibThreadSuppressions.h"
 #include "deskbar/TrayPresenter.h"
 #include "interface/MenuPrivate.h"
 

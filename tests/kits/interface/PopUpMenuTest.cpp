@@ -22,6 +22,7 @@
 #include <Window.h>
 
 #include "TestEnvironment.h"
+#include "host/GLibThreadSanitizer.h"
 #include "interface/MenuPrivate.h"
 #include "interface/WindowPrivate.h"
 

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "GlibThreadSuppressions.h"
+#include "host/GLibThreadSanitizer.h"
 #include "SessionBus.h"
 #include "Settings.h"
 #include "SettingsFile.h"

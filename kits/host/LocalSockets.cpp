@@ -1,0 +1,399 @@
+#include "host/LocalSockets.h"
+
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "host/Clock.h"
+#include "host/HostStatus.h"
+
+namespace {
+
+bool
+fill_address(const char* path, sockaddr_un& address)
+{
+	memset(&address, 0, sizeof(address));
+	address.sun_family = AF_UNIX;
+	if (path == NULL || strlen(path) >= sizeof(address.sun_path))
+		return false;
+	strcpy(address.sun_path, path);
+	return true;
+}
+
+
+int
+poll_timeout(bigtime_t timeout)
+{
+	if (timeout == kHostForever || timeout < 0)
+		return -1;
+	bigtime_t milliseconds = (timeout + 999) / 1000;
+	return milliseconds > 0x7fffffff ? 0x7fffffff : (int)milliseconds;
+}
+
+
+status_t
+check_private_folder(const char* path)
+{
+	struct stat st;
+	if (lstat(path, &st) != 0)
+		return status_from_last_errno();
+	if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid()
+		|| (st.st_mode & 077) != 0)
+		return B_NOT_ALLOWED;
+	return B_OK;
+}
+
+}	// namespace
+
+
+status_t
+host_private_runtime_folder(const char* name, std::string* path)
+{
+	const char* runtime = getenv("XDG_RUNTIME_DIR");
+	std::string folder;
+	if (runtime != NULL && runtime[0] == '/')
+		folder = std::string(runtime) + "/" + name;
+	else
+		folder = std::string("/tmp/") + name + "-" + std::to_string(geteuid());
+	if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+		return status_from_last_errno();
+	status_t status = check_private_folder(folder.c_str());
+	if (status != B_OK)
+		return status;
+	*path = folder;
+	return B_OK;
+}
+
+
+status_t
+host_hold_lock_file(const char* path, int* descriptor)
+{
+	int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+	if (fd < 0)
+		return status_from_last_errno();
+	if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+		status_t status = errno == EWOULDBLOCK ? B_BUSY
+			: status_from_last_errno();
+		close(fd);
+		return status;
+	}
+	// The holder's process id, for a person (or a test) looking for it.
+	std::string pid = std::to_string(getpid()) + "\n";
+	if (ftruncate(fd, 0) != 0 || pwrite(fd, pid.data(), pid.size(), 0) < 0) {
+		status_t status = status_from_last_errno();
+		close(fd);
+		return status;
+	}
+	*descriptor = fd;
+	return B_OK;
+}
+
+
+status_t
+host_local_listen(const char* path, int* _socket)
+{
+	sockaddr_un address;
+	if (!fill_address(path, address))
+		return B_NAME_TOO_LONG;
+	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+	if (fd < 0)
+		return status_from_last_errno();
+	unlink(path);
+	if (bind(fd, (sockaddr*)&address, sizeof(address)) != 0
+		|| chmod(path, 0600) != 0 || listen(fd, 16) != 0) {
+		status_t status = status_from_last_errno();
+		close(fd);
+		return status;
+	}
+	*_socket = fd;
+	return B_OK;
+}
+
+
+status_t
+host_local_accept(int listening, int* connection)
+{
+	for (;;) {
+		int fd = accept4(listening, NULL, NULL, SOCK_CLOEXEC);
+		if (fd < 0) {
+			if (errno == EINTR || errno == ECONNABORTED)
+				continue;
+			if (errno == EINVAL)
+				return B_INTERRUPTED;
+			return status_from_last_errno();
+		}
+		struct ucred peer;
+		socklen_t length = sizeof(peer);
+		if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0
+			|| peer.uid != geteuid()) {
+			close(fd);
+			continue;
+		}
+		*connection = fd;
+		return B_OK;
+	}
+}
+
+
+status_t
+host_local_connect(const char* path, int* _socket)
+{
+	sockaddr_un address;
+	if (!fill_address(path, address))
+		return B_NAME_TOO_LONG;
+	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+	if (fd < 0)
+		return status_from_last_errno();
+	if (connect(fd, (sockaddr*)&address, sizeof(address)) != 0) {
+		status_t status = status_from_last_errno();
+		close(fd);
+		return status;
+	}
+	*_socket = fd;
+	return B_OK;
+}
+
+
+void
+host_local_shutdown(int socket)
+{
+	shutdown(socket, SHUT_RDWR);
+}
+
+
+void
+host_local_close(int socket)
+{
+	if (socket >= 0)
+		close(socket);
+}
+
+
+status_t
+host_local_read(int socket, void* buffer, size_t size, bigtime_t timeout)
+{
+	char* at = static_cast<char*>(buffer);
+	size_t done = 0;
+	while (done < size) {
+		pollfd entry = {socket, POLLIN, 0};
+		int ready = poll(&entry, 1, poll_timeout(timeout));
+		if (ready < 0) {
+			if (errno == EINTR)
+				continue;
+			return status_from_last_errno();
+		}
+		if (ready == 0)
+			return B_TIMED_OUT;
+		ssize_t got = read(socket, at + done, size - done);
+		if (got < 0) {
+			if (errno == EINTR || errno == EAGAIN)
+				continue;
+			return status_from_last_errno();
+		}
+		if (got == 0)
+			return done == 0 ? (status_t)B_ENTRY_NOT_FOUND : (status_t)B_IO_ERROR;
+		done += got;
+	}
+	return B_OK;
+}
+
+
+status_t
+host_local_write(int socket, const void* buffer, size_t size)
+{
+	const char* at = static_cast<const char*>(buffer);
+	size_t done = 0;
+	while (done < size) {
+		// A peer that has gone must not end the process with SIGPIPE.
+		ssize_t sent = send(socket, at + done, size - done, MSG_NOSIGNAL);
+		if (sent < 0 && errno == ENOTSOCK)
+			sent = write(socket, at + done, size - done);
+		if (sent < 0) {
+			if (errno == EINTR)
+				continue;
+			return status_from_last_errno();
+		}
+		done += sent;
+	}
+	return B_OK;
+}
+
+
+status_t
+host_start_detached(const char* path, const char* const* arguments,
+	const char* logPath, int* readyPipe)
+{
+	// Everything the child needs is ready before the fork: between fork and
+	// exec a threaded process may only make plain system calls.
+	std::vector<char*> argv;
+	argv.push_back(const_cast<char*>(path));
+	for (int i = 0; arguments != NULL && arguments[i] != NULL; i++)
+		argv.push_back(const_cast<char*>(arguments[i]));
+	argv.push_back(NULL);
+
+	int pipeEnds[2];
+	if (pipe2(pipeEnds, O_CLOEXEC) != 0)
+		return status_from_last_errno();
+
+	pid_t child = fork();
+	if (child < 0) {
+		status_t status = status_from_last_errno();
+		close(pipeEnds[0]);
+		close(pipeEnds[1]);
+		return status;
+	}
+	if (child == 0) {
+		// The intermediate child: a new session, then a grandchild that
+		// nobody waits for, adopted by init.
+		setsid();
+		if (fork() != 0)
+			_exit(0);
+		sigset_t none;
+		sigemptyset(&none);
+		sigprocmask(SIG_SETMASK, &none, NULL);
+		int input = open("/dev/null", O_RDONLY);
+		if (input >= 0)
+			dup2(input, 0);
+		if (logPath != NULL) {
+			int log = open(logPath, O_WRONLY | O_CREAT | O_APPEND, 0600);
+			if (log >= 0) {
+				dup2(log, 1);
+				dup2(log, 2);
+			}
+		}
+		dup2(pipeEnds[1], 3);
+		fcntl(3, F_SETFD, 0);
+		for (int fd = 4; fd < 1024; fd++)
+			close(fd);
+		execv(path, argv.data());
+		_exit(127);
+	}
+	close(pipeEnds[1]);
+	int status;
+	while (waitpid(child, &status, 0) < 0 && errno == EINTR)
+		;
+	*readyPipe = pipeEnds[0];
+	return B_OK;
+}
+
+
+status_t
+host_read_ready_line(int pipe, std::string* line, bigtime_t timeout)
+{
+	bigtime_t deadline = timeout == kHostForever ? kHostForever
+		: host_clock_now() + timeout;
+	line->clear();
+	for (;;) {
+		bigtime_t left = deadline == kHostForever ? kHostForever
+			: deadline - host_clock_now();
+		if (left != kHostForever && left <= 0)
+			return B_TIMED_OUT;
+		char c;
+		status_t status = host_local_read(pipe, &c, 1, left);
+		if (status != B_OK)
+			return status;
+		if (c == '\n')
+			return B_OK;
+		*line += c;
+	}
+}
+
+
+namespace {
+
+sigset_t
+termination_signals()
+{
+	sigset_t signals;
+	sigemptyset(&signals);
+	sigaddset(&signals, SIGTERM);
+	sigaddset(&signals, SIGINT);
+	sigaddset(&signals, SIGHUP);
+	return signals;
+}
+
+}	// namespace
+
+
+void
+host_block_termination_signals()
+{
+	sigset_t signals = termination_signals();
+	pthread_sigmask(SIG_BLOCK, &signals, NULL);
+	signal(SIGPIPE, SIG_IGN);
+}
+
+
+void
+host_wait_for_termination()
+{
+	sigset_t signals = termination_signals();
+	int received;
+	while (sigwait(&signals, &received) != 0)
+		;
+}
+
+
+status_t
+host_redirect_output(const char* path)
+{
+	std::string folder = path;
+	size_t slash = folder.rfind('/');
+	if (slash != std::string::npos && slash > 0) {
+		folder.resize(slash);
+		// The parents as well: a fresh account has no ~/.local/state.
+		for (size_t at = 1; at <= folder.size(); at++) {
+			if (at == folder.size() || folder[at] == '/') {
+				std::string part = folder.substr(0, at);
+				if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+					return status_from_last_errno();
+			}
+		}
+	}
+	int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+	if (fd < 0)
+		return status_from_last_errno();
+	fflush(stdout);
+	fflush(stderr);
+	if (dup2(fd, 1) < 0 || dup2(fd, 2) < 0) {
+		status_t status = status_from_last_errno();
+		close(fd);
+		return status;
+	}
+	close(fd);
+	host_line_buffered_output();
+	return B_OK;
+}
+
+
+void
+host_line_buffered_output()
+{
+	setvbuf(stdout, NULL, _IOLBF, 0);
+}
+
+
+std::string
+host_kits_folder()
+{
+	Dl_info info;
+	if (dladdr((void*)&host_kits_folder, &info) == 0 || info.dli_fname == NULL)
+		return std::string();
+	std::string path = info.dli_fname;
+	size_t slash = path.rfind('/');
+	return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}

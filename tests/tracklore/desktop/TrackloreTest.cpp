@@ -1,0 +1,349 @@
+// The Tracklore program file as a user meets it: launched from a shell it
+// toggles its Deskbar item; the item's icon and menu driven through the
+// desktop's scripting, on the offscreen display.
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "CddbServer.h"
+#include "CdfsDaemon.h"
+#include "DeskbarSession.h"
+#include "NotificationServer.h"
+#include "SessionBus.h"
+#include "TestEnvironment.h"
+#include "host/GLibThreadSanitizer.h"
+
+namespace {
+
+class TrackloreTest : public EnvironmentTest {
+protected:
+	TrackloreTest() : fSession(fEnvironment) {}
+
+	std::string Deskbar(const std::string& arguments, int* status = nullptr)
+	{
+		return fSession.Deskbar(arguments, status);
+	}
+
+	// The item's pixel as "RRGGBB", from its saved picture.
+	std::string IconPixel(int x, int y)
+	{
+		std::string png = fEnvironment.Path("icon.png");
+		int status = -1;
+		Deskbar("png Tracklore " + png, &status);
+		EXPECT_EQ(0, status);
+		std::string hex = run_command("/usr/bin/convert " + png
+			+ " -format '%[hex:p{" + std::to_string(x) + "," + std::to_string(y)
+			+ "}]' info: 2>&1");
+		return hex.substr(0, 6);
+	}
+
+	// The line of `deskbar list` that holds `text`, or "".
+	std::string ListLine(const std::string& text)
+	{
+		std::string list = Deskbar("list");
+		size_t at = list.find(text);
+		if (at == std::string::npos)
+			return std::string();
+		size_t start = list.rfind('\n', at);
+		start = start == std::string::npos ? 0 : start + 1;
+		return list.substr(start, list.find('\n', at) - start);
+	}
+
+	bool MenuOpen() { return !ListLine("menu open:").empty(); }
+
+	// The list's line of the window that holds the item.
+	std::string ItemWindowLine()
+	{
+		std::string item = ListLine("item 1 \"Tracklore\"");
+		size_t at = item.find("window=#");
+		if (at == std::string::npos)
+			return std::string();
+		return ListLine("window #" + item.substr(at + 8) + " ");
+	}
+
+	bool HasItem()
+	{
+		int status = -1;
+		Deskbar("has Tracklore", &status);
+		return status == 0;
+	}
+
+	void SetSetting(const std::string& key, const std::string& type,
+		const std::string& value)
+	{
+		int status = -1;
+		std::string output = run_command(std::string(TL_BINARY_DIR)
+			+ "/tools/settings/tlsettings set " + key + " " + type + " '"
+			+ value + "' 2>&1", &status);
+		ASSERT_EQ(0, status) << output;
+	}
+
+	// Mounts a simulated CD, which leaves its to-do file; answers its path.
+	std::string MountCD()
+	{
+		if (!fCdfs.Process().Running()) {
+			EXPECT_TRUE(fCdfs.Start()) << fCdfs.Error();
+		}
+		int status = -1;
+		std::string output = run_command(std::string(TL_BINARY_DIR)
+			+ "/tools/cdfs/cdfs mount --frames 150,18000,36000 --leadout 51000"
+			" 2>&1", &status);
+		EXPECT_EQ(0, status) << output;
+		size_t at = output.find("to-do file: ");
+		if (at == std::string::npos)
+			return std::string();
+		std::string path = output.substr(at + 12);
+		return path.substr(0, path.find('\n'));
+	}
+
+	DeskbarSession fSession;
+	CdfsDaemon fCdfs;
+};
+
+// The enabled icon has a violet pixel at (4, 4) where the disabled one is
+// white; the corners are transparent and show the grey behind the icon.
+const char* const kEnabledPixel = "CC99FF";
+const char* const kDisabledPixel = "FFFFFF";
+const char* const kBackground = "BEBEBE";
+
+
+TEST_F(TrackloreTest, LaunchedTwiceAddsThenRemoves)
+{
+	Watchdog watchdog(60);
+	std::string mime = fEnvironment.ConfigHome() + "/beos_mime";
+	ASSERT_EQ(0, fSession.Tracklore());
+	int status = -1;
+	Deskbar("has Tracklore", &status);
+	EXPECT_EQ(0, status);
+	EXPECT_EQ(0, access((mime + "/audio/x-cdda").c_str(), F_OK));
+	EXPECT_EQ(0, access((mime + "/audio/x-wav").c_str(), F_OK));
+
+	// The second launch removes the item and publishes nothing.
+	ASSERT_EQ(0, system(("rm -r " + mime + "/audio").c_str()));
+	ASSERT_EQ(0, fSession.Tracklore());
+	Deskbar("has Tracklore", &status);
+	EXPECT_EQ(1, status);
+	EXPECT_NE(0, access((mime + "/audio").c_str(), F_OK));
+
+	// And the third adds it again.
+	ASSERT_EQ(0, fSession.Tracklore());
+	Deskbar("has Tracklore", &status);
+	EXPECT_EQ(0, status);
+}
+
+
+TEST_F(TrackloreTest, IconClicksAndMenu)
+{
+	Watchdog watchdog(90);
+	ASSERT_EQ(0, fSession.Tracklore());
+
+	// First start without settings: lookups off.
+	EXPECT_EQ(kDisabledPixel, IconPixel(4, 4));
+	EXPECT_EQ(kBackground, IconPixel(0, 0));
+
+	// Buttons other than the primary or secondary alone do nothing.
+	for (const char* button : {"tertiary", "both"}) {
+		SCOPED_TRACE(button);
+		EXPECT_EQ("", Deskbar(std::string("click Tracklore ") + button));
+		EXPECT_EQ(kDisabledPixel, IconPixel(4, 4));
+		EXPECT_FALSE(MenuOpen());
+	}
+
+	EXPECT_EQ("", Deskbar("click Tracklore"));
+	EXPECT_TRUE(DeskbarSession::WaitFor([this] {
+		return IconPixel(4, 4) == kEnabledPixel;
+	}, 5));
+
+	// The menu opens at the pointer moved up by one. (The item's window is
+	// busy while its menu is tracked.)
+	std::string item = ItemWindowLine();
+	EXPECT_EQ("", Deskbar("click Tracklore secondary"));
+	ASSERT_TRUE(DeskbarSession::WaitFor([this] { return MenuOpen(); }, 5));
+	EXPECT_EQ("menu open: \"About ...\" --- \"Settings ...\" \"Console ...\" --- "
+		"\"Quit\"", ListLine("menu open:"));
+	std::string menu = ListLine("MenuWindow");
+	float itemLeft, itemTop, menuLeft, menuTop;
+	ASSERT_NE(std::string::npos, item.find("frame=(")) << item;
+	ASSERT_NE(std::string::npos, menu.find("frame=(")) << menu;
+	ASSERT_EQ(2, sscanf(item.substr(item.find("frame=(")).c_str(),
+		"frame=(%f,%f", &itemLeft, &itemTop)) << item;
+	ASSERT_EQ(2, sscanf(menu.substr(menu.find("frame=(")).c_str(),
+		"frame=(%f,%f", &menuLeft, &menuTop)) << menu;
+	// The click was at the icon's middle (7.5, 7.5).
+	EXPECT_NEAR(itemTop + 6.5, menuTop, 0.5) << item << "\n" << menu;
+
+	EXPECT_EQ("", Deskbar("menu 'Console ...'"));
+	ASSERT_TRUE(DeskbarSession::WaitFor([this] { return !MenuOpen(); }, 5));
+	EXPECT_TRUE(DeskbarSession::WaitFor([this] {
+		return ListLine("\"Tracklore Console\"").find("hidden=no")
+			!= std::string::npos;
+	}, 5));
+
+	// A second primary click, at the icon's point of the screen, turns
+	// lookups off again.
+	EXPECT_EQ("", Deskbar("click-at " + std::to_string(itemLeft + 7) + " "
+		+ std::to_string(itemTop + 7)));
+	EXPECT_TRUE(DeskbarSession::WaitFor([this] {
+		return IconPixel(4, 4) == kDisabledPixel;
+	}, 5));
+}
+
+TEST_F(TrackloreTest, AboutNamesTheDevelopers)
+{
+	Watchdog watchdog(110);
+	ASSERT_EQ(0, fSession.Tracklore());
+	EXPECT_EQ("", Deskbar("click Tracklore secondary"));
+	EXPECT_EQ("", Deskbar("menu 'About ...'"));
+	// The alert's first drawing may wait for the fonts to be looked up.
+	ASSERT_TRUE(DeskbarSession::WaitFor([this] {
+		return ListLine("\"About Tracklore\"").find("hidden=no")
+			!= std::string::npos;
+	}, 60)) << Deskbar("list");
+	// A window busy drawing is not found until it is done.
+	std::string about;
+	DeskbarSession::WaitFor([&] {
+		about = Deskbar("dump 'window:About Tracklore'");
+		return about.find("BAlert") != std::string::npos;
+	}, 60);
+	EXPECT_NE(std::string::npos, about.find("Tracklore V2.0beta\\n")) << about;
+	EXPECT_NE(std::string::npos, about.find("the Tracklore developers"))
+		<< about;
+	EXPECT_EQ(std::string::npos, about.find('@')) << about;
+
+	// Enter typed into the alert presses its default button.
+	EXPECT_EQ("", Deskbar("type 'window:About Tracklore' '\\n'"))
+		<< Deskbar("list");
+	EXPECT_TRUE(DeskbarSession::WaitFor([this] {
+		return ListLine("\"About Tracklore\"").empty();
+	}, 10)) << Deskbar("list");
+}
+
+
+TEST_F(TrackloreTest, NoLookupBeforeTheFirstClick)
+{
+	Watchdog watchdog(60);
+	CddbServer server;
+	ASSERT_TRUE(server.Start()) << server.Error();
+	SetSetting("cddb_host", "string", server.Address());
+	std::string todo = MountCD();
+	ASSERT_FALSE(todo.empty());
+
+	// First start: lookups are off; the disc waits.
+	ASSERT_EQ(0, fSession.Tracklore());
+	EXPECT_EQ(kDisabledPixel, IconPixel(4, 4));
+	EXPECT_EQ("", server.Requests());
+	EXPECT_EQ(0, access(todo.c_str(), F_OK));
+
+	EXPECT_EQ("", Deskbar("click Tracklore"));
+	EXPECT_TRUE(DeskbarSession::WaitFor([&] {
+		return access(todo.c_str(), F_OK) != 0;
+	}, 20)) << server.Output();
+	EXPECT_NE(std::string::npos, server.Requests().find("cddb+query"));
+}
+
+
+TEST_F(TrackloreTest, QuitFromTheMenuSavesTheSettings)
+{
+	Watchdog watchdog(60);
+	ASSERT_EQ(0, fSession.Tracklore());
+	EXPECT_EQ("", Deskbar("click Tracklore"));
+	EXPECT_EQ("", Deskbar("click Tracklore secondary"));
+	EXPECT_EQ("", Deskbar("menu Quit"));
+	// The item goes, and once its view has ended the settings file holds
+	// what the view and the looper kept: the click and the console's frame.
+	EXPECT_TRUE(DeskbarSession::WaitFor([this] { return !HasItem(); }, 10));
+	EXPECT_TRUE(DeskbarSession::WaitFor([this] {
+		return ListLine("Tracklore Console").empty();
+	}, 10)) << Deskbar("list");
+	std::string settings = fSession.Settings();
+	EXPECT_NE(std::string::npos, settings.find("enabled = true")) << settings;
+	EXPECT_NE(std::string::npos,
+		settings.find("console_window = 300,300,600,600")) << settings;
+	// The host stays for the session, with no items.
+	EXPECT_TRUE(fSession.HostRunning());
+}
+
+
+TEST_F(TrackloreTest, EndingCutsShortALookupOnAHangingServer)
+{
+	Watchdog watchdog(60);
+	CddbServer server;
+	ASSERT_TRUE(server.Start("hang")) << server.Error();
+	SetSetting("cddb_host", "string", server.Address());
+	SetSetting("enabled", "bool", "true");
+	std::string todo = MountCD();
+	ASSERT_FALSE(todo.empty());
+
+	ASSERT_EQ(0, fSession.Tracklore());
+	// The lookup starts at once and waits for the server's answer.
+	ASSERT_TRUE(DeskbarSession::WaitFor([&server] {
+		return server.Requests().find("cddb+query") != std::string::npos;
+	}, 10)) << server.Output();
+
+	// Removing the item ends the view, its looper and the waiting lookup
+	// long before the lookup's time-out (20 s) would.
+	ASSERT_EQ(0, fSession.Tracklore());
+	EXPECT_TRUE(DeskbarSession::WaitFor([this] {
+		return ListLine("Tracklore Console").empty();
+	}, 5)) << Deskbar("list");
+	// The disc is looked up again at the next start.
+	EXPECT_EQ(0, access(todo.c_str(), F_OK));
+	EXPECT_NE(std::string::npos, fSession.Settings().find("enabled = true"));
+}
+
+TEST_F(TrackloreTest, NotificationsOfNamedAndUnnamedDiscs)
+{
+	Watchdog watchdog(60);
+	SessionBus bus(fEnvironment);
+	ASSERT_EQ("", bus.Problem());
+	NotificationServer notifications;
+	ASSERT_TRUE(notifications.Start());
+	CddbServer server;
+	ASSERT_TRUE(server.Start()) << server.Error();
+	SetSetting("cddb_host", "string", server.Address());
+	SetSetting("enabled", "bool", "true");
+
+	ASSERT_EQ(0, fSession.Tracklore());
+	std::string todo = MountCD();
+	ASSERT_TRUE(DeskbarSession::WaitFor([&] {
+		return notifications.Notices().size() == 1;
+	}, 20));
+	std::vector<NotificationServer::Notice> notices = notifications.Notices();
+	EXPECT_EQ("Tracklore", notices[0].application);
+	EXPECT_EQ("Disc named", notices[0].summary);
+	EXPECT_EQ("The Lantern Keepers / Harbour Lights", notices[0].body);
+
+	// A server that closes without answering: the console's reason. (The
+	// named CD goes first: the same disc again could not take its name.)
+	run_command(std::string(TL_BINARY_DIR) + "/tools/cdfs/cdfs eject 1402a603");
+	server.SetMode("close");
+	todo = MountCD();
+	ASSERT_TRUE(DeskbarSession::WaitFor([&] {
+		return notifications.Notices().size() == 2;
+	}, 20));
+	notices = notifications.Notices();
+	EXPECT_EQ("Disc not named", notices[1].summary);
+	EXPECT_FALSE(notices[1].body.empty());
+	EXPECT_EQ(std::string::npos, notices[1].body.find('\n'));
+
+	// Turned off: the next disc is looked up without a notification. (The
+	// item saves its settings when it has ended: only then is the file
+	// changed.)
+	ASSERT_EQ(0, fSession.Tracklore());
+	ASSERT_TRUE(DeskbarSession::WaitFor([this] {
+		return ListLine("Tracklore Console").empty();
+	}, 10));
+	SetSetting("notify", "bool", "false");
+	server.SetMode("");
+	ASSERT_EQ(0, fSession.Tracklore());
+	ASSERT_TRUE(DeskbarSession::WaitFor([&] {
+		return access(todo.c_str(), F_OK) != 0;
+	}, 20));
+	EXPECT_EQ(2u, notifications.Notices().size());
+}
+
+}	// namespace

@@ -1,0 +1,10 @@
+#ifndef PROGRAM_IDENTITY_H
+#define PROGRAM_IDENTITY_H
+
+// The program's signature, by which the platform finds its file (and its
+// Deskbar item's code).
+const char* const kProgramSignature = "application/x-vnd.vantrel-Tracklore";
+// The Deskbar item's name, which is its view's name.
+const char* const kDeskbarItemName = "Tracklore";
+
+#endif
