@@ -44,8 +44,7 @@ const size_t kMaxPNGSize = 48 * 1024 * 1024;
 class LockedWindow {
 public:
 	LockedWindow(std::shared_ptr<LooperPort> port,
-		bigtime_t timeout = kWindowLockTimeout)
-		:
+		bigtime_t timeout = kWindowLockTimeout) :
 		fPort(port),
 		fWindow(NULL)
 	{
@@ -66,7 +65,7 @@ public:
 
 private:
 	std::shared_ptr<LooperPort> fPort;
-	BWindow*				fWindow;
+	BWindow* fWindow;
 };
 
 
@@ -167,7 +166,8 @@ dump_view(BView* view, int depth, std::string& text)
 	if (BControl* control = dynamic_cast<BControl*>(view)) {
 		text += " label=" + quoted(control->Label());
 		text += " value=" + std::to_string(control->Value());
-		text += std::string(" enabled=") + (control->IsEnabled() ? "yes" : "no");
+		text += std::string(" enabled=")
+			+ (control->IsEnabled() ? "yes" : "no");
 	}
 	if (BTextView* textView = dynamic_cast<BTextView*>(view))
 		text += " text=" + quoted(textView->Text());
@@ -198,7 +198,7 @@ post_mouse(BWindow* window, BPoint where, uint32 buttons)
 	return window->PostMessage(&up);
 }
 
-}	// namespace
+} // namespace
 
 
 status_t
@@ -212,9 +212,8 @@ script_list(const std::vector<ItemView>& items, BMessage* reply)
 				number = i + 1;
 		}
 		char line[512];
-		snprintf(line, sizeof(line), "item %d %s route=%s window=#%d",
-			item.id, quoted(item.name.c_str()).c_str(), item.route.c_str(),
-			number);
+		snprintf(line, sizeof(line), "item %d %s route=%s window=#%d", item.id,
+			quoted(item.name.c_str()).c_str(), item.route.c_str(), number);
 		// A fresh reply takes any field.
 		(void)reply->AddString("line", line);
 	}
@@ -226,8 +225,8 @@ script_list(const std::vector<ItemView>& items, BMessage* reply)
 		else {
 			BWindow* w = window.Window();
 			line += quoted(w->Title()) + " " + class_name(w, typeid(*w))
-				+ " frame=" + rect_text(w->Frame()) + " hidden="
-				+ (w->IsHidden() ? "yes" : "no");
+				+ " frame=" + rect_text(w->Frame())
+				+ " hidden=" + (w->IsHidden() ? "yes" : "no");
 		}
 		// A fresh reply takes any field.
 		(void)reply->AddString("line", line.c_str());
@@ -235,7 +234,8 @@ script_list(const std::vector<ItemView>& items, BMessage* reply)
 	if (BPopUpMenu* menu = MenuPrivate::OpenMenu()) {
 		std::string line = "menu open:";
 		for (const MenuPrivate::Entry& entry : MenuPrivate::Entries(menu))
-			line += entry.separator ? " ---" : " " + quoted(entry.label.c_str());
+			line += entry.separator ? " ---"
+									: " " + quoted(entry.label.c_str());
 		// A fresh reply takes any field.
 		(void)reply->AddString("line", line.c_str());
 	}
@@ -255,8 +255,8 @@ script_dump(const std::vector<ItemView>& items, const char* target,
 		return B_BUSY;
 	BWindow* w = window.Window();
 	std::string text = class_name(w, typeid(*w)) + " " + quoted(w->Title())
-		+ " frame=" + rect_text(w->Frame()) + " hidden="
-		+ (w->IsHidden() ? "yes" : "no") + "\n";
+		+ " frame=" + rect_text(w->Frame())
+		+ " hidden=" + (w->IsHidden() ? "yes" : "no") + "\n";
 	for (int32 i = 0; i < w->CountChildren(); i++)
 		dump_view(w->ChildAt(i), 1, text);
 	// A fresh reply takes any field.
@@ -284,9 +284,9 @@ script_click(const std::vector<ItemView>& items, const BMessage& request)
 		BPoint where;
 		if (view != NULL) {
 			BRect bounds = view->Bounds();
-			where = view->ConvertToScreen(BPoint(
-				(bounds.left + bounds.right) / 2,
-				(bounds.top + bounds.bottom) / 2));
+			where = view->ConvertToScreen(
+				BPoint((bounds.left + bounds.right) / 2,
+					(bounds.top + bounds.bottom) / 2));
 			where -= window.Window()->Frame().LeftTop();
 		} else {
 			BRect bounds = window.Window()->Bounds();
@@ -396,4 +396,4 @@ script_save_png(const std::vector<ItemView>& items, const char* target,
 	return status;
 }
 
-}	// namespace BPrivate
+} // namespace BPrivate

@@ -29,11 +29,10 @@ const int32 kDisabledIconId = 4;
 const type_code kMiniIconType = 'MICN';
 const rgb_color kBackground = {190, 190, 190, 255};
 
-}	// namespace
+} // namespace
 
 
-DeskbarView::DeskbarView()
-	:
+DeskbarView::DeskbarView() :
 	BView(kIconBounds, kDeskbarItemName, B_FOLLOW_LEFT | B_FOLLOW_TOP,
 		B_WILL_DRAW | B_PULSE_NEEDED),
 	fEnabledIcon(NULL),
@@ -43,8 +42,7 @@ DeskbarView::DeskbarView()
 }
 
 
-DeskbarView::DeskbarView(BMessage* archive)
-	:
+DeskbarView::DeskbarView(BMessage* archive) :
 	BView(archive),
 	fEnabledIcon(NULL),
 	fDisabledIcon(NULL),
@@ -121,16 +119,17 @@ DeskbarView::Init()
 	BPopUpMenu* menu = new BPopUpMenu(kDeskbarItemName, true, true,
 		B_ITEMS_IN_COLUMN);
 	menu->SetFont(be_plain_font, B_FONT_ALL);
-	menu->AddItem(new BMenuItem("About ...", new BMessage(B_ABOUT_REQUESTED),
-		0, 0));
+	menu->AddItem(
+		new BMenuItem("About ...", new BMessage(B_ABOUT_REQUESTED), 0, 0));
 	menu->AddSeparatorItem();
-	menu->AddItem(new BMenuItem("Settings ...", new BMessage(kShowSettings),
-		0, 0));
-	menu->AddItem(new BMenuItem("Console ...", new BMessage(kShowConsole), 0,
-		0));
+	menu->AddItem(
+		new BMenuItem("Settings ...", new BMessage(kShowSettings), 0, 0));
+	menu->AddItem(
+		new BMenuItem("Console ...", new BMessage(kShowConsole), 0, 0));
 	menu->AddSeparatorItem();
 	menu->AddItem(new BMenuItem("Quit", new BMessage(kQuitTracklore), 0, 0));
-	menu->SetTargetForItems(info->Looper());
+	// The looper runs, so every item takes it as target.
+	(void)menu->SetTargetForItems(info->Looper());
 	menu->SetRadioMode(false);
 	info->SetPopUp(menu);
 
@@ -201,7 +200,8 @@ DeskbarView::MouseDown(BPoint where)
 		// A looper that has gone takes no message; the stored switch still
 		// holds.
 		if (info->Looper() != NULL)
-			(void)info->Looper()->PostMessage(enabled ? kStartLookups : kStopLookups);
+			(void)info->Looper()->PostMessage(
+				enabled ? kStartLookups : kStopLookups);
 		Invalidate();
 	} else if (buttons == B_SECONDARY_MOUSE_BUTTON) {
 		ConvertToScreen(&where);
