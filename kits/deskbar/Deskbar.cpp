@@ -21,7 +21,7 @@ ask(uint32 what, BMessage* reply, bool start = false)
 	return deskbar_request(request, reply, start);
 }
 
-}	// namespace
+} // namespace
 
 
 BDeskbar::BDeskbar()

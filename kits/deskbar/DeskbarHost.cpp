@@ -119,8 +119,8 @@ write_file_atomically(const std::string& path, const std::string& bytes)
 	status_t status = file.InitCheck();
 	if (status == B_OK)
 		status = file.SetPermissions(0600);
-	if (status == B_OK && file.Write(bytes.data(), bytes.size())
-			!= (ssize_t)bytes.size())
+	if (status == B_OK
+		&& file.Write(bytes.data(), bytes.size()) != (ssize_t)bytes.size())
 		status = B_IO_ERROR;
 	if (status == B_OK)
 		status = file.Sync();
@@ -144,56 +144,55 @@ string_field(const BMessage& message, const char* name)
 
 class Host {
 public:
-							Host(const DeskbarHostOptions& options);
-							~Host();
+	Host(const DeskbarHostOptions& options);
+	~Host();
 
-	int						Run();
+	int Run();
 
 private:
-	status_t				_Listen();
-	void					_MakeStandardFolders();
-	void					_Restore();
-	void					_Save();
-	void					_WriteAutostart();
+	status_t _Listen();
+	void _MakeStandardFolders();
+	void _Restore();
+	void _Save();
+	void _WriteAutostart();
 
-	void					_Accept();
-	void					_Serve(int socket);
-	void					_Handle(const BMessage& request, BMessage* reply);
-	void					_Reap();
-	void					_Quit();
+	void _Accept();
+	void _Serve(int socket);
+	void _Handle(const BMessage& request, BMessage* reply);
+	void _Reap();
+	void _Quit();
 
-	status_t				_AddFromAddOn(const char* path, int32* id);
-	status_t				_AddFromArchive(BMessage* archive,
-								const char* addOnPath, int32* id);
-	status_t				_Show(DeskbarItem& item);
-	status_t				_Remove(DeskbarItem* item);
-	DeskbarItem*			_Find(const BMessage& request);
-	std::vector<ItemView>	_ItemViews();
+	status_t _AddFromAddOn(const char* path, int32* id);
+	status_t
+	_AddFromArchive(BMessage* archive, const char* addOnPath, int32* id);
+	status_t _Show(DeskbarItem& item);
+	status_t _Remove(DeskbarItem* item);
+	DeskbarItem* _Find(const BMessage& request);
+	std::vector<ItemView> _ItemViews();
 
-	DeskbarHostOptions		fOptions;
-	std::string				fFolder;
-	int						fLock;
-	int						fListening;
+	DeskbarHostOptions fOptions;
+	std::string fFolder;
+	int fLock;
+	int fListening;
 
-	std::recursive_mutex	fItemsLock;
+	std::recursive_mutex fItemsLock;
 	std::vector<DeskbarItem*> fItems;
-	int32					fNextId;
+	int32 fNextId;
 
-	std::mutex				fReapLock;
-	std::condition_variable	fReapWaiting;
+	std::mutex fReapLock;
+	std::condition_variable fReapWaiting;
 	std::deque<TrayPresenter*> fToReap;
-	bool					fReaperDone;
-	std::thread				fReaper;
+	bool fReaperDone;
+	std::thread fReaper;
 
-	std::atomic<int32>		fConnections;
-	std::atomic<bool>		fQuitting;
-	std::mutex				fQuitLock;
-	std::condition_variable	fQuitSignal;
+	std::atomic<int32> fConnections;
+	std::atomic<bool> fQuitting;
+	std::mutex fQuitLock;
+	std::condition_variable fQuitSignal;
 };
 
 
-Host::Host(const DeskbarHostOptions& options)
-	:
+Host::Host(const DeskbarHostOptions& options) :
 	fOptions(options),
 	fLock(-1),
 	fListening(-1),
@@ -326,8 +325,8 @@ Host::_Restore()
 		// A file that cannot be put aside is written over by the next save.
 		(void)host_rename(path.c_str(), aside.c_str(), true);
 		host_log("the items file %s is damaged (%s); kept as %s, starting "
-			"without items", path.c_str(), strerror_status(status),
-			aside.c_str());
+				 "without items",
+			path.c_str(), strerror_status(status), aside.c_str());
 		return;
 	}
 
@@ -399,13 +398,16 @@ Host::_WriteAutostart()
 		host_log("cannot tell the host's own file for the autostart entry");
 		return;
 	}
-	std::string entry = "[Desktop Entry]\n"
-		"Type=Application\n"
-		"Name=Deskbar\n"
-		"Comment=Shows the Deskbar items in the desktop's tray\n"
-		"Exec=" + exec_argument(program) + "\n"
-		"Terminal=false\n"
-		"NoDisplay=true\n";
+	std::string
+		entry = "[Desktop Entry]\n"
+				"Type=Application\n"
+				"Name=Deskbar\n"
+				"Comment=Shows the Deskbar items in the desktop's tray\n"
+				"Exec="
+		+ exec_argument(program)
+		+ "\n"
+		  "Terminal=false\n"
+		  "NoDisplay=true\n";
 	status_t status = create_directory(folder.c_str(), 0700);
 	if (status == B_OK)
 		status = write_file_atomically(path, entry);
@@ -503,22 +505,19 @@ Host::_Handle(const BMessage& request, BMessage* reply)
 {
 	status_t status = B_OK;
 	switch (request.what) {
-		case kDeskbarHasItem:
-		{
+		case kDeskbarHasItem: {
 			std::lock_guard<std::recursive_mutex> guard(fItemsLock);
 			// A fresh reply takes any field.
 			(void)reply->AddBool("result", _Find(request) != NULL);
 			break;
 		}
-		case kDeskbarCountItems:
-		{
+		case kDeskbarCountItems: {
 			std::lock_guard<std::recursive_mutex> guard(fItemsLock);
 			// A fresh reply takes any field.
 			(void)reply->AddInt32("count", (int32)fItems.size());
 			break;
 		}
-		case kDeskbarGetItemInfo:
-		{
+		case kDeskbarGetItemInfo: {
 			std::lock_guard<std::recursive_mutex> guard(fItemsLock);
 			DeskbarItem* item = _Find(request);
 			if (item == NULL)
@@ -530,8 +529,7 @@ Host::_Handle(const BMessage& request, BMessage* reply)
 				(void)reply->AddString("name", item->name.c_str());
 			break;
 		}
-		case kDeskbarAddItem:
-		{
+		case kDeskbarAddItem: {
 			const char* path;
 			int32 id = -1;
 			status = request.FindString("path", &path);
@@ -541,8 +539,7 @@ Host::_Handle(const BMessage& request, BMessage* reply)
 			(void)reply->AddInt32("id", id);
 			break;
 		}
-		case kDeskbarAddView:
-		{
+		case kDeskbarAddView: {
 			BMessage archive;
 			int32 id = -1;
 			status = request.FindMessage("archive", &archive);
@@ -556,8 +553,7 @@ Host::_Handle(const BMessage& request, BMessage* reply)
 			(void)reply->AddInt32("id", id);
 			break;
 		}
-		case kDeskbarRemoveItem:
-		{
+		case kDeskbarRemoveItem: {
 			std::lock_guard<std::recursive_mutex> guard(fItemsLock);
 			status = _Remove(_Find(request));
 			break;
@@ -618,8 +614,7 @@ Host::_AddFromAddOn(const char* path, int32* id)
 	instantiate_func instantiate = (instantiate_func)host_add_on_symbol(addOn,
 		"instantiate_deskbar_item");
 	if (instantiate == NULL) {
-		host_log("the add-on %s has no instantiate_deskbar_item",
-			file.c_str());
+		host_log("the add-on %s has no instantiate_deskbar_item", file.c_str());
 		return B_NAME_NOT_FOUND;
 	}
 
@@ -696,8 +691,8 @@ Host::_AddFromArchive(BMessage* archive, const char* addOnPath, int32* id)
 		return status;
 	}
 	fItems.push_back(item);
-	host_log("item %d \"%s\" shown (%s)", item->id,
-		item->name.c_str(), item->presenter->Route());
+	host_log("item %d \"%s\" shown (%s)", item->id, item->name.c_str(),
+		item->presenter->Route());
 	*id = item->id;
 	return B_OK;
 }
@@ -734,9 +729,8 @@ Host::_Reap()
 {
 	std::unique_lock<std::mutex> guard(fReapLock);
 	for (;;) {
-		fReapWaiting.wait(guard, [this] {
-			return !fToReap.empty() || fReaperDone;
-		});
+		fReapWaiting.wait(guard,
+			[this] { return !fToReap.empty() || fReaperDone; });
 		if (fToReap.empty())
 			return;
 		TrayPresenter* presenter = fToReap.front();
@@ -774,7 +768,7 @@ Host::_Quit()
 	(void)host_remove(deskbar_socket_path(fFolder).c_str());
 }
 
-}	// namespace
+} // namespace
 
 
 status_t
@@ -819,4 +813,4 @@ run_deskbar_host(const DeskbarHostOptions& options)
 	return host.Run();
 }
 
-}	// namespace BPrivate
+} // namespace BPrivate

@@ -57,7 +57,7 @@ check_private_folder(const char* path)
 	return B_OK;
 }
 
-}	// namespace
+} // namespace
 
 
 status_t
@@ -87,7 +87,7 @@ host_hold_lock_file(const char* path, int* descriptor)
 		return status_from_last_errno();
 	if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
 		status_t status = errno == EWOULDBLOCK ? B_BUSY
-			: status_from_last_errno();
+											   : status_from_last_errno();
 		close(fd);
 		return status;
 	}
@@ -205,7 +205,8 @@ host_local_read(int socket, void* buffer, size_t size, bigtime_t timeout)
 			return status_from_last_errno();
 		}
 		if (got == 0)
-			return done == 0 ? (status_t)B_ENTRY_NOT_FOUND : (status_t)B_IO_ERROR;
+			return done == 0 ? (status_t)B_ENTRY_NOT_FOUND
+							 : (status_t)B_IO_ERROR;
 		done += got;
 	}
 	return B_OK;
@@ -295,11 +296,11 @@ status_t
 host_read_ready_line(int pipe, std::string* line, bigtime_t timeout)
 {
 	bigtime_t deadline = timeout == kHostForever ? kHostForever
-		: host_clock_now() + timeout;
+												 : host_clock_now() + timeout;
 	line->clear();
 	for (;;) {
 		bigtime_t left = deadline == kHostForever ? kHostForever
-			: deadline - host_clock_now();
+												  : deadline - host_clock_now();
 		if (left != kHostForever && left <= 0)
 			return B_TIMED_OUT;
 		char c;
@@ -326,7 +327,7 @@ termination_signals()
 	return signals;
 }
 
-}	// namespace
+} // namespace
 
 
 void
@@ -395,5 +396,6 @@ host_kits_folder()
 		return std::string();
 	std::string path = info.dli_fname;
 	size_t slash = path.rfind('/');
-	return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+	return slash == std::string::npos ? std::string(".")
+									  : path.substr(0, slash);
 }

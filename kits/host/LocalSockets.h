@@ -13,7 +13,8 @@
 // the user id. It is made with mode 0700; an existing one must be a real
 // folder (not a link) owned by the user with no access for anyone else,
 // or the answer is B_NOT_ALLOWED.
-[[nodiscard]] status_t host_private_runtime_folder(const char* name, std::string* path);
+[[nodiscard]] status_t
+host_private_runtime_folder(const char* name, std::string* path);
 
 // Holds an exclusive lock on the file (made 0600) for the life of the
 // process, and writes the process id into it: B_BUSY when another process
@@ -36,19 +37,21 @@ void host_local_close(int socket);
 // B_TIMED_OUT when nothing came for `timeout` (kHostForever waits
 // for ever), B_IO_ERROR for an end of the stream in the middle,
 // B_ENTRY_NOT_FOUND for an end before any byte.
-[[nodiscard]] status_t host_local_read(int socket, void* buffer, size_t size,
-	bigtime_t timeout);
-[[nodiscard]] status_t host_local_write(int socket, const void* buffer, size_t size);
+[[nodiscard]] status_t
+host_local_read(int socket, void* buffer, size_t size, bigtime_t timeout);
+[[nodiscard]] status_t
+host_local_write(int socket, const void* buffer, size_t size);
 
 // Starts a program detached from the caller (its own session, standard
 // input from /dev/null, output to `logPath` appended, or inherited when
 // NULL), with the write end of a pipe as its descriptor 3. The read end
 // comes back in `readyPipe`: the program writes a line to it when ready,
 // and the end of the file tells that it has gone.
-[[nodiscard]] status_t host_start_detached(const char* path, const char* const* arguments,
-	const char* logPath, int* readyPipe);
+[[nodiscard]] status_t host_start_detached(const char* path,
+	const char* const* arguments, const char* logPath, int* readyPipe);
 // Reads a line from a ready pipe, waiting at most `timeout`.
-[[nodiscard]] status_t host_read_ready_line(int pipe, std::string* line, bigtime_t timeout);
+[[nodiscard]] status_t
+host_read_ready_line(int pipe, std::string* line, bigtime_t timeout);
 
 // Termination requests (SIGTERM, SIGINT, SIGHUP) are blocked in the
 // calling thread and every thread it starts later, and SIGPIPE is ignored;

@@ -13,6 +13,6 @@ namespace BPrivate {
 [[nodiscard]] status_t show_desktop_notification(const char* application,
 	const char* summary, const char* body);
 
-}	// namespace BPrivate
+} // namespace BPrivate
 
 #endif

@@ -18,10 +18,10 @@ namespace BPrivate {
 extern const char* const kResourceSection;
 
 struct ResourceEntry {
-	uint32					type = 0;
-	int32					id = 0;
-	std::string				name;
-	std::string				data;
+	uint32 type = 0;
+	int32 id = 0;
+	std::string name;
+	std::string data;
 };
 
 // The table's bytes for these entries.
@@ -32,6 +32,6 @@ std::string build_resource_table(const std::vector<ResourceEntry>& entries);
 [[nodiscard]] status_t parse_resource_table(const char* bytes, size_t length,
 	std::vector<ResourceEntry>& entries);
 
-}	// namespace BPrivate
+} // namespace BPrivate
 
 #endif

@@ -10,20 +10,19 @@
 namespace {
 
 struct AttributeDescription {
-	const char*	name;
-	const char*	publicName;
-	int32		type;
-	bool		viewable;
-	bool		editable;
-	int32		width;
-	int32		alignment;
+	const char* name;
+	const char* publicName;
+	int32 type;
+	bool viewable;
+	bool editable;
+	int32 width;
+	int32 alignment;
 };
 
-const AttributeDescription kAttributes[] = {
-	{"Audio:Length", "Playing time", B_STRING_TYPE, true, false, 60,
-		B_ALIGN_RIGHT},
-	{"Audio:Track", "Track", B_INT32_TYPE, true, false, 30, B_ALIGN_RIGHT}
-};
+const AttributeDescription kAttributes[] = {{"Audio:Length", "Playing time",
+												B_STRING_TYPE, true, false, 60,
+												B_ALIGN_RIGHT},
+	{"Audio:Track", "Track", B_INT32_TYPE, true, false, 30, B_ALIGN_RIGHT}};
 
 
 void
@@ -39,7 +38,7 @@ append_description(BMessage& message, const AttributeDescription& attribute)
 	(void)message.AddInt32("attr:alignment", attribute.alignment);
 }
 
-}	// namespace
+} // namespace
 
 
 void
@@ -77,7 +76,8 @@ bool
 HasAttribute(BMessage* message, char* name)
 {
 	const char* found;
-	for (int32 i = 0; message->FindString("attr:name", i, &found) == B_OK; i++) {
+	for (int32 i = 0; message->FindString("attr:name", i, &found) == B_OK;
+		 i++) {
 		if (strcmp(found, name) == 0)
 			return true;
 	}

@@ -7,8 +7,7 @@
 RuntimeInfo* RuntimeInfo::ms_info = NULL;
 
 
-RuntimeInfo::RuntimeInfo()
-	:
+RuntimeInfo::RuntimeInfo() :
 	BMessage(),
 	fLooper(NULL),
 	fPopUp(NULL)

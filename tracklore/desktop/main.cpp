@@ -23,7 +23,7 @@ exit_status(status_t result)
 	return (result & 0xff) != 0 ? result & 0xff : 1;
 }
 
-}	// namespace
+} // namespace
 
 
 int

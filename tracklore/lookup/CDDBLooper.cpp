@@ -29,13 +29,12 @@ namespace {
 const bigtime_t kNewFileDelay = 100000;
 
 const char* const kAboutText = "Tracklore V2.0beta\n"
-	"Written by the Tracklore developers.";
+							   "Written by the Tracklore developers.";
 
-}	// namespace
+} // namespace
 
 
-CDDBLooper::CDDBLooper()
-	:
+CDDBLooper::CDDBLooper() :
 	BLooper("Tracklore", B_NORMAL_PRIORITY, B_LOOPER_PORT_DEFAULT_CAPACITY),
 	fConfigWindow(NULL),
 	fConsoleWindow(NULL)
@@ -83,8 +82,7 @@ CDDBLooper::MessageReceived(BMessage* message)
 			(void)stop_watching(this, NULL);
 			break;
 
-		case B_NODE_MONITOR:
-		{
+		case B_NODE_MONITOR: {
 			int32 opcode;
 			if (message->FindInt32("opcode", &opcode) != B_OK
 				|| opcode != B_ENTRY_CREATED) {
@@ -116,8 +114,8 @@ CDDBLooper::MessageReceived(BMessage* message)
 				break;
 			}
 			// Built here, on the looper's thread: its pages read the store.
-			fConfigWindow = new ConfigWindow(stored_frame(kConfigFrameKey,
-				kDefaultConfigFrame));
+			fConfigWindow = new ConfigWindow(
+				stored_frame(kConfigFrameKey, kDefaultConfigFrame));
 			fConfigWindow->Show();
 			break;
 
@@ -139,18 +137,16 @@ CDDBLooper::MessageReceived(BMessage* message)
 			}
 			break;
 
-		case B_ABOUT_REQUESTED:
-		{
+		case B_ABOUT_REQUESTED: {
 			// Runs and closes on its own; the looper goes on at once.
-			BAlert* alert = new BAlert("About Tracklore", kAboutText, "OK", NULL,
-				NULL, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+			BAlert* alert = new BAlert("About Tracklore", kAboutText, "OK",
+				NULL, NULL, B_WIDTH_AS_USUAL, B_INFO_ALERT);
 			// An alert that cannot run shows nothing, and the looper goes on.
 			(void)alert->Go(NULL);
 			break;
 		}
 
-		case kQuitTracklore:
-		{
+		case kQuitTracklore: {
 			// The host answers at once and ends the item on a thread of its
 			// own; the view's end then asks this looper to quit.
 			BDeskbar deskbar;

@@ -40,7 +40,7 @@ public:
 	// From another thread, before asking the looper to quit: a lookup
 	// waiting on the network ends at once, as a failed one (its to-do file
 	// stays for the next start), and so do the lookups still queued.
-			void			CutShortLookup();
+	void CutShortLookup();
 
 	// The lookup of one to-do file.
 	void ProcessCDDAFile(entry_ref* ref);

@@ -22,7 +22,7 @@ notify(const char* summary, const char* body)
 		body != NULL ? body : "");
 }
 
-}	// namespace
+} // namespace
 
 
 void

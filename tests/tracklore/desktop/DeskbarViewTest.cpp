@@ -11,8 +11,7 @@
 
 namespace {
 
-class DeskbarViewTest : public EnvironmentTest {
-};
+class DeskbarViewTest : public EnvironmentTest { };
 
 
 TEST_F(DeskbarViewTest, ArchiveNamesClassAndAddOn)
@@ -51,4 +50,4 @@ TEST_F(DeskbarViewTest, InstantiateRefusesOtherClasses)
 	delete RuntimeInfo::get_info();
 }
 
-}	// namespace
+} // namespace

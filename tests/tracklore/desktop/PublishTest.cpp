@@ -33,10 +33,10 @@ expect_descriptions(const BMessage& info, const char* what)
 {
 	SCOPED_TRACE(what);
 	const struct {
-		const char*	name;
-		const char*	publicName;
-		int32		type;
-		int32		width;
+		const char* name;
+		const char* publicName;
+		int32 type;
+		int32 width;
 	} kColumns[] = {
 		{"Audio:Length", "Playing time", 'CSTR', 60},
 		{"Audio:Track", "Track", 'LONG', 30},
@@ -110,8 +110,8 @@ TEST(HasAttributeTest, ExactNamesOnly)
 	(void)info.AddString("attr:name", "Audio:Length");
 	(void)info.AddString("attr:name", "Audio:Track");
 	const struct {
-		const char*	name;
-		bool		found;
+		const char* name;
+		bool found;
 	} kCases[] = {
 		{"Audio:Length", true},
 		{"Audio:Track", true},
@@ -127,4 +127,4 @@ TEST(HasAttributeTest, ExactNamesOnly)
 	EXPECT_FALSE(HasAttribute(&empty, (char*)"Audio:Length"));
 }
 
-}	// namespace
+} // namespace
