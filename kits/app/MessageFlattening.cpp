@@ -28,7 +28,7 @@ using BPrivate::MessageFields;
 namespace {
 
 const uint32 kMagic = 'FOB1';
-const uint32 kSwappedMagic = 0x31424f46; // 'FOB1' with its bytes reversed
+const uint32 kSwappedMagic = 0x31424f46;	// 'FOB1' with its bytes reversed
 
 const uint8 kHeaderValid = 0x01;
 const uint8 kHeaderTarget = 0x02;
@@ -44,6 +44,8 @@ const size_t kHeaderSize = 17;
 // taken for damage before anything is allocated for it.
 const size_t kMaxFlattenedSize = 64 * 1024 * 1024;
 const size_t kReadChunk = 64 * 1024;
+// Messages up to this size are read from a stream without a heap buffer.
+const size_t kSmallMessage = 2048;
 
 
 size_t
@@ -121,7 +123,7 @@ flattened_size(const MessageFields* fields)
 	return size;
 }
 
-} // namespace
+}	// namespace
 
 
 void
@@ -131,8 +133,8 @@ BPrivate::flatten_into(const MessageFields* fields, uint32 what,
 	out.clear();
 	out.reserve(flattened_size(fields));
 	append_int32(out, kMagic);
-	append_int32(out, 0); // checksum, below
-	append_int32(out, 0); // size, below
+	append_int32(out, 0);		// checksum, below
+	append_int32(out, 0);		// size, below
 	append_int32(out, what);
 	out.push_back((char)kHeaderValid);
 
@@ -177,9 +179,8 @@ BPrivate::flatten_into(const MessageFields* fields, uint32 what,
 	out.push_back('\0');
 
 	put_int32(out, 8, out.size());
-	put_int32(out, 4,
-		header_checksum(reinterpret_cast<const uint8*>(out.data()) + 8,
-			kHeaderSize - 8));
+	put_int32(out, 4, header_checksum(
+		reinterpret_cast<const uint8*>(out.data()) + 8, kHeaderSize - 8));
 }
 
 
@@ -188,13 +189,8 @@ namespace {
 // Reads integers of either byte order from bytes it never leaves.
 class Reader {
 public:
-	Reader(const uint8* data, size_t length, bool swap) :
-		fData(data),
-		fLength(length),
-		fPosition(0),
-		fSwap(swap)
-	{
-	}
+	Reader(const uint8* data, size_t length, bool swap)
+		: fData(data), fLength(length), fPosition(0), fSwap(swap) {}
 
 	size_t Position() const { return fPosition; }
 	size_t Remaining() const { return fLength - fPosition; }
@@ -248,10 +244,10 @@ public:
 	}
 
 private:
-	const uint8* fData;
-	size_t fLength;
-	size_t fPosition;
-	bool fSwap;
+	const uint8*	fData;
+	size_t			fLength;
+	size_t			fPosition;
+	bool			fSwap;
 };
 
 
@@ -275,6 +271,35 @@ swap_item(type_code type, std::string& item)
 }
 
 
+// How many fields follow, read from their headers alone, so that the field
+// list is made once at its size; the parse proper checks everything. Past a
+// bound the list grows as it goes, so that damaged bytes cannot ask for
+// much more memory than they take.
+size_t
+count_fields(Reader reader)
+{
+	const size_t kMaxReserved = 64;
+	size_t count = 0;
+	while (count < kMaxReserved) {
+		uint8 flags;
+		uint32 type, items, dataSize;
+		uint8 nameLength;
+		bool mini;
+		if (!reader.Byte(&flags) || (flags & kFieldValid) == 0)
+			return count;
+		mini = (flags & kFieldMini) != 0;
+		if (!reader.Int32(&type)
+			|| ((flags & kFieldSingle) == 0 && !reader.Size(mini, &items))
+			|| !reader.Size(mini, &dataSize) || !reader.Byte(&nameLength)
+			|| !reader.Skip(nameLength) || !reader.Skip(dataSize)) {
+			return count;
+		}
+		count++;
+	}
+	return count;
+}
+
+
 // Parses a flattened message held in exactly `length` bytes.
 status_t
 parse_flattened(const uint8* data, size_t length, uint32* whatFound,
@@ -292,8 +317,8 @@ parse_flattened(const uint8* data, size_t length, uint32* whatFound,
 	uint32 checksum, size, what;
 	uint8 headerFlags;
 	reader.Skip(4);
-	if (!reader.Int32(&checksum) || !reader.Int32(&size) || !reader.Int32(&what)
-		|| !reader.Byte(&headerFlags))
+	if (!reader.Int32(&checksum) || !reader.Int32(&size)
+		|| !reader.Int32(&what) || !reader.Byte(&headerFlags))
 		return B_BAD_DATA;
 	if (size != length || (headerFlags & kHeaderValid) == 0)
 		return B_BAD_DATA;
@@ -304,6 +329,7 @@ parse_flattened(const uint8* data, size_t length, uint32* whatFound,
 	if (header_checksum(data + 8, reader.Position() - 8) != checksum)
 		return B_BAD_DATA;
 
+	fields->list.reserve(count_fields(reader));
 	for (;;) {
 		uint8 flags;
 		if (!reader.Byte(&flags))
@@ -332,18 +358,22 @@ parse_flattened(const uint8* data, size_t length, uint32* whatFound,
 		if (count == 0 || type == B_ANY_TYPE)
 			return B_BAD_DATA;
 		if (fixed ? (dataSize % count != 0 || dataSize / count == 0)
-				  : count > dataSize / 8)
+				: count > dataSize / 8)
 			return B_BAD_DATA;
 
-		std::string fieldName(reinterpret_cast<const char*>(name), nameLength);
 		MessageField* field = nullptr;
 		for (MessageField& existing : fields->list) {
-			if (existing.name == fieldName)
+			if (existing.name.size() == nameLength
+				&& memcmp(existing.name.data(), name, nameLength) == 0) {
 				field = &existing;
+			}
 		}
 		if (field == nullptr) {
-			fields->list.push_back(MessageField{fieldName, type, fixed, {}});
+			fields->list.emplace_back();
 			field = &fields->list.back();
+			field->name.assign(reinterpret_cast<const char*>(name), nameLength);
+			field->type = type;
+			field->fixedSize = fixed;
 		} else if (field->type != type || field->fixedSize != fixed)
 			return B_BAD_DATA;
 		field->items.reserve(field->items.size() + count);
@@ -364,13 +394,13 @@ parse_flattened(const uint8* data, size_t length, uint32* whatFound,
 				if (!itemReader.Skip(min_c(padding, itemReader.Remaining())))
 					return B_BAD_DATA;
 			}
-			std::string item(reinterpret_cast<const char*>(bytes), itemSize);
-			if (swap)
-				swap_item(type, item);
 			if (fixed && !field->items.empty()
-				&& field->items.front().size() != item.size())
+				&& field->items.front().size() != itemSize)
 				return B_BAD_DATA;
-			field->items.push_back(std::move(item));
+			field->items.emplace_back(reinterpret_cast<const char*>(bytes),
+				itemSize);
+			if (swap)
+				swap_item(type, field->items.back());
 		}
 		if (itemReader.Remaining() != 0)
 			return B_BAD_DATA;
@@ -398,7 +428,7 @@ read_fully(BDataIO* stream, void* buffer, size_t size)
 	return done;
 }
 
-} // namespace
+}	// namespace
 
 
 // #pragma mark - flattening
@@ -489,8 +519,7 @@ BMessage::_Unflatten(const char* data, size_t length)
 	}
 	MessageFields* fields = new MessageFields;
 	uint32 whatFound = 0;
-	status_t status = size > length
-		? B_BAD_DATA
+	status_t status = size > length ? B_BAD_DATA
 		: parse_flattened(reinterpret_cast<const uint8*>(data),
 			length >= 12 ? size : length, &whatFound, fields);
 	if (status != B_OK) {
@@ -536,6 +565,22 @@ BMessage::Unflatten(BDataIO* stream)
 	if (size < kHeaderSize + 1 || size > kMaxFlattenedSize) {
 		(void)MakeEmpty();
 		return B_BAD_DATA;
+	}
+
+	// A small message is read on the stack.
+	char small[kSmallMessage];
+	if (size <= sizeof(small)) {
+		memcpy(small, header, sizeof(header));
+		bytes = read_fully(stream, small + sizeof(header), size - sizeof(header));
+		if (bytes < 0) {
+			(void)MakeEmpty();
+			return bytes;
+		}
+		if ((size_t)bytes < size - sizeof(header)) {
+			(void)MakeEmpty();
+			return B_BAD_DATA;
+		}
+		return _Unflatten(small, size);
 	}
 
 	// The buffer grows with what actually arrives, so a recorded size that

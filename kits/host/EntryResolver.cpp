@@ -116,7 +116,8 @@ host_entry_find(dev_t device, ino_t node, std::string* path)
 	}
 
 	host_volume volume;
-	if (host_volume_find(device, &volume) == B_OK && volume.rootNode == node) {
+	if (host_volume_find_checked(device, &volume) == B_OK
+		&& volume.rootNode == node) {
 		*path = volume.root;
 		host_entry_seen(device, node, path->c_str(), true);
 		return B_OK;

@@ -3,11 +3,14 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/openat2.h>
 #include <pwd.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "host/HostFaults.h"
@@ -45,9 +48,55 @@ host_remove(const char* path)
 }
 
 
+namespace {
+
+// Absolute, without "//", "." or ".." and without a trailing '/': such a
+// path is its own real path when it exists and no part of it is a link.
+bool
+is_plain_path(const char* path)
+{
+	if (path[0] != '/')
+		return false;
+	for (const char* part = path; *part == '/'; ) {
+		const char* end = strchr(part + 1, '/');
+		size_t length = end != NULL ? end - part - 1 : strlen(part + 1);
+		if (length == 0 || (length == 1 && part[1] == '.')
+			|| (length == 2 && part[1] == '.' && part[2] == '.')) {
+			return path[1] == '\0';
+		}
+		if (end == NULL)
+			break;
+		part = end;
+	}
+	return true;
+}
+
+
+// Whether the path exists without a link on the way: one call where the
+// real path's walk asks for every part in turn.
+bool
+reaches_without_links(const char* path)
+{
+	struct open_how how = {};
+	how.flags = O_PATH | O_CLOEXEC;
+	how.resolve = RESOLVE_NO_SYMLINKS;
+	int fd = syscall(SYS_openat2, AT_FDCWD, path, &how, sizeof(how));
+	if (fd < 0)
+		return false;
+	close(fd);
+	return true;
+}
+
+}	// namespace
+
+
 status_t
 host_real_path(const char* path, std::string* result)
 {
+	if (is_plain_path(path) && reaches_without_links(path)) {
+		*result = path;
+		return B_OK;
+	}
 	char* resolved = realpath(path, NULL);
 	if (resolved == NULL)
 		return status_from_last_errno();

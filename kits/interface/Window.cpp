@@ -5,20 +5,22 @@
 #include <string.h>
 
 #include <algorithm>
+#include <typeinfo>
 #include <vector>
 
 #include <Button.h>
 #include <Message.h>
 #include <ScrollBar.h>
+#include <TextView.h>
 #include <View.h>
 
 #include "host/WindowLooks.h"
 #include "interface/WindowData.h"
 
 using BPrivate::IntRect;
-using BPrivate::to_pixels;
 using BPrivate::WindowClient;
 using BPrivate::WindowData;
+using BPrivate::to_pixels;
 
 static const bigtime_t kDefaultPulseRate = 500000;
 
@@ -57,8 +59,9 @@ host_flags(uint32 flags)
 // #pragma mark - BWindow
 
 
-BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
-	uint32 workspace) :
+BWindow::BWindow(BRect frame, const char* title, window_type type,
+	uint32 flags, uint32 workspace)
+	:
 	BLooper(title)
 {
 	window_look look = B_TITLED_WINDOW_LOOK;
@@ -86,7 +89,8 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 
 
 BWindow::BWindow(BRect frame, const char* title, window_look look,
-	window_feel feel, uint32 flags, uint32 workspace) :
+	window_feel feel, uint32 flags, uint32 workspace)
+	:
 	BLooper(title)
 {
 	_InitData(frame, title, look, feel, flags, workspace);
@@ -173,6 +177,7 @@ BWindow::DispatchMessage(BMessage* message, BHandler* target)
 		// Whatever a message changed is drawn and shown before the next.
 		_Update();
 		_Present();
+		_UpdatePulse();
 		return;
 	}
 	switch (message->what) {
@@ -184,7 +189,8 @@ BWindow::DispatchMessage(BMessage* message, BHandler* target)
 		case B_MOUSE_MOVED:
 			_DispatchMouse(message);
 			break;
-		case B_MOUSE_WHEEL_CHANGED: {
+		case B_MOUSE_WHEEL_CHANGED:
+		{
 			float delta = 0;
 			// Messages without these fields give the defaults above.
 			(void)message->FindFloat("be:wheel_delta_y", &delta);
@@ -192,7 +198,7 @@ BWindow::DispatchMessage(BMessage* message, BHandler* target)
 			uint32 buttons;
 			fData->GetPointer(&where, &buttons);
 			for (BView* view = FindView(where); view != NULL;
-				 view = view->fParent) {
+					view = view->fParent) {
 				BScrollBar* bar = view->ScrollBar(B_VERTICAL);
 				if (bar != NULL) {
 					float small, big;
@@ -207,7 +213,8 @@ BWindow::DispatchMessage(BMessage* message, BHandler* target)
 		case B_KEY_UP:
 			_DispatchKey(message);
 			break;
-		case B_WINDOW_RESIZED: {
+		case B_WINDOW_RESIZED:
+		{
 			float width = fFrame.Width();
 			float height = fFrame.Height();
 			(void)message->FindFloat("width", &width);
@@ -219,7 +226,8 @@ BWindow::DispatchMessage(BMessage* message, BHandler* target)
 			FrameResized(width, height);
 			break;
 		}
-		case B_WINDOW_MOVED: {
+		case B_WINDOW_MOVED:
+		{
 			BPoint where = fFrame.LeftTop();
 			(void)message->FindPoint("where", &where);
 			if (!message->HasBool("_own"))
@@ -227,7 +235,8 @@ BWindow::DispatchMessage(BMessage* message, BHandler* target)
 			FrameMoved(where);
 			break;
 		}
-		case B_WINDOW_ACTIVATED: {
+		case B_WINDOW_ACTIVATED:
+		{
 			bool active = false;
 			(void)message->FindBool("active", &active);
 			fActive = active;
@@ -252,6 +261,7 @@ BWindow::DispatchMessage(BMessage* message, BHandler* target)
 	}
 	_Update();
 	_Present();
+	_UpdatePulse();
 }
 
 
@@ -262,18 +272,9 @@ BWindow::MessageReceived(BMessage* message)
 }
 
 
-void
-BWindow::FrameMoved(BPoint /*newPosition*/)
-{
-}
-void
-BWindow::FrameResized(float /*newWidth*/, float /*newHeight*/)
-{
-}
-void
-BWindow::WindowActivated(bool /*active*/)
-{
-}
+void BWindow::FrameMoved(BPoint /*newPosition*/) {}
+void BWindow::FrameResized(float /*newWidth*/, float /*newHeight*/) {}
+void BWindow::WindowActivated(bool /*active*/) {}
 
 
 void
@@ -321,6 +322,8 @@ BWindow::Show()
 			spec.role = BPrivate::host_role_for_look(fLook);
 			fData->host.reset(BPrivate::Display::Default()->CreateWindow(spec,
 				fData->client));
+			if (BPrivate::takes_text(fFocus))
+				fData->host->TakeTextInput();
 		}
 		_Invalidate(Bounds());
 		fData->host->Show();
@@ -357,20 +360,70 @@ BWindow::_StartPulse()
 	if (fPulseRate <= 0 || fData->pulseThread.joinable())
 		return;
 	fData->pulseStop = false;
+	fData->pulseInUse = _UsesPulse(fTopView);
+	fData->pulseWanted = fData->pulseInUse;
 	BMessenger target(this);
 	bigtime_t rate = fPulseRate;
 	WindowData* data = fData;
 	fData->pulseThread = std::thread([data, target, rate] {
 		std::unique_lock<std::mutex> guard(data->pulseLock);
-		while (!data->pulseCondition.wait_for(guard,
-			std::chrono::microseconds(rate),
-			[data] { return data->pulseStop; })) {
+		while (true) {
+			data->pulseCondition.wait(guard,
+				[data] { return data->pulseStop || data->pulseWanted; });
+			if (data->pulseStop)
+				break;
+			if (data->pulseCondition.wait_for(guard,
+					std::chrono::microseconds(rate),
+					[data] { return data->pulseStop || !data->pulseWanted; })) {
+				continue;
+			}
 			BMessage pulse(B_PULSE);
 			// A window that is busy misses a pulse rather than piling
 			// them up.
 			(void)target.SendMessage(&pulse, (BHandler*)NULL, 0);
 		}
 	});
+}
+
+
+// After every message: the pulse runs while a shown view uses it, so that
+// a window with none does not wake up for nothing.
+void
+BWindow::_UpdatePulse()
+{
+	if (!fData->pulseThread.joinable())
+		return;
+	bool wanted = _UsesPulse(fTopView);
+	if (wanted == fData->pulseInUse)
+		return;
+	fData->pulseInUse = wanted;
+	{
+		std::lock_guard<std::mutex> guard(fData->pulseLock);
+		fData->pulseWanted = wanted;
+	}
+	fData->pulseCondition.notify_all();
+}
+
+
+// Whether a shown view asks for the pulse and does something with it. A
+// text view's pulse blinks the caret, which it has only while it is
+// editable and has the focus; a class of its own may do more with it.
+bool
+BWindow::_UsesPulse(BView* view) const
+{
+	if (view->fHideLevel > 0)
+		return false;
+	if (view != fTopView && (view->fFlags & B_PULSE_NEEDED) != 0) {
+		BTextView* text = typeid(*view) == typeid(BTextView)
+			? static_cast<BTextView*>(view) : NULL;
+		if (text == NULL || (text->IsEditable() && text->IsFocus()))
+			return true;
+	}
+	for (size_t i = 0; i < view->fChildren.size(); i++) {
+		if (_UsesPulse(view->fChildren[i]))
+			return true;
+	}
+	return false;
 }
 
 

@@ -11,6 +11,7 @@
 
 #include <Button.h>
 #include <Message.h>
+#include <TextView.h>
 #include <View.h>
 
 #include "interface/WindowData.h"
@@ -160,6 +161,13 @@ BWindow::_Navigate(bool backwards, bool jump)
 }
 
 
+bool
+BPrivate::takes_text(BView* view)
+{
+	return dynamic_cast<BTextView*>(view) != NULL;
+}
+
+
 void
 BWindow::_SetFocus(BView* view, bool focused)
 {
@@ -168,6 +176,8 @@ BWindow::_SetFocus(BView* view, bool focused)
 			return;
 		BView* old = fFocus;
 		fFocus = view;
+		if (BPrivate::takes_text(view) && fData->host != NULL)
+			fData->host->TakeTextInput();
 		if (old != NULL)
 			old->MakeFocus(false);
 	} else if (fFocus == view)

@@ -10,19 +10,22 @@ static_assert(B_INFINITE_TIMEOUT == kHostForever,
 	"the host waits for ever on the platform's infinite time-out");
 
 
-BNetEndpoint::BNetEndpoint(int type) :
+BNetEndpoint::BNetEndpoint(int type)
+	:
 	BNetEndpoint(AF_INET, type, 0)
 {
 }
 
 
-BNetEndpoint::BNetEndpoint(int family, int type, int protocol) :
+BNetEndpoint::BNetEndpoint(int family, int type, int protocol)
+	:
 	fSocket(-1),
 	fFamily(family),
 	fType(type),
 	fProtocol(protocol),
 	fLastError(B_OK),
 	fTimeout(B_INFINITE_TIMEOUT),
+	fSocketTimeout(-1),
 	fInit(B_NO_INIT)
 {
 	fInit = _Open();
@@ -38,6 +41,7 @@ BNetEndpoint::~BNetEndpoint()
 status_t
 BNetEndpoint::_Open()
 {
+	fSocketTimeout = -1;
 	status_t status = host_socket_open(fFamily, fType, fProtocol, &fSocket);
 	if (status != B_OK) {
 		fSocket = -1;
@@ -63,8 +67,7 @@ BNetEndpoint::Connect(const char* hostname, int port)
 		if (fInit != B_OK)
 			return fInit;
 		if (fTimeout != B_INFINITE_TIMEOUT)
-			// A socket just opened takes any time-out.
-			(void)host_socket_set_timeout(fSocket, fTimeout);
+			_ApplyTimeout();
 	}
 	status_t status = host_socket_connect(fSocket, fFamily, fType, hostname,
 		port, fTimeout);
@@ -109,11 +112,22 @@ void
 BNetEndpoint::SetTimeout(bigtime_t timeout)
 {
 	fTimeout = timeout < 0 ? B_INFINITE_TIMEOUT : timeout;
-	if (fSocket >= 0) {
-		status_t status = host_socket_set_timeout(fSocket, fTimeout);
-		if (status != B_OK)
-			fLastError = status;
-	}
+	if (fSocket >= 0)
+		_ApplyTimeout();
+}
+
+
+void
+BNetEndpoint::_ApplyTimeout()
+{
+	if (fTimeout == fSocketTimeout)
+		return;
+	status_t status = host_socket_set_timeout(fSocket, fTimeout);
+	if (status != B_OK) {
+		fLastError = status;
+		fSocketTimeout = -1;
+	} else
+		fSocketTimeout = fTimeout;
 }
 
 

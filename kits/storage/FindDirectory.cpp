@@ -99,6 +99,10 @@ create_directory(const char* path, mode_t mode)
 {
 	if (path == NULL || path[0] == '\0')
 		return B_BAD_VALUE;
+	// A folder that is there already is the common case: one look.
+	struct stat st;
+	if (host_stat(path, true, &st) == B_OK && S_ISDIR(st.st_mode))
+		return B_OK;
 
 	std::string full(path);
 	size_t start = full[0] == '/' ? 1 : 0;

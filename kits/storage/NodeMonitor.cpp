@@ -385,6 +385,7 @@ void
 mount_message(std::vector<Delivery>* deliveries, const Watched& folder,
 	bool mounted, ino_t root)
 {
+	host_volumes_changed();
 	BMessage message(B_NODE_MONITOR);
 	if (mounted) {
 		// A fresh message takes any field.

@@ -169,10 +169,15 @@ storage_adjust_stat(const std::string& path, struct stat* st)
 status_t
 storage_stat(const std::string& path, bool traverse, struct stat* st)
 {
-	status_t status = host_stat(path.c_str(), traverse, st);
+	// The path is canonical but for its leaf: an entry that is no link is
+	// its own target.
+	status_t status = host_stat(path.c_str(), false, st);
 	if (status != B_OK)
 		return status;
-	if (traverse) {
+	if (traverse && S_ISLNK(st->st_mode)) {
+		status = host_stat(path.c_str(), true, st);
+		if (status != B_OK)
+			return status;
 		std::string resolved;
 		if (real_path(path, &resolved) == B_OK) {
 			storage_adjust_stat(resolved, st);

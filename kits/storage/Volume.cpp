@@ -49,7 +49,8 @@ volume_space(const BVolume& of, bool freeOnly)
 	host_volume volume;
 	off_t capacity;
 	off_t freeBytes;
-	if (of.InitCheck() != B_OK || host_volume_find(of.Device(), &volume) != B_OK
+	if (of.InitCheck() != B_OK
+		|| host_volume_find_checked(of.Device(), &volume) != B_OK
 		|| host_file_system_space(volume.root.c_str(), &capacity, &freeBytes,
 			   NULL)
 			!= B_OK) {
@@ -133,7 +134,7 @@ BVolume::GetRootDirectory(BDirectory* directory) const
 	if (fCStatus != B_OK)
 		return B_NO_INIT;
 	host_volume volume;
-	status_t status = host_volume_find(fDevice, &volume);
+	status_t status = host_volume_find_checked(fDevice, &volume);
 	if (status != B_OK)
 		return status;
 	return directory->SetTo(volume.root.c_str());
@@ -185,7 +186,7 @@ BVolume::SetName(const char* name)
 		return B_NAME_TOO_LONG;
 
 	host_volume volume;
-	status_t status = host_volume_find(fDevice, &volume);
+	status_t status = host_volume_find_checked(fDevice, &volume);
 	if (status != B_OK)
 		return status;
 	if (volume.boot)
@@ -199,6 +200,7 @@ BVolume::SetName(const char* name)
 	status = host_rename(volume.root.c_str(), target.c_str(), false);
 	if (status != B_OK)
 		return status;
+	host_volumes_changed();
 	host_entry_moved(volume.root.c_str(), target.c_str());
 	return B_OK;
 }
@@ -218,7 +220,7 @@ BVolume::IsReadOnly() const
 {
 	host_volume volume;
 	bool readOnly;
-	return fCStatus == B_OK && host_volume_find(fDevice, &volume) == B_OK
+	return fCStatus == B_OK && host_volume_find_checked(fDevice, &volume) == B_OK
 		&& host_file_system_space(volume.root.c_str(), NULL, NULL, &readOnly)
 		== B_OK
 		&& readOnly;

@@ -159,7 +159,9 @@ send_delete_window(const std::string& id)
 
 
 // Whether a window manager manages the display: it names its check window
-// on the root window. Waits up to four seconds for one to start.
+// on the root window, and it maps a window that asks to be (it names its
+// check window before it is done starting, and a window mapped in between
+// may stay unmapped). Waits up to four seconds for each.
 inline bool
 wait_for_window_manager()
 {
@@ -184,6 +186,27 @@ wait_for_window_manager()
 		if (!managed)
 			usleep(20000);
 	}
+	// A probe mapped too early stays unmapped: a fresh one is tried until
+	// the window manager maps it.
+	bool mapped = false;
+	for (int attempt = 0; managed && attempt < 40 && !mapped; attempt++) {
+		::Window probe = XCreateSimpleWindow(display, DefaultRootWindow(display),
+			0, 0, 1, 1, 0, 0, 0);
+		XSelectInput(display, probe, StructureNotifyMask);
+		XMapWindow(display, probe);
+		XFlush(display);
+		for (int i = 0; i < 5 && !mapped; i++) {
+			usleep(20000);
+			while (!mapped && XPending(display) > 0) {
+				XEvent event;
+				XNextEvent(display, &event);
+				mapped = event.type == MapNotify && event.xmap.window == probe;
+			}
+		}
+		XDestroyWindow(display, probe);
+		XSync(display, False);
+	}
+	managed = managed && mapped;
 	XCloseDisplay(display);
 	return managed;
 }

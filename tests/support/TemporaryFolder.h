@@ -3,9 +3,10 @@
 
 #include <string>
 
-// A fresh folder under /tmp (tracklore-<purpose>-XXXXXX), removed with all
-// it holds when the object goes. A folder that cannot be made ends the
-// process with a message: nothing a test does could go right without it.
+// A fresh folder in $TMPDIR, else /tmp (tracklore-<purpose>-XXXXXX),
+// removed with all it holds when the object goes. A folder that cannot be
+// made ends the process with a message: nothing a test does could go right
+// without it.
 class TemporaryFolder {
 public:
 	explicit TemporaryFolder(const char* purpose = "test");

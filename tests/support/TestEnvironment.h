@@ -9,7 +9,8 @@
 #include "TemporaryFolder.h"
 
 // Points HOME, XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_RUNTIME_DIR at
-// folders of a fresh temporary tree for the life of the object, and unsets
+// folders of a fresh temporary tree (in $TMPDIR, else /tmp) for the life of
+// the object, and unsets
 // DBUS_SESSION_BUS_ADDRESS, so that nothing a test does touches the real
 // user's files or session. The old values come back when it goes, with
 // those of any variable changed through Set or Unset. The tests and the

@@ -393,6 +393,32 @@ TEST_F(CdfsTest, MountsTheSameDiscTwiceAndEjectsByNameOrId)
 }
 
 
+TEST_F(CdfsTest, TheRosterSeesADiscRenamedByAnotherProgram)
+{
+	CdfsRun mount = Cdfs({"mount", "--lengths", "1000,2000"});
+	ASSERT_EQ(0, mount.status) << mount.output;
+	// The roster's names alone, as a pass that opens no root gives them.
+	auto names = [] {
+		std::vector<std::string> found;
+		BVolumeRoster roster;
+		BVolume volume;
+		while (roster.GetNextVolume(&volume) == B_OK) {
+			char name[B_FILE_NAME_LENGTH];
+			if (volume.GetName(name) == B_OK && volume.IsRemovable())
+				found.push_back(name);
+		}
+		return found;
+	};
+	// Long enough after the mount that the kits trust what they listed.
+	// A pause cut short only comes sooner.
+	(void)snooze(2500000);
+	EXPECT_EQ(std::vector<std::string>{"Audio CD"}, names());
+	ASSERT_EQ(0, rename((fVolumes + "/Audio CD").c_str(),
+		(fVolumes + "/Renamed").c_str()));
+	EXPECT_EQ(std::vector<std::string>{"Renamed"}, names());
+}
+
+
 TEST_F(CdfsTest, UnmountsADiscWhoseToDoFileCannotBeWritten)
 {
 	// A file where the to-do folder should be.

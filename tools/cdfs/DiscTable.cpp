@@ -220,6 +220,7 @@ fill_stat(const DiscTable& discs, const Node& node, struct stat* st)
 		: discs.fStarted;
 	switch (node.kind) {
 		case Node::kTop:
+			st->st_mtim = st->st_ctim = discs.fChanged;
 			st->st_ino = kRootNode;
 			st->st_mode = S_IFDIR | 0755;
 			st->st_nlink = 2 + discs.fDiscs.size();
@@ -416,9 +417,10 @@ fs_rename(const char* from, const char* to, unsigned int flags)
 	// cannot be removed.
 	if (resolve(discs, to).kind != Node::kNone)
 		return -EEXIST;
-	if (node.kind == Node::kRoot)
+	if (node.kind == Node::kRoot) {
 		node.disc->name = name;
-	else
+		clock_gettime(CLOCK_REALTIME, &discs.fChanged);
+	} else
 		node.disc->tracks[node.track].name = name;
 	return 0;
 }
@@ -671,6 +673,7 @@ check_entry_name(const std::string& name)
 DiscTable::DiscTable(const std::string& mountPoint) :
 	fMountPoint(mountPoint),
 	fStarted(time(NULL)),
+	fChanged{fStarted, 0},
 	fOwner(geteuid()),
 	fGroup(getegid())
 {
@@ -739,6 +742,7 @@ DiscTable::Add(const DiscLayout& layout, std::unique_ptr<DiscSource> source,
 	disc->name = name;
 	disc->serial = fNextSerial++;
 	fDiscs.push_back(disc);
+	clock_gettime(CLOCK_REALTIME, &fChanged);
 	info = _Info(*disc);
 	return B_OK;
 }
@@ -862,6 +866,7 @@ DiscTable::_Remove(const std::vector<std::shared_ptr<Disc>>& discs)
 				continue;
 			removed.push_back(_Info(*disc));
 			fDiscs.erase(found);
+			clock_gettime(CLOCK_REALTIME, &fChanged);
 		}
 	}
 	// Open track files keep the disc's record until they are closed, but

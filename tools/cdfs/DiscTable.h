@@ -82,6 +82,10 @@ public:
 	std::vector<std::shared_ptr<Disc>> fDiscs;
 	uint64 fNextSerial = 1;
 	time_t fStarted;
+	// When a disc last came, went or was renamed: the top folder's
+	// modification time, so that a look at the volumes folder tells its
+	// readers that the volumes changed.
+	struct timespec fChanged;
 	uid_t fOwner;
 	gid_t fGroup;
 };

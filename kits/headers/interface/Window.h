@@ -172,6 +172,8 @@ private:
 	void					_Navigate(bool backwards, bool jump);
 	void					_StartPulse();
 	void					_StopPulse();
+	void					_UpdatePulse();
+	bool					_UsesPulse(BView* view) const;
 	void					_Pulse(BView* view);
 
 	BPrivate::WindowData*	fData;

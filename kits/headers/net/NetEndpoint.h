@@ -45,6 +45,7 @@ private:
 	BNetEndpoint&			operator=(const BNetEndpoint&) = delete;
 
 	[[nodiscard]] status_t	_Open();
+	void					_ApplyTimeout();
 
 	int						fSocket;
 	int						fFamily;
@@ -52,6 +53,9 @@ private:
 	int						fProtocol;
 	status_t				fLastError;
 	bigtime_t				fTimeout;
+	// What the socket was last given, so that an unchanged time-out costs
+	// no call; -1 when it was given none.
+	bigtime_t				fSocketTimeout;
 	status_t				fInit;
 };
 

@@ -22,7 +22,8 @@ X11Display::X11Display(::Display* display) :
 	fWakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
 	fDead(false),
 	fWoken(false),
-	fInputMethod(NULL)
+	fInputMethod(NULL),
+	fInputMethodTried(false)
 {
 	XSetIOErrorHandler(_IOError);
 	XSetIOErrorExitHandler(fDisplay, _IOErrorExit, this);
@@ -43,17 +44,6 @@ X11Display::X11Display(::Display* display) :
 	fUtf8String = XInternAtom(fDisplay, "UTF8_STRING", False);
 	fActiveWindow = XInternAtom(fDisplay, "_NET_ACTIVE_WINDOW", False);
 	InitTray();
-
-	// Key text in UTF-8 whatever the locale, through an input method
-	// that composes nothing. The input method keeps the locale it was
-	// opened in; the process gets its own back.
-	const char* current = setlocale(LC_CTYPE, NULL);
-	std::string saved(current != NULL ? current : "C");
-	if (setlocale(LC_CTYPE, "") == NULL || !XSupportsLocale())
-		setlocale(LC_CTYPE, "C.UTF-8");
-	XSetLocaleModifiers("@im=none");
-	fInputMethod = XOpenIM(fDisplay, NULL, NULL, NULL);
-	setlocale(LC_CTYPE, saved.c_str());
 
 	fThread = pthread_t();
 	std::thread([this] {
@@ -103,6 +93,25 @@ X11Display::Enqueue(std::function<void()> command)
 	}
 	Wake();
 	return true;
+}
+
+
+// Key text in UTF-8 whatever the locale, through an input method that
+// composes nothing; tried once per display. The input method keeps the
+// locale it was opened in; the process gets its own back.
+void
+X11Display::_OpenInputMethod()
+{
+	if (fInputMethodTried)
+		return;
+	fInputMethodTried = true;
+	const char* current = setlocale(LC_CTYPE, NULL);
+	std::string saved(current != NULL ? current : "C");
+	if (setlocale(LC_CTYPE, "") == NULL || !XSupportsLocale())
+		setlocale(LC_CTYPE, "C.UTF-8");
+	XSetLocaleModifiers("@im=none");
+	fInputMethod = XOpenIM(fDisplay, NULL, NULL, NULL);
+	setlocale(LC_CTYPE, saved.c_str());
 }
 
 

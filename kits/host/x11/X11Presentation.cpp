@@ -111,6 +111,15 @@ X11Window::Hide()
 
 
 void
+X11Window::TakeTextInput()
+{
+	std::shared_ptr<WindowRecord> record = fRecord;
+	X11Display* display = fDisplay;
+	fDisplay->Enqueue([display, record] { display->StartTextInput(*record); });
+}
+
+
+void
 X11Window::Activate()
 {
 	std::shared_ptr<WindowRecord> record = fRecord;
@@ -129,7 +138,7 @@ X11Window::Activate()
 		event.xclient.message_type = XInternAtom(x, "_NET_ACTIVE_WINDOW",
 			False);
 		event.xclient.format = 32;
-		event.xclient.data.l[0] = 1; // from an application
+		event.xclient.data.l[0] = 1;	// from an application
 		event.xclient.data.l[1] = CurrentTime;
 		XSendEvent(x, DefaultRootWindow(x), False,
 			SubstructureRedirectMask | SubstructureNotifyMask, &event);
@@ -216,8 +225,8 @@ X11Display::CreateXWindow(const std::shared_ptr<WindowRecord>& record)
 		| PointerMotionMask | FocusChangeMask | EnterWindowMask
 		| LeaveWindowMask;
 	HostWindowSpec& spec = record->spec;
-	record->xid = XCreateWindow(fDisplay, RootWindow(fDisplay, fScreen), spec.x,
-		spec.y, std::max(spec.width, 1), std::max(spec.height, 1), 0,
+	record->xid = XCreateWindow(fDisplay, RootWindow(fDisplay, fScreen),
+		spec.x, spec.y, std::max(spec.width, 1), std::max(spec.height, 1), 0,
 		CopyFromParent, InputOutput, CopyFromParent,
 		CWBackPixel | CWBitGravity | CWEventMask, &attributes);
 	record->lastX = spec.x;
@@ -241,11 +250,6 @@ X11Display::CreateXWindow(const std::shared_ptr<WindowRecord>& record)
 	if (spec.role == kHostMenuWindow)
 		MakePopUp(*record);
 
-	if (fInputMethod != NULL) {
-		record->inputContext = XCreateIC(fInputMethod, XNInputStyle,
-			XIMPreeditNothing | XIMStatusNothing, XNClientWindow, record->xid,
-			XNFocusWindow, record->xid, (char*)NULL);
-	}
 	fWindows[record->xid] = record;
 }
 
@@ -278,14 +282,8 @@ X11Display::ApplyFlags(WindowRecord& record)
 	XFree(hints);
 
 	// The functions a window manager offers in the window's frame.
-	enum {
-		kFunctionAll = 1,
-		kFunctionResize = 2,
-		kFunctionMove = 4,
-		kFunctionMinimize = 8,
-		kFunctionMaximize = 16,
-		kFunctionClose = 32
-	};
+	enum { kFunctionAll = 1, kFunctionResize = 2, kFunctionMove = 4,
+		kFunctionMinimize = 8, kFunctionMaximize = 16, kFunctionClose = 32 };
 	long motif[5] = {1, 0, 0, 0, 0};
 	long functions = kFunctionResize | kFunctionMove | kFunctionMinimize
 		| kFunctionMaximize | kFunctionClose;
@@ -302,6 +300,28 @@ X11Display::ApplyFlags(WindowRecord& record)
 	motif[1] = functions;
 	XChangeProperty(fDisplay, record.xid, fMotifHints, fMotifHints, 32,
 		PropModeReplace, (const unsigned char*)motif, 5);
+}
+
+
+// On the display thread: the window's keys go through the input method
+// from now on, the first window that asks opening it.
+void
+X11Display::StartTextInput(WindowRecord& record)
+{
+	if (record.xid == 0 || record.inputContext != NULL)
+		return;
+	_OpenInputMethod();
+	if (fInputMethod == NULL)
+		return;
+	record.inputContext = XCreateIC(fInputMethod, XNInputStyle,
+		XIMPreeditNothing | XIMStatusNothing, XNClientWindow, record.xid,
+		XNFocusWindow, record.xid, (char*)NULL);
+	// The focus may have come before the context.
+	::Window focus;
+	int revert;
+	XGetInputFocus(fDisplay, &focus, &revert);
+	if (record.inputContext != NULL && focus == record.xid)
+		XSetICFocus(record.inputContext);
 }
 
 
@@ -342,12 +362,12 @@ X11Display::PresentDirty(WindowRecord& record)
 	if (image == NULL)
 		return;
 	image->byte_order = LSBFirst;
-	XPutImage(fDisplay, record.xid, fGC, image, area.left, area.top, area.left,
-		area.top, area.Width(), area.Height());
+	XPutImage(fDisplay, record.xid, fGC, image, area.left, area.top,
+		area.left, area.top, area.Width(), area.Height());
 	// The pixels belong to the mailbox.
 	image->data = NULL;
 	XDestroyImage(image);
 }
 
 
-} // namespace BPrivate
+}	// namespace BPrivate

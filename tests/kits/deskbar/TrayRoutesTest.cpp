@@ -347,7 +347,8 @@ TEST_F(TrayRoutesTest, StatusNotifierOnXfcePanel)
 	ChildProcess panel;
 	StartPanel(panel);
 	Present();
-	ASSERT_STREQ("status-notifier", fPresenter->Route());
+	// A tray that is still starting is followed when it has come.
+	ASSERT_TRUE(RouteIs("status-notifier")) << fPresenter->Route();
 
 	// The view's own drawing is the icon, 16x16 in the panel.
 	int x, y, count;
@@ -414,7 +415,8 @@ TEST_F(TrayRoutesTest, XEmbedOnTrayer)
 	ChildProcess trayer;
 	StartTrayer(trayer);
 	Present();
-	ASSERT_STREQ("xembed", fPresenter->Route());
+	// A tray that is still starting is followed when it has come.
+	ASSERT_TRUE(RouteIs("xembed")) << fPresenter->Route();
 
 	int x, y, count;
 	ASSERT_TRUE(FindOnScreen(is_red, &x, &y, &count));
@@ -461,7 +463,7 @@ TEST_F(TrayRoutesTest, XEmbedMenuAboveABottomPanel)
 	ChildProcess trayer;
 	StartTrayer(trayer, "bottom");
 	Present();
-	ASSERT_STREQ("xembed", fPresenter->Route());
+	ASSERT_TRUE(RouteIs("xembed")) << fPresenter->Route();
 	int x, y, count;
 	ASSERT_TRUE(FindOnScreen(is_red, &x, &y, &count));
 	EXPECT_GT(y, 740);

@@ -2,7 +2,9 @@
 // tree, resizing modes, drawing modes and what gets repainted.
 
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <Bitmap.h>
 #include <Screen.h>
 #include <ScrollBar.h>
+#include <TextView.h>
 #include <View.h>
 #include <Window.h>
 
@@ -26,8 +29,8 @@ using BPrivate::WindowPrivate;
 // A window that remembers the sizes its FrameResized hook saw.
 class TestWindow : public BWindow {
 public:
-	TestWindow(BRect frame) :
-		BWindow(frame, "test", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0)
+	TestWindow(BRect frame)
+		: BWindow(frame, "test", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0)
 	{
 	}
 
@@ -43,8 +46,8 @@ public:
 // A view that records the rectangles it was asked to draw.
 class RecordingView : public BView {
 public:
-	RecordingView(BRect frame, const char* name, uint32 mode = B_FOLLOW_NONE) :
-		BView(frame, name, mode, B_WILL_DRAW)
+	RecordingView(BRect frame, const char* name, uint32 mode = B_FOLLOW_NONE)
+		: BView(frame, name, mode, B_WILL_DRAW)
 	{
 	}
 
@@ -90,14 +93,8 @@ TEST_F(WindowTest, HideAndShowNest)
 	};
 	// A new window is hidden; each Hide needs its own Show.
 	const Step steps[] = {
-		{true, false},
-		{false, true},
-		{false, true},
-		{true, true},
-		{true, false},
-		{true, false},
-		{false, false},
-		{false, true},
+		{true, false}, {false, true}, {false, true}, {true, true},
+		{true, false}, {true, false}, {false, false}, {false, true},
 	};
 	fWindow = new TestWindow(BRect(0, 0, 99, 99));
 	EXPECT_TRUE(fWindow->IsHidden());
@@ -224,10 +221,9 @@ TEST_F(WindowTest, ErasesWithTheViewColourUnlessTransparent)
 // Draws a 2 by 1 bitmap in a drawing mode over green.
 class BitmapView : public BView {
 public:
-	BitmapView(const BBitmap* bitmap, drawing_mode mode) :
-		BView(BRect(0, 0, 9, 9), "bitmap", B_FOLLOW_NONE, B_WILL_DRAW),
-		fBitmap(bitmap),
-		fMode(mode)
+	BitmapView(const BBitmap* bitmap, drawing_mode mode)
+		: BView(BRect(0, 0, 9, 9), "bitmap", B_FOLLOW_NONE, B_WILL_DRAW),
+		  fBitmap(bitmap), fMode(mode)
 	{
 		SetViewColor(0, 255, 0);
 	}
@@ -308,7 +304,7 @@ TEST_F(WindowTest, SavesItsPixelsAsPng)
 	EXPECT_NE(B_OK, WindowPrivate::SavePNG(fWindow, "/nonexistent/x.png"));
 }
 
-} // namespace
+}	// namespace
 
 namespace {
 
@@ -318,8 +314,8 @@ TEST_F(WindowTest, ScrollBarIsUsableWithTheMouse)
 	fWindow->Lock();
 	BView* target = new BView(BRect(0, 0, 184, 199), "target", B_FOLLOW_NONE,
 		0);
-	BScrollBar* bar = new BScrollBar(BRect(185, 0, 199, 199), "bar", target, 0,
-		1000, B_VERTICAL);
+	BScrollBar* bar = new BScrollBar(BRect(185, 0, 199, 199), "bar", target,
+		0, 1000, B_VERTICAL);
 	bar->SetSteps(10, 100);
 	bar->SetProportion(0.2f);
 	fWindow->AddChild(target);
@@ -328,7 +324,7 @@ TEST_F(WindowTest, ScrollBarIsUsableWithTheMouse)
 
 	auto mouse = [this](uint32 what, float x, float y, int32 buttons) {
 		BMessage message(what);
-		// A message of the test's own takes every field, and the running target
+		// A message of the test's own takes every field, and the running window
 		// takes it.
 		(void)message.AddPoint("where", BPoint(x, y));
 		(void)message.AddInt32("buttons", buttons);
@@ -364,15 +360,15 @@ TEST_F(WindowTest, ScrollBarIsUsableWithTheMouse)
 	EXPECT_EQ(1000, value());
 }
 
-} // namespace
+}	// namespace
 
 namespace {
 
 // Paints each row in a colour of its own and, when told, marks a band.
 class StripedView : public BView {
 public:
-	StripedView(BRect frame) :
-		BView(frame, "striped", B_FOLLOW_NONE, B_WILL_DRAW)
+	StripedView(BRect frame)
+		: BView(frame, "striped", B_FOLLOW_NONE, B_WILL_DRAW)
 	{
 	}
 
@@ -400,7 +396,7 @@ TEST_F(WindowTest, ScrollingShowsWhatAFullRepaintShows)
 	display_test::settle(fWindow);
 
 	struct Step {
-		int32 bandTop; // changed and invalidated, not yet drawn
+		int32 bandTop;	// changed and invalidated, not yet drawn
 		float dy;
 	};
 	const Step steps[] = {{40, 10}, {120, -25}, {5, 3}, {150, 60}, {60, -60}};
@@ -417,12 +413,109 @@ TEST_F(WindowTest, ScrollingShowsWhatAFullRepaintShows)
 		std::vector<uint32> scrolled;
 		for (int32 y = 0; y < 200; y++)
 			scrolled.push_back(Pixel(50, y));
-		ASSERT_EQ(B_OK,
-			WindowPrivate::SavePNG(fWindow,
-				fEnvironment.Path("full.png").c_str()));
+		ASSERT_EQ(B_OK, WindowPrivate::SavePNG(fWindow,
+			fEnvironment.Path("full.png").c_str()));
 		for (int32 y = 0; y < 200; y++)
 			ASSERT_EQ(Pixel(50, y), scrolled[y]) << "row " << y;
 	}
 }
 
-} // namespace
+// A window that counts the pulses it is sent.
+class PulseCountingWindow : public BWindow {
+public:
+	PulseCountingWindow()
+		: BWindow(BRect(100, 100, 299, 199), "pulse", B_TITLED_WINDOW_LOOK,
+			B_NORMAL_WINDOW_FEEL, 0)
+	{
+		SetPulseRate(10000);
+	}
+
+	void DispatchMessage(BMessage* message, BHandler* target) override
+	{
+		if (message->what == B_PULSE)
+			fPulses++;
+		BWindow::DispatchMessage(message, target);
+	}
+
+	std::atomic<int> fPulses{0};
+};
+
+
+// A view of its own that asks for the pulse.
+class PulsedView : public BView {
+public:
+	PulsedView(BRect frame)
+		: BView(frame, "pulsed", B_FOLLOW_NONE, B_PULSE_NEEDED)
+	{
+	}
+
+	void Pulse() override { fPulses++; }
+
+	std::atomic<int> fPulses{0};
+};
+
+
+TEST(WindowPulseTest, PulsesOnlyWhileAShownViewUsesThem)
+{
+	TestEnvironment environment;
+	Watchdog watchdog(60, "pulse test");
+	PulseCountingWindow* window = new PulseCountingWindow;
+	// A read-only text view asks for the pulse but has no caret to blink.
+	BTextView* text = new BTextView(BRect(0, 0, 99, 99), "text",
+		BRect(3, 3, 96, 96), B_FOLLOW_NONE, B_WILL_DRAW | B_PULSE_NEEDED);
+	text->MakeEditable(false);
+	text->MakeSelectable(false);
+	PulsedView* pulsed = new PulsedView(BRect(100, 0, 199, 99));
+	window->AddChild(text);
+	window->AddChild(pulsed);
+	pulsed->Hide();
+	window->Show();
+	display_test::settle(window);
+	usleep(200000);
+	display_test::settle(window);
+	EXPECT_EQ(0, window->fPulses.load());
+
+	struct Step {
+		const char* what;
+		bool editable;
+		bool focus;
+		bool pulsedShown;
+		bool pulses;
+	};
+	const Step steps[] = {
+		{"a view of its own is shown", false, false, true, true},
+		{"it is hidden again", false, false, false, false},
+		{"the text view can be typed into", true, true, false, true},
+		{"it is read-only again", false, true, false, false},
+	};
+	for (const Step& step : steps) {
+		SCOPED_TRACE(step.what);
+		window->Lock();
+		text->MakeEditable(step.editable);
+		text->MakeFocus(step.focus);
+		if (step.pulsedShown && pulsed->IsHidden())
+			pulsed->Show();
+		else if (!step.pulsedShown && !pulsed->IsHidden())
+			pulsed->Hide();
+		window->Unlock();
+		display_test::settle(window);
+		// A pulse already on its way may still come.
+		usleep(50000);
+		display_test::settle(window);
+		int before = window->fPulses.load();
+		if (step.pulses) {
+			EXPECT_TRUE(display_test::eventually(window,
+				[&] { return window->fPulses.load() >= before + 3; }));
+		} else {
+			usleep(200000);
+			display_test::settle(window);
+			EXPECT_EQ(before, window->fPulses.load());
+		}
+	}
+	EXPECT_GT(pulsed->fPulses.load(), 0);
+
+	window->Lock();
+	window->Quit();
+}
+
+}	// namespace

@@ -33,6 +33,7 @@ TEST_F(PathTest, BuildsPaths)
 		{root + "/link", "x", false, B_OK, root + "/link/x"},
 		// Normalized: links in folders resolved, the leaf kept.
 		{root + "/link", "x", true, B_OK, root + "/real/x"},
+		{root + "/link/sub", "x", true, B_OK, root + "/real/sub/x"},
 		{root + "/real/sub/..", NULL, false, B_OK, root + "/real"},
 		{root + "/real/./sub", NULL, false, B_OK, root + "/real/sub"},
 		{root + "/missing/../x", NULL, false, B_ENTRY_NOT_FOUND, ""},

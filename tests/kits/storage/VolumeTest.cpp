@@ -215,3 +215,45 @@ TEST_F(VolumeTest, TheVolumesFolderCanBeMovedAndMayLackAttributes)
 	}
 	EXPECT_TRUE(sawFolder);
 }
+
+
+TEST_F(VolumeTest, EveryPassSeesWhatOthersChangedInTheVolumesFolder)
+{
+	// Each change comes right after a pass, as another program (or the CD
+	// file system) would make it: within the same tick of the folder's
+	// clock, not through the kits.
+	std::string outside = fEnvironment.Path("outside");
+	make_folders(outside + "/Third CD/cdda");
+	const struct {
+		const char* what;
+		std::string from;
+		std::string to;
+		std::vector<std::string> names;
+	} steps[] = {
+		{"mounted", outside + "/Third CD", fVolumes + "/Third CD",
+			{"boot", "Audio CD", "Second CD", "Third CD"}},
+		{"renamed", fVolumes + "/Audio CD", fVolumes + "/Artist - Album",
+			{"boot", "Artist - Album", "Second CD", "Third CD"}},
+		{"ejected", fVolumes + "/Second CD", outside + "/Second CD",
+			{"boot", "Artist - Album", "Third CD"}},
+	};
+	Volumes();
+	for (const auto& step : steps) {
+		SCOPED_TRACE(step.what);
+		ASSERT_EQ(0, rename(step.from.c_str(), step.to.c_str()));
+		std::vector<std::string> names;
+		for (const BVolume& volume : Volumes())
+			names.push_back(Name(volume));
+		EXPECT_EQ(step.names, names);
+	}
+
+	// A volume kept from before finds its root under the new name.
+	BVolume renamed = Volumes()[1];
+	BDirectory root;
+	ASSERT_EQ(B_OK, renamed.GetRootDirectory(&root));
+	BEntry entry;
+	BPath path;
+	ASSERT_EQ(B_OK, root.GetEntry(&entry));
+	ASSERT_EQ(B_OK, entry.GetPath(&path));
+	EXPECT_EQ(fVolumes + "/Artist - Album", path.Path());
+}
