@@ -42,8 +42,8 @@ voluntary_switches()
 {
 	long total = 0;
 	std::error_code error;
-	for (const auto& task : std::filesystem::directory_iterator("/proc/self/task",
-			error)) {
+	for (const auto& task :
+		std::filesystem::directory_iterator("/proc/self/task", error)) {
 		std::ifstream status(task.path() / "status");
 		std::string line;
 		while (std::getline(status, line)) {
@@ -98,7 +98,7 @@ BM_Idle(benchmark::State& state, bool shown)
 	state.SetLabel(BPrivate::WindowPrivate::DisplayName());
 }
 
-}	// namespace
+} // namespace
 
 
 int
@@ -122,10 +122,14 @@ main(int argc, char** argv)
 	(void)BMessenger(sLooper).SendMessage(kStartLookups, &reply);
 
 	// Hidden first: showing is what the looper cannot undo.
-	benchmark::RegisterBenchmark("hidden", BM_Idle, false)->Iterations(1)
-		->UseManualTime()->Unit(benchmark::kSecond);
-	benchmark::RegisterBenchmark("shown", BM_Idle, true)->Iterations(1)
-		->UseManualTime()->Unit(benchmark::kSecond);
+	benchmark::RegisterBenchmark("hidden", BM_Idle, false)
+		->Iterations(1)
+		->UseManualTime()
+		->Unit(benchmark::kSecond);
+	benchmark::RegisterBenchmark("shown", BM_Idle, true)
+		->Iterations(1)
+		->UseManualTime()
+		->Unit(benchmark::kSecond);
 	benchmark::RunSpecifiedBenchmarks();
 
 	if (sLooper->Lock())

@@ -74,10 +74,10 @@ BM_WalkFlattenedSettings(benchmark::State& state)
 	// The message is whole; only the time counts.
 	(void)source.Flatten(&flat[0], flat.size());
 	struct Item {
-		const char*	name;
-		uint32		type;
-		const char*	data;
-		uint32		size;
+		const char* name;
+		uint32 type;
+		const char* data;
+		uint32 size;
 	};
 	for (auto _ : state) {
 		Item items[32];
@@ -117,6 +117,6 @@ BM_WalkFlattenedSettings(benchmark::State& state)
 }
 BENCHMARK(BM_WalkFlattenedSettings);
 
-}	// namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -18,9 +18,9 @@
 #include "interface/WindowData.h"
 
 using BPrivate::IntRect;
+using BPrivate::to_pixels;
 using BPrivate::WindowClient;
 using BPrivate::WindowData;
-using BPrivate::to_pixels;
 
 static const bigtime_t kDefaultPulseRate = 500000;
 
@@ -59,9 +59,8 @@ host_flags(uint32 flags)
 // #pragma mark - BWindow
 
 
-BWindow::BWindow(BRect frame, const char* title, window_type type,
-	uint32 flags, uint32 workspace)
-	:
+BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
+	uint32 workspace) :
 	BLooper(title)
 {
 	window_look look = B_TITLED_WINDOW_LOOK;
@@ -89,8 +88,7 @@ BWindow::BWindow(BRect frame, const char* title, window_type type,
 
 
 BWindow::BWindow(BRect frame, const char* title, window_look look,
-	window_feel feel, uint32 flags, uint32 workspace)
-	:
+	window_feel feel, uint32 flags, uint32 workspace) :
 	BLooper(title)
 {
 	_InitData(frame, title, look, feel, flags, workspace);
@@ -189,8 +187,7 @@ BWindow::DispatchMessage(BMessage* message, BHandler* target)
 		case B_MOUSE_MOVED:
 			_DispatchMouse(message);
 			break;
-		case B_MOUSE_WHEEL_CHANGED:
-		{
+		case B_MOUSE_WHEEL_CHANGED: {
 			float delta = 0;
 			// Messages without these fields give the defaults above.
 			(void)message->FindFloat("be:wheel_delta_y", &delta);
@@ -198,7 +195,7 @@ BWindow::DispatchMessage(BMessage* message, BHandler* target)
 			uint32 buttons;
 			fData->GetPointer(&where, &buttons);
 			for (BView* view = FindView(where); view != NULL;
-					view = view->fParent) {
+				 view = view->fParent) {
 				BScrollBar* bar = view->ScrollBar(B_VERTICAL);
 				if (bar != NULL) {
 					float small, big;
@@ -213,8 +210,7 @@ BWindow::DispatchMessage(BMessage* message, BHandler* target)
 		case B_KEY_UP:
 			_DispatchKey(message);
 			break;
-		case B_WINDOW_RESIZED:
-		{
+		case B_WINDOW_RESIZED: {
 			float width = fFrame.Width();
 			float height = fFrame.Height();
 			(void)message->FindFloat("width", &width);
@@ -226,8 +222,7 @@ BWindow::DispatchMessage(BMessage* message, BHandler* target)
 			FrameResized(width, height);
 			break;
 		}
-		case B_WINDOW_MOVED:
-		{
+		case B_WINDOW_MOVED: {
 			BPoint where = fFrame.LeftTop();
 			(void)message->FindPoint("where", &where);
 			if (!message->HasBool("_own"))
@@ -235,8 +230,7 @@ BWindow::DispatchMessage(BMessage* message, BHandler* target)
 			FrameMoved(where);
 			break;
 		}
-		case B_WINDOW_ACTIVATED:
-		{
+		case B_WINDOW_ACTIVATED: {
 			bool active = false;
 			(void)message->FindBool("active", &active);
 			fActive = active;
@@ -272,9 +266,18 @@ BWindow::MessageReceived(BMessage* message)
 }
 
 
-void BWindow::FrameMoved(BPoint /*newPosition*/) {}
-void BWindow::FrameResized(float /*newWidth*/, float /*newHeight*/) {}
-void BWindow::WindowActivated(bool /*active*/) {}
+void
+BWindow::FrameMoved(BPoint /*newPosition*/)
+{
+}
+void
+BWindow::FrameResized(float /*newWidth*/, float /*newHeight*/)
+{
+}
+void
+BWindow::WindowActivated(bool /*active*/)
+{
+}
 
 
 void
@@ -415,7 +418,8 @@ BWindow::_UsesPulse(BView* view) const
 		return false;
 	if (view != fTopView && (view->fFlags & B_PULSE_NEEDED) != 0) {
 		BTextView* text = typeid(*view) == typeid(BTextView)
-			? static_cast<BTextView*>(view) : NULL;
+			? static_cast<BTextView*>(view)
+			: NULL;
 		if (text == NULL || (text->IsEditable() && text->IsFocus()))
 			return true;
 	}

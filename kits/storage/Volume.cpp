@@ -220,7 +220,8 @@ BVolume::IsReadOnly() const
 {
 	host_volume volume;
 	bool readOnly;
-	return fCStatus == B_OK && host_volume_find_checked(fDevice, &volume) == B_OK
+	return fCStatus == B_OK
+		&& host_volume_find_checked(fDevice, &volume) == B_OK
 		&& host_file_system_space(volume.root.c_str(), NULL, NULL, &readOnly)
 		== B_OK
 		&& readOnly;

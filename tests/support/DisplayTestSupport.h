@@ -190,8 +190,8 @@ wait_for_window_manager()
 	// the window manager maps it.
 	bool mapped = false;
 	for (int attempt = 0; managed && attempt < 40 && !mapped; attempt++) {
-		::Window probe = XCreateSimpleWindow(display, DefaultRootWindow(display),
-			0, 0, 1, 1, 0, 0, 0);
+		::Window probe = XCreateSimpleWindow(display,
+			DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
 		XSelectInput(display, probe, StructureNotifyMask);
 		XMapWindow(display, probe);
 		XFlush(display);

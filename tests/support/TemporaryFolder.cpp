@@ -13,7 +13,9 @@ TemporaryFolder::TemporaryFolder(const char* purpose)
 	// In $TMPDIR when it names a folder, as temporary files go.
 	const char* folder = getenv("TMPDIR");
 	std::string pattern = std::string(folder != nullptr && folder[0] == '/'
-		? folder : "/tmp") + "/tracklore-" + purpose + "-XXXXXX";
+								  ? folder
+								  : "/tmp")
+		+ "/tracklore-" + purpose + "-XXXXXX";
 	if (mkdtemp(&pattern[0]) == nullptr) {
 		fprintf(stderr, "cannot make a temporary folder %s: %s\n",
 			pattern.c_str(), strerror(errno));

@@ -413,8 +413,9 @@ TEST_F(CdfsTest, TheRosterSeesADiscRenamedByAnotherProgram)
 	// A pause cut short only comes sooner.
 	(void)snooze(2500000);
 	EXPECT_EQ(std::vector<std::string>{"Audio CD"}, names());
-	ASSERT_EQ(0, rename((fVolumes + "/Audio CD").c_str(),
-		(fVolumes + "/Renamed").c_str()));
+	ASSERT_EQ(0,
+		rename((fVolumes + "/Audio CD").c_str(),
+			(fVolumes + "/Renamed").c_str()));
 	EXPECT_EQ(std::vector<std::string>{"Renamed"}, names());
 }
 
