@@ -21,33 +21,35 @@ namespace BPrivate {
 // What a window keeps besides its public state: its picture, the parts of
 // it waiting to be drawn and to be shown, and its presence on the display.
 struct WindowData {
-	PixelBuffer			buffer;
-	IntRect				invalid;
-	IntRect				toPresent;
-	IntRect				updateClip;
-	bool				inUpdate = false;
-	bool				updatePosted = false;
+	PixelBuffer buffer;
+	IntRect invalid;
+	IntRect toPresent;
+	IntRect updateClip;
+	bool inUpdate = false;
+	bool updatePosted = false;
 	std::unique_ptr<HostWindow> host;
 	std::shared_ptr<WindowClient> client;
 
-	std::thread			pulseThread;
-	std::mutex			pulseLock;
+	std::thread pulseThread;
+	std::mutex pulseLock;
 	std::condition_variable pulseCondition;
-	bool				pulseStop = false;
+	bool pulseStop = false;
 	// Whether a shown view uses the pulse; without one the pulse thread
 	// sleeps with no timer. pulseInUse is the window thread's own copy.
-	bool				pulseWanted = false;
-	bool				pulseInUse = false;
+	bool pulseWanted = false;
+	bool pulseInUse = false;
 
 	// The pointer as the mouse message being handled reports it, until a
 	// hook's GetMouse() has taken it (a press handled late must not learn
 	// of its own release).
-	bool				messagePointer = false;
-	BPoint				messageWhere;
-	uint32				messageButtons = 0;
+	bool messagePointer = false;
+	BPoint messageWhere;
+	uint32 messageButtons = 0;
 
-	void				GetPointer(BPoint* where, uint32* buttons)
-							{ client->GetPointer(where, buttons); }
+	void GetPointer(BPoint* where, uint32* buttons)
+	{
+		client->GetPointer(where, buttons);
+	}
 };
 
 // Whether the view types text, and so needs the display's key text in
@@ -71,6 +73,6 @@ enum {
 	kMsgToolTipChanged = '_TTC'
 };
 
-}	// namespace BPrivate
+} // namespace BPrivate
 
 #endif

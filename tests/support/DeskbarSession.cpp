@@ -11,8 +11,7 @@
 
 #include "TestEnvironment.h"
 
-DeskbarSession::DeskbarSession(const TestEnvironment& environment)
-	:
+DeskbarSession::DeskbarSession(const TestEnvironment& environment) :
 	fEnvironment(environment)
 {
 	setenv("TL_DISPLAY", "offscreen", 1);
@@ -119,8 +118,8 @@ DeskbarSession::Log() const
 std::string
 DeskbarSession::Settings() const
 {
-	return run_command(std::string(TL_BINARY_DIR)
-		+ "/tools/settings/tlsettings list 2>&1");
+	return run_command(
+		std::string(TL_BINARY_DIR) + "/tools/settings/tlsettings list 2>&1");
 }
 
 

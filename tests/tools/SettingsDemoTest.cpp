@@ -17,19 +17,28 @@ int
 demo(const std::string& arguments, std::string* errors)
 {
 	int status;
-	*errors = run_command(std::string(kTool) + " " + arguments + " 2>&1 >/dev/null", &status);
+	*errors = run_command(std::string(kTool) + " " + arguments
+			+ " 2>&1 >/dev/null",
+		&status);
 	return status;
 }
 
-}	// namespace
+} // namespace
 
 
 TEST(SettingsDemoTest, RefusesWhatItCannotUse)
 {
 	TestEnvironment environment;
 	const char* refused[] = {
-		"--stay nan", "--stay inf", "--stay 1e20", "--stay -1", "--stay 2s", "--stay abc",
-		"--stay", "--png", "--frobnicate 1",
+		"--stay nan",
+		"--stay inf",
+		"--stay 1e20",
+		"--stay -1",
+		"--stay 2s",
+		"--stay abc",
+		"--stay",
+		"--png",
+		"--frobnicate 1",
 	};
 	for (const char* arguments : refused) {
 		std::string errors;
@@ -43,7 +52,10 @@ TEST(SettingsDemoTest, NamesTheErrorOfAPictureItCannotWrite)
 {
 	TestEnvironment environment;
 	std::string errors;
-	EXPECT_EQ(1, demo("--png " + environment.Path("missing/shot.png"), &errors));
-	EXPECT_NE(std::string::npos, errors.find(strerror_status(B_ENTRY_NOT_FOUND))) << errors;
+	EXPECT_EQ(1,
+		demo("--png " + environment.Path("missing/shot.png"), &errors));
+	EXPECT_NE(std::string::npos,
+		errors.find(strerror_status(B_ENTRY_NOT_FOUND)))
+		<< errors;
 	EXPECT_EQ(std::string::npos, errors.find("Unknown error")) << errors;
 }

@@ -45,7 +45,7 @@ is_disc_id(const std::string& text, uint32& id)
 	return true;
 }
 
-}	// namespace
+} // namespace
 
 
 typedef std::map<std::string, std::string> Attributes;
@@ -79,14 +79,21 @@ struct DiscTable::Disc {
 	ino_t TrackNode(size_t index) const { return RootNode() + 2 + index; }
 	static off_t TrackSize(const Track& track)
 	{
-		return (off_t)kWavHeaderSize + (off_t)track.audio.sectorCount * kSectorBytes;
+		return (off_t)kWavHeaderSize
+			+ (off_t)track.audio.sectorCount * kSectorBytes;
 	}
 };
 
 
 // What a path names, found under the table's lock.
 struct DiscTable::Node {
-	enum Kind { kNone, kTop, kRoot, kFolder, kTrack } kind = kNone;
+	enum Kind {
+		kNone,
+		kTop,
+		kRoot,
+		kFolder,
+		kTrack
+	} kind = kNone;
 	std::shared_ptr<Disc> disc;
 	size_t track = 0;
 	int error = ENOENT;
@@ -196,8 +203,9 @@ fill_stat(const DiscTable& discs, const Node& node, struct stat* st)
 	memset(st, 0, sizeof(*st));
 	st->st_uid = discs.fOwner;
 	st->st_gid = discs.fGroup;
-	st->st_atime = st->st_mtime = st->st_ctime
-		= node.disc != NULL ? node.disc->mounted : discs.fStarted;
+	st->st_atime = st->st_mtime = st->st_ctime = node.disc != NULL
+		? node.disc->mounted
+		: discs.fStarted;
 	switch (node.kind) {
 		case Node::kTop:
 			st->st_mtim = st->st_ctim = discs.fChanged;
@@ -215,8 +223,7 @@ fill_stat(const DiscTable& discs, const Node& node, struct stat* st)
 			st->st_mode = S_IFDIR | 0755;
 			st->st_nlink = 2;
 			break;
-		case Node::kTrack:
-		{
+		case Node::kTrack: {
 			const Disc::Track& track = node.disc->tracks[node.track];
 			st->st_ino = node.disc->TrackNode(node.track);
 			st->st_mode = S_IFREG | 0644;
@@ -277,7 +284,8 @@ fs_readdir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t,
 		for (size_t i = 0; i < node.disc->tracks.size(); i++) {
 			child.track = i;
 			fill_stat(discs, child, &st);
-			fill(buffer, node.disc->tracks[i].name.c_str(), &st, 0, (fuse_fill_dir_flags)0);
+			fill(buffer, node.disc->tracks[i].name.c_str(), &st, 0,
+				(fuse_fill_dir_flags)0);
 		}
 	}
 	return 0;
@@ -296,7 +304,7 @@ fs_open(const char* path, struct fuse_file_info* info)
 		return -node.error;
 	if (node.kind != Node::kTrack)
 		return -EISDIR;
-	info->fh = (uint64_t)(uintptr_t)new OpenTrack{node.disc, node.track};
+	info->fh = (uint64_t)(uintptr_t) new OpenTrack{node.disc, node.track};
 	// A disc's contents never change while it is mounted, and its node
 	// numbers are never used again: what the kernel has cached stays true.
 	info->keep_cache = 1;
@@ -313,7 +321,8 @@ fs_release(const char*, struct fuse_file_info* info)
 
 
 int
-fs_read(const char*, char* buffer, size_t size, off_t offset, struct fuse_file_info* info)
+fs_read(const char*, char* buffer, size_t size, off_t offset,
+	struct fuse_file_info* info)
 {
 	OpenTrack& open = *(OpenTrack*)(uintptr_t)info->fh;
 	Disc& disc = *open.disc;
@@ -332,7 +341,8 @@ fs_read(const char*, char* buffer, size_t size, off_t offset, struct fuse_file_i
 		memcpy(buffer, header + offset, done);
 	}
 
-	thread_local std::vector<uint8> sectors((size_t)kChunkSectors * kSectorBytes);
+	thread_local std::vector<uint8> sectors(
+		(size_t)kChunkSectors * kSectorBytes);
 	while (done < count) {
 		off_t sampleOffset = offset + (off_t)done - (off_t)kWavHeaderSize;
 		int32 sector = (int32)(sampleOffset / kSectorBytes);
@@ -345,12 +355,14 @@ fs_read(const char*, char* buffer, size_t size, off_t offset, struct fuse_file_i
 			// so does any failure of the drive or the image.
 			std::lock_guard<std::mutex> lock(disc.readLock);
 			if (disc.reader == NULL
-				|| disc.reader->ReadSectors(track.audio.firstSector + sector, wanted,
-					sectors.data()) != B_OK) {
+				|| disc.reader->ReadSectors(track.audio.firstSector + sector,
+					   wanted, sectors.data())
+					!= B_OK) {
 				return -EIO;
 			}
 		}
-		size_t piece = std::min((size_t)wanted * kSectorBytes - within, count - done);
+		size_t piece = std::min((size_t)wanted * kSectorBytes - within,
+			count - done);
 		memcpy(buffer + done, sectors.data() + within, piece);
 		done += piece;
 	}
@@ -426,7 +438,8 @@ fs_getxattr(const char* path, const char* name, char* value, size_t size)
 
 
 int
-fs_setxattr(const char* path, const char* name, const char* value, size_t size, int flags)
+fs_setxattr(const char* path, const char* name, const char* value, size_t size,
+	int flags)
 {
 	if (strncmp(name, kHostAttrPrefix, strlen(kHostAttrPrefix)) != 0)
 		return -ENOTSUP;
@@ -507,18 +520,66 @@ fs_statfs(const char*, struct statvfs* st)
 
 
 // Nothing is written to a disc but names and attributes.
-int fs_mknod(const char*, mode_t, dev_t) { return -EROFS; }
-int fs_mkdir(const char*, mode_t) { return -EROFS; }
-int fs_unlink(const char*) { return -EROFS; }
-int fs_rmdir(const char*) { return -EROFS; }
-int fs_symlink(const char*, const char*) { return -EROFS; }
-int fs_link(const char*, const char*) { return -EROFS; }
-int fs_chmod(const char*, mode_t, struct fuse_file_info*) { return -EROFS; }
-int fs_chown(const char*, uid_t, gid_t, struct fuse_file_info*) { return -EROFS; }
-int fs_truncate(const char*, off_t, struct fuse_file_info*) { return -EROFS; }
-int fs_create(const char*, mode_t, struct fuse_file_info*) { return -EROFS; }
-int fs_write(const char*, const char*, size_t, off_t, struct fuse_file_info*) { return -EROFS; }
-int fs_utimens(const char*, const struct timespec[2], struct fuse_file_info*) { return -EROFS; }
+int
+fs_mknod(const char*, mode_t, dev_t)
+{
+	return -EROFS;
+}
+int
+fs_mkdir(const char*, mode_t)
+{
+	return -EROFS;
+}
+int
+fs_unlink(const char*)
+{
+	return -EROFS;
+}
+int
+fs_rmdir(const char*)
+{
+	return -EROFS;
+}
+int
+fs_symlink(const char*, const char*)
+{
+	return -EROFS;
+}
+int
+fs_link(const char*, const char*)
+{
+	return -EROFS;
+}
+int
+fs_chmod(const char*, mode_t, struct fuse_file_info*)
+{
+	return -EROFS;
+}
+int
+fs_chown(const char*, uid_t, gid_t, struct fuse_file_info*)
+{
+	return -EROFS;
+}
+int
+fs_truncate(const char*, off_t, struct fuse_file_info*)
+{
+	return -EROFS;
+}
+int
+fs_create(const char*, mode_t, struct fuse_file_info*)
+{
+	return -EROFS;
+}
+int
+fs_write(const char*, const char*, size_t, off_t, struct fuse_file_info*)
+{
+	return -EROFS;
+}
+int
+fs_utimens(const char*, const struct timespec[2], struct fuse_file_info*)
+{
+	return -EROFS;
+}
 
 
 void*
@@ -570,20 +631,21 @@ make_operations()
 	return operations;
 }
 
-}	// namespace
+} // namespace
 
 
 int
 check_entry_name(const std::string& name)
 {
-	if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+	if (name.empty() || name == "." || name == ".."
+		|| name.find('/') != std::string::npos)
 		return EINVAL;
 	if (name.size() > kMaxNameLength)
 		return ENAMETOOLONG;
 	for (size_t at = 0; at < name.size();) {
 		int32 bytes;
-		uint32 code = BPrivate::utf8_decode(name.c_str() + at, (int32)(name.size() - at),
-			&bytes);
+		uint32 code = BPrivate::utf8_decode(name.c_str() + at,
+			(int32)(name.size() - at), &bytes);
 		// U+FFFD stands for bytes that are no character, unless it was
 		// written out.
 		if (code == BPrivate::kReplacementCharacter
@@ -596,8 +658,7 @@ check_entry_name(const std::string& name)
 }
 
 
-DiscTable::DiscTable(const std::string& mountPoint)
-	:
+DiscTable::DiscTable(const std::string& mountPoint) :
 	fMountPoint(mountPoint),
 	fStarted(time(NULL)),
 	fChanged{fStarted, 0},
@@ -619,7 +680,8 @@ DiscTable::Add(const DiscLayout& layout, std::unique_ptr<DiscSource> source,
 	const std::string& sourceText, const std::string& device, DiscInfo& info,
 	std::string& error)
 {
-	if (check_entry_name(requested) != 0 || requested.size() + kNameSuffixRoom > kMaxNameLength) {
+	if (check_entry_name(requested) != 0
+		|| requested.size() + kNameSuffixRoom > kMaxNameLength) {
 		error = "the volume name '" + requested + "' cannot be used";
 		return B_BAD_VALUE;
 	}
@@ -631,25 +693,30 @@ DiscTable::Add(const DiscLayout& layout, std::unique_ptr<DiscSource> source,
 	disc->device = device;
 	disc->mounted = time(NULL);
 	disc->reader = std::move(source);
-	disc->rootAttributes[host_attr_key(kDiscIdAttribute)] = host_attr_value(B_INT32_TYPE,
-		&discId, sizeof(discId));
+	disc->rootAttributes[host_attr_key(
+		kDiscIdAttribute)] = host_attr_value(B_INT32_TYPE, &discId,
+		sizeof(discId));
 	// The lookup names tracks by their number on the disc and must know
 	// which numbers have no file.
-	disc->rootAttributes[host_attr_key(kDataTracksAttribute)] = host_attr_value(B_INT32_TYPE,
+	disc->rootAttributes[host_attr_key(
+		kDataTracksAttribute)] = host_attr_value(B_INT32_TYPE,
 		layout.dataTracks.data(), layout.dataTracks.size() * sizeof(int32));
 	for (const AudioTrack& audio : layout.audio) {
 		Disc::Track track;
 		track.name = cd_track_name(audio.number).String();
 		track.audio = audio;
 		static const char kType[] = "audio/x-cdda";
-		track.attributes[host_attr_key(kFileTypeAttribute)] = host_attr_value(
-			B_MIME_STRING_TYPE, kType, sizeof(kType));
+		track.attributes[host_attr_key(
+			kFileTypeAttribute)] = host_attr_value(B_MIME_STRING_TYPE, kType,
+			sizeof(kType));
 		int32 number = audio.number;
-		track.attributes[host_attr_key("Audio:Track")] = host_attr_value(B_INT32_TYPE, &number,
+		track.attributes[host_attr_key(
+			"Audio:Track")] = host_attr_value(B_INT32_TYPE, &number,
 			sizeof(number));
 		std::string length = format_playing_time(audio.sectorCount);
-		track.attributes[host_attr_key("Audio:Length")] = host_attr_value(B_STRING_TYPE,
-			length.c_str(), length.size() + 1);
+		track.attributes[host_attr_key(
+			"Audio:Length")] = host_attr_value(B_STRING_TYPE, length.c_str(),
+			length.size() + 1);
 		disc->tracks.push_back(track);
 	}
 
@@ -690,18 +757,20 @@ DiscTable::SetToDoFile(uint64 serial, const std::string& path)
 std::vector<DiscInfo>
 DiscTable::RemoveSerial(uint64 serial)
 {
-	return _RemoveMatching([&](const Disc& disc) { return disc.serial == serial; });
+	return _RemoveMatching(
+		[&](const Disc& disc) { return disc.serial == serial; });
 }
 
 
 std::vector<DiscInfo>
 DiscTable::RemoveNamed(const std::string& nameOrId)
 {
-	std::vector<DiscInfo> removed
-		= _RemoveMatching([&](const Disc& disc) { return disc.name == nameOrId; });
+	std::vector<DiscInfo> removed = _RemoveMatching(
+		[&](const Disc& disc) { return disc.name == nameOrId; });
 	uint32 id;
 	if (removed.empty() && is_disc_id(nameOrId, id))
-		removed = _RemoveMatching([&](const Disc& disc) { return disc.discId == id; });
+		removed = _RemoveMatching(
+			[&](const Disc& disc) { return disc.discId == id; });
 	return removed;
 }
 
@@ -709,8 +778,9 @@ DiscTable::RemoveNamed(const std::string& nameOrId)
 std::vector<DiscInfo>
 DiscTable::RemoveDevice(const std::string& device)
 {
-	return _RemoveMatching(
-		[&](const Disc& disc) { return !device.empty() && disc.device == device; });
+	return _RemoveMatching([&](const Disc& disc) {
+		return !device.empty() && disc.device == device;
+	});
 }
 
 

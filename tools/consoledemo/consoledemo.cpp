@@ -48,7 +48,7 @@ parse_lines(const char* text, int* lines)
 }
 
 
-}	// namespace
+} // namespace
 
 
 int
@@ -64,16 +64,20 @@ main(int argc, char** argv)
 		const char* value = argv[++i];
 		if (strcmp(option, "--lines") == 0) {
 			if (!parse_lines(value, &lines)) {
-				fprintf(stderr, "%s: --lines takes a whole number from 0 to "
-					"%ld, not \"%s\"\n", argv[0], kMaxLines, value);
+				fprintf(stderr,
+					"%s: --lines takes a whole number from 0 to "
+					"%ld, not \"%s\"\n",
+					argv[0], kMaxLines, value);
 				return 2;
 			}
 		} else if (strcmp(option, "--png") == 0)
 			png = value;
 		else if (strcmp(option, "--stay") == 0) {
 			if (!parse_stay(value, &stay)) {
-				fprintf(stderr, "%s: --stay takes seconds from 0 to %g, not "
-					"\"%s\"\n", argv[0], kMaxStay, value);
+				fprintf(stderr,
+					"%s: --stay takes seconds from 0 to %g, not "
+					"\"%s\"\n",
+					argv[0], kMaxStay, value);
 				return 2;
 			}
 		} else
@@ -86,8 +90,8 @@ main(int argc, char** argv)
 
 	for (int i = 1; i <= lines; i++) {
 		console->Print("Line %d: looking up disc %08x on the server, "
-			"then renaming its tracks after the chosen format.\n", i,
-			0x7a0b5e09 + i);
+					   "then renaming its tracks after the chosen format.\n",
+			i, 0x7a0b5e09 + i);
 	}
 
 	if (console->Lock()) {
@@ -95,7 +99,8 @@ main(int argc, char** argv)
 			console->Show();
 		console->Unlock();
 	}
-	BPrivate::WindowPrivate::Flush(console);
+	// A window that has gone has nothing to show.
+	(void)BPrivate::WindowPrivate::Flush(console);
 	printf("shown on %s\n", BPrivate::WindowPrivate::DisplayName());
 	fflush(stdout);
 
@@ -109,11 +114,12 @@ main(int argc, char** argv)
 		} else
 			printf("saved %s\n", png);
 	}
+	// A pause cut short ends the demo sooner.
 	if (stay > 0)
-		snooze(bigtime_t(stay * 1000000));
+		(void)snooze(bigtime_t(stay * 1000000));
 	else if (stay == 0) {
 		for (;;)
-			snooze(1000000);
+			(void)snooze(1000000);
 	}
 
 	console->Lock();

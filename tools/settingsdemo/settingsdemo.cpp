@@ -33,7 +33,8 @@ namespace {
 int
 usage(const char* program)
 {
-	fprintf(stderr, "usage: %s [--png FILE] [--stay SECONDS] [--save]\n", program);
+	fprintf(stderr, "usage: %s [--png FILE] [--stay SECONDS] [--save]\n",
+		program);
 	return 2;
 }
 
@@ -42,8 +43,7 @@ usage(const char* program)
 // that the window's close request comes back here.
 class DemoLooper : public BLooper {
 public:
-	DemoLooper()
-		:
+	DemoLooper() :
 		BLooper("settingsdemo"),
 		fWindow(NULL),
 		fClosed(false)
@@ -66,12 +66,12 @@ public:
 	void MessageReceived(BMessage* message) override
 	{
 		switch (message->what) {
-			case kShowSettings:
-			{
+			case kShowSettings: {
 				fWindow = new ConfigWindow(BRect(100, 100, 600, 450));
 				fWindow->Show();
 				BMessage reply('done');
-				message->SendReply(&reply);
+				// The sender waits for this reply.
+				(void)message->SendReply(&reply);
 				break;
 			}
 			case kCloseSettings:
@@ -89,15 +89,15 @@ public:
 		}
 	}
 
-	ConfigWindow*	fWindow;
+	ConfigWindow* fWindow;
 
 private:
-	std::mutex		fLock;
+	std::mutex fLock;
 	std::condition_variable fCondition;
-	bool			fClosed;
+	bool fClosed;
 };
 
-}	// namespace
+} // namespace
 
 
 int
@@ -119,7 +119,8 @@ main(int argc, char** argv)
 			png = value;
 		else if (strcmp(option, "--stay") == 0) {
 			if (!parse_stay(value, &stay)) {
-				fprintf(stderr, "%s: --stay takes seconds from 0 to %g, not \"%s\"\n",
+				fprintf(stderr,
+					"%s: --stay takes seconds from 0 to %g, not \"%s\"\n",
 					argv[0], kMaxStay, value);
 				return 2;
 			}
@@ -132,10 +133,12 @@ main(int argc, char** argv)
 	looper->Run();
 	BMessenger messenger(looper);
 	BMessage reply;
-	messenger.SendMessage(kShowSettings, &reply);
+	// The looper runs and answers.
+	(void)messenger.SendMessage(kShowSettings, &reply);
 
 	ConfigWindow* window = looper->fWindow;
-	BPrivate::WindowPrivate::Flush(window);
+	// A window that has gone has nothing to show.
+	(void)BPrivate::WindowPrivate::Flush(window);
 	printf("shown on %s\n", BPrivate::WindowPrivate::DisplayName());
 	fflush(stdout);
 
@@ -143,7 +146,8 @@ main(int argc, char** argv)
 	if (png != NULL) {
 		status_t result = BPrivate::WindowPrivate::SavePNG(window, png);
 		if (result != B_OK) {
-			fprintf(stderr, "cannot write %s: %s\n", png, strerror_status(result));
+			fprintf(stderr, "cannot write %s: %s\n", png,
+				strerror_status(result));
 			status = 1;
 		} else
 			printf("saved %s\n", png);
@@ -151,7 +155,8 @@ main(int argc, char** argv)
 	if (stay >= 0)
 		looper->WaitUntilClosed(stay == 0 ? -1 : stay);
 
-	messenger.SendMessage(kCloseSettings, &reply);
+	// The looper runs and answers.
+	(void)messenger.SendMessage(kCloseSettings, &reply);
 	if (looper->Lock())
 		looper->Quit();
 	if (save)

@@ -44,11 +44,12 @@ relabel(BVolume& volume, BString& name)
 	char current[B_FILE_NAME_LENGTH];
 	if (volume.GetName(current) != B_OK)
 		current[0] = '\0';
-	for (int32 number = 1; ; number++) {
-		BString candidate = number == 1
-			? name : numbered_volume_name(name, number);
+	for (int32 number = 1;; number++) {
+		BString candidate = number == 1 ? name
+										: numbered_volume_name(name, number);
 		status_t status = candidate == current
-			? B_OK : volume.SetName(candidate.String());
+			? B_OK
+			: volume.SetName(candidate.String());
 		if (status == B_OK) {
 			name = candidate;
 			return B_OK;
@@ -65,8 +66,9 @@ BString
 unused_name(const BString& name, const std::set<std::string>& given)
 {
 	BString candidate = name;
-	for (int32 number = 2; given.count(candidate.String()) != 0
-			&& number <= kMaxVolumeNumber; number++) {
+	for (int32 number = 2;
+		 given.count(candidate.String()) != 0 && number <= kMaxVolumeNumber;
+		 number++) {
 		candidate = numbered_volume_name(name, number);
 	}
 	return candidate;
@@ -87,7 +89,7 @@ data_tracks(BNode& root)
 	return tracks;
 }
 
-}	// namespace
+} // namespace
 
 
 int32
@@ -113,7 +115,8 @@ CDDBLooper::RenameCdfsFiles(CDFS_TOC* toc)
 
 		uint32 discId = 0;
 		if (root.ReadAttr(kDiscIdAttribute, B_INT32_TYPE, 0, &discId,
-				sizeof(discId)) != (ssize_t)sizeof(discId)
+				sizeof(discId))
+				!= (ssize_t)sizeof(discId)
 			|| discId != toc->disc_id) {
 			continue;
 		}
@@ -145,7 +148,8 @@ CDDBLooper::_RenameVolume(BVolume& volume, uint32 discId, bool& endWalk)
 	ssize_t read = recordFile.Read(buffer, size);
 	if (read != size) {
 		free(buffer);
-		Console()->Print("Read too few bytes from 0x%08x.\n", (unsigned int)discId);
+		Console()->Print("Read too few bytes from 0x%08x.\n",
+			(unsigned int)discId);
 		return -1;
 	}
 	MemFile reader(buffer, (int)size);
@@ -172,8 +176,8 @@ CDDBLooper::_RenameVolume(BVolume& volume, uint32 discId, bool& endWalk)
 		char current[B_FILE_NAME_LENGTH];
 		if (volume.GetName(current) != B_OK)
 			current[0] = '\0';
-		Console()->Print("Kept disc label '%s', as '%s' can't name a disc.\n", current,
-			name.String());
+		Console()->Print("Kept disc label '%s', as '%s' can't name a disc.\n",
+			current, name.String());
 	}
 	endWalk = false;
 
@@ -183,11 +187,13 @@ CDDBLooper::_RenameVolume(BVolume& volume, uint32 discId, bool& endWalk)
 	BEntry rootEntry;
 	std::set<int32> withoutFile;
 	if (volume.GetRootDirectory(&root) == B_OK) {
+		// A root that cannot be named leaves the path relative; the track
+		// folder then fails to open and every track counts as missing.
 		if (root.GetEntry(&rootEntry) == B_OK)
-			rootEntry.GetPath(&trackPath);
+			(void)rootEntry.GetPath(&trackPath);
 		withoutFile = data_tracks(root);
 	}
-	trackPath.Append(kTrackFolder);
+	(void)trackPath.Append(kTrackFolder);
 	BDirectory tracks(trackPath.Path());
 
 	// The names this volume's tracks have been given so far, so that a
@@ -212,7 +218,8 @@ CDDBLooper::_RenameVolume(BVolume& volume, uint32 discId, bool& endWalk)
 
 		bool haveFolder = tracks.InitCheck() == B_OK;
 		BEntry entry;
-		if (!haveFolder || tracks.FindEntry(oldName.String(), &entry, false) != B_OK
+		if (!haveFolder
+			|| tracks.FindEntry(oldName.String(), &entry, false) != B_OK
 			|| !entry.Exists()) {
 			// A track that took its name in an earlier run, which ended
 			// before the to-do file could go, is done.
@@ -223,7 +230,8 @@ CDDBLooper::_RenameVolume(BVolume& volume, uint32 discId, bool& endWalk)
 				given.insert(earlier.String());
 				continue;
 			}
-			Console()->Print("'%s' doesn't exist, but was expected!\n", oldName.String());
+			Console()->Print("'%s' doesn't exist, but was expected!\n",
+				oldName.String());
 			Console()->Print("Path was: '%s'\n",
 				trackPath.Path() != NULL ? trackPath.Path() : "");
 			return -1;
@@ -231,8 +239,8 @@ CDDBLooper::_RenameVolume(BVolume& volume, uint32 discId, bool& endWalk)
 
 		if (!usable) {
 			given.insert(oldName.String());
-			Console()->Print("Kept '%s', as '%s' can't name a file.\n", oldName.String(),
-				newName.String());
+			Console()->Print("Kept '%s', as '%s' can't name a file.\n",
+				oldName.String(), newName.String());
 			continue;
 		}
 
@@ -240,19 +248,21 @@ CDDBLooper::_RenameVolume(BVolume& volume, uint32 discId, bool& endWalk)
 		// as volumes of one name are.
 		BString numbered = unused_name(newName, given);
 		status = entry.Rename(numbered.String(), false);
-		for (int32 tries = 1; status == B_FILE_EXISTS && tries < kMaxVolumeNumber; tries++) {
+		for (int32 tries = 1;
+			 status == B_FILE_EXISTS && tries < kMaxVolumeNumber; tries++) {
 			// Taken by a track outside this run (renamed by hand).
 			given.insert(numbered.String());
 			numbered = unused_name(newName, given);
 			status = entry.Rename(numbered.String(), false);
 		}
 		if (status < B_OK) {
-			Console()->Print("Couldn't rename '%s' to '%s'.\n", oldName.String(),
-				numbered.String());
+			Console()->Print("Couldn't rename '%s' to '%s'.\n",
+				oldName.String(), numbered.String());
 			return status;
 		}
 		given.insert(numbered.String());
-		Console()->Print("Renamed '%s' to '%s'.\n", oldName.String(), numbered.String());
+		Console()->Print("Renamed '%s' to '%s'.\n", oldName.String(),
+			numbered.String());
 	}
 	return B_OK;
 }
