@@ -306,10 +306,12 @@ count_fields(Reader reader)
 }
 
 
-// Parses a flattened message held in exactly `length` bytes.
+// Reads a message's header: B_NOT_A_MESSAGE without the magic, B_BAD_DATA
+// for a header that is cut short or damaged. Answers the byte order, where
+// the fields start and the size that the header records.
 status_t
-parse_flattened(const uint8* data, size_t length, uint32* whatFound,
-	MessageFields* fields)
+read_header(const uint8* data, size_t length, bool* swap, size_t* fieldsStart,
+	uint32* what, uint32* size)
 {
 	if (length < 4)
 		return B_NOT_A_MESSAGE;
@@ -317,16 +319,16 @@ parse_flattened(const uint8* data, size_t length, uint32* whatFound,
 	memcpy(&magic, data, 4);
 	if (magic != kMagic && magic != kSwappedMagic)
 		return B_NOT_A_MESSAGE;
-	bool swap = magic == kSwappedMagic;
+	*swap = magic == kSwappedMagic;
 
-	Reader reader(data, length, swap);
-	uint32 checksum, size, what;
+	Reader reader(data, length, *swap);
+	uint32 checksum;
 	uint8 headerFlags;
 	reader.Skip(4);
-	if (!reader.Int32(&checksum) || !reader.Int32(&size) || !reader.Int32(&what)
+	if (!reader.Int32(&checksum) || !reader.Int32(size) || !reader.Int32(what)
 		|| !reader.Byte(&headerFlags))
 		return B_BAD_DATA;
-	if (size != length || (headerFlags & kHeaderValid) == 0)
+	if ((headerFlags & kHeaderValid) == 0)
 		return B_BAD_DATA;
 	if ((headerFlags & kHeaderTarget) != 0 && !reader.Skip(4))
 		return B_BAD_DATA;
@@ -334,7 +336,103 @@ parse_flattened(const uint8* data, size_t length, uint32* whatFound,
 		return B_BAD_DATA;
 	if (header_checksum(data + 8, reader.Position() - 8) != checksum)
 		return B_BAD_DATA;
+	*fieldsStart = reader.Position();
+	return B_OK;
+}
 
+
+// Reads the field whose flags byte the reader has just passed into
+// `fields`, adding its items to a field of the same name there.
+status_t
+read_field(Reader& reader, uint8 flags, bool swap, MessageFields* fields)
+{
+	bool mini = (flags & kFieldMini) != 0;
+	bool fixed = (flags & kFieldFixed) != 0;
+	uint32 type, count = 1, dataSize;
+	uint8 nameLength;
+	const uint8* name;
+	const uint8* items;
+	if (!reader.Int32(&type))
+		return B_BAD_DATA;
+	if ((flags & kFieldSingle) == 0 && !reader.Size(mini, &count))
+		return B_BAD_DATA;
+	if (!reader.Size(mini, &dataSize) || !reader.Byte(&nameLength)
+		|| !reader.Bytes(nameLength, &name) || !reader.Bytes(dataSize, &items))
+		return B_BAD_DATA;
+
+	// Every count is checked against the bytes that are there before
+	// anything is allocated for it: a fixed item is at least 1 byte, a
+	// variable one at least 8 with its size and padding.
+	if (count == 0 || type == B_ANY_TYPE)
+		return B_BAD_DATA;
+	if (fixed ? (dataSize % count != 0 || dataSize / count == 0)
+			  : count > dataSize / 8)
+		return B_BAD_DATA;
+
+	MessageField* field = nullptr;
+	for (MessageField& existing : fields->list) {
+		if (existing.name.size() == nameLength
+			&& memcmp(existing.name.data(), name, nameLength) == 0) {
+			field = &existing;
+		}
+	}
+	if (field == nullptr) {
+		fields->list.emplace_back();
+		field = &fields->list.back();
+		field->name.assign(reinterpret_cast<const char*>(name), nameLength);
+		field->type = type;
+		field->fixedSize = fixed;
+	} else if (field->type != type || field->fixedSize != fixed)
+		return B_BAD_DATA;
+	field->items.reserve(field->items.size() + count);
+
+	Reader itemReader(items, dataSize, swap);
+	for (uint32 i = 0; i < count; i++) {
+		const uint8* bytes;
+		uint32 itemSize;
+		if (fixed)
+			itemSize = dataSize / count;
+		else if (!itemReader.Int32(&itemSize))
+			return B_BAD_DATA;
+		if (!itemReader.Bytes(itemSize, &bytes))
+			return B_BAD_DATA;
+		if (!fixed) {
+			size_t padding = padded_item_size(itemSize) - 4 - itemSize;
+			// The padding of the last item may be all that is missing.
+			if (!itemReader.Skip(min_c(padding, itemReader.Remaining())))
+				return B_BAD_DATA;
+		}
+		if (fixed && !field->items.empty()
+			&& field->items.front().size() != itemSize)
+			return B_BAD_DATA;
+		field->items.emplace_back(reinterpret_cast<const char*>(bytes),
+			itemSize);
+		if (swap)
+			swap_item(type, field->items.back());
+	}
+	if (itemReader.Remaining() != 0)
+		return B_BAD_DATA;
+	return B_OK;
+}
+
+
+// Parses a flattened message held in exactly `length` bytes.
+status_t
+parse_flattened(const uint8* data, size_t length, uint32* whatFound,
+	MessageFields* fields)
+{
+	bool swap;
+	size_t fieldsStart;
+	uint32 what, size;
+	status_t status = read_header(data, length, &swap, &fieldsStart, &what,
+		&size);
+	if (status != B_OK)
+		return status;
+	if (size != length)
+		return B_BAD_DATA;
+
+	Reader reader(data, length, swap);
+	reader.Skip(fieldsStart);
 	fields->list.reserve(count_fields(reader));
 	for (;;) {
 		uint8 flags;
@@ -342,78 +440,32 @@ parse_flattened(const uint8* data, size_t length, uint32* whatFound,
 			return B_BAD_DATA;
 		if ((flags & kFieldValid) == 0)
 			break;
-
-		bool mini = (flags & kFieldMini) != 0;
-		bool fixed = (flags & kFieldFixed) != 0;
-		uint32 type, count = 1, dataSize;
-		uint8 nameLength;
-		const uint8* name;
-		const uint8* items;
-		if (!reader.Int32(&type))
-			return B_BAD_DATA;
-		if ((flags & kFieldSingle) == 0 && !reader.Size(mini, &count))
-			return B_BAD_DATA;
-		if (!reader.Size(mini, &dataSize) || !reader.Byte(&nameLength)
-			|| !reader.Bytes(nameLength, &name)
-			|| !reader.Bytes(dataSize, &items))
-			return B_BAD_DATA;
-
-		// Every count is checked against the bytes that are there before
-		// anything is allocated for it: a fixed item is at least 1 byte, a
-		// variable one at least 8 with its size and padding.
-		if (count == 0 || type == B_ANY_TYPE)
-			return B_BAD_DATA;
-		if (fixed ? (dataSize % count != 0 || dataSize / count == 0)
-				  : count > dataSize / 8)
-			return B_BAD_DATA;
-
-		MessageField* field = nullptr;
-		for (MessageField& existing : fields->list) {
-			if (existing.name.size() == nameLength
-				&& memcmp(existing.name.data(), name, nameLength) == 0) {
-				field = &existing;
-			}
-		}
-		if (field == nullptr) {
-			fields->list.emplace_back();
-			field = &fields->list.back();
-			field->name.assign(reinterpret_cast<const char*>(name), nameLength);
-			field->type = type;
-			field->fixedSize = fixed;
-		} else if (field->type != type || field->fixedSize != fixed)
-			return B_BAD_DATA;
-		field->items.reserve(field->items.size() + count);
-
-		Reader itemReader(items, dataSize, swap);
-		for (uint32 i = 0; i < count; i++) {
-			const uint8* bytes;
-			uint32 itemSize;
-			if (fixed)
-				itemSize = dataSize / count;
-			else if (!itemReader.Int32(&itemSize))
-				return B_BAD_DATA;
-			if (!itemReader.Bytes(itemSize, &bytes))
-				return B_BAD_DATA;
-			if (!fixed) {
-				size_t padding = padded_item_size(itemSize) - 4 - itemSize;
-				// The padding of the last item may be all that is missing.
-				if (!itemReader.Skip(min_c(padding, itemReader.Remaining())))
-					return B_BAD_DATA;
-			}
-			if (fixed && !field->items.empty()
-				&& field->items.front().size() != itemSize)
-				return B_BAD_DATA;
-			field->items.emplace_back(reinterpret_cast<const char*>(bytes),
-				itemSize);
-			if (swap)
-				swap_item(type, field->items.back());
-		}
-		if (itemReader.Remaining() != 0)
-			return B_BAD_DATA;
+		status = read_field(reader, flags, swap, fields);
+		if (status != B_OK)
+			return status;
 	}
 
 	*whatFound = what;
 	return B_OK;
+}
+
+
+// Adds the items of a field read on its own to a message; false when the
+// message holds that name with another type.
+bool
+add_field(const MessageField& field, BMessage* into)
+{
+	type_code existing;
+	if (into->GetInfo(field.name.c_str(), &existing) == B_OK
+		&& existing != field.type)
+		return false;
+	for (const std::string& item : field.items) {
+		if (into->AddData(field.name.c_str(), field.type, item.data(),
+				item.size(), field.fixedSize)
+			!= B_OK)
+			return false;
+	}
+	return true;
 }
 
 
@@ -435,6 +487,37 @@ read_fully(BDataIO* stream, void* buffer, size_t size)
 }
 
 } // namespace
+
+
+int32
+BPrivate::read_whole_fields(const void* data, size_t size, BMessage* into)
+{
+	const uint8* bytes = static_cast<const uint8*>(data);
+	bool swap;
+	size_t fieldsStart;
+	uint32 what, recordedSize;
+	if (bytes == NULL
+		|| read_header(bytes, size, &swap, &fieldsStart, &what, &recordedSize)
+			!= B_OK)
+		return 0;
+
+	Reader reader(bytes, size, swap);
+	reader.Skip(fieldsStart);
+	int32 count = 0;
+	for (;;) {
+		uint8 flags;
+		if (!reader.Byte(&flags) || (flags & kFieldValid) == 0)
+			break;
+		// Each field on its own, so that one that is not whole takes
+		// nothing along.
+		MessageFields field;
+		if (read_field(reader, flags, swap, &field) != B_OK
+			|| !add_field(field.list.front(), into))
+			break;
+		count++;
+	}
+	return count;
+}
 
 
 // #pragma mark - flattening

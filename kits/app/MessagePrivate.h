@@ -51,6 +51,14 @@ struct MessengerData {
 MessageField* find_field(MessageFields* fields, const char* name);
 // Replaces `out` with the flattened form of a message with these fields.
 void flatten_into(const MessageFields* fields, uint32 what, std::string& out);
+// What can still be read of a flattened message in `size` bytes that does
+// not unflatten as a whole (cut short, or damaged further on): from the
+// first field on, each one that is whole and sound goes into `into` as
+// AddData adds it, until one is not or `into` holds its name with another
+// type. Nothing is read unless the header is a message's with its checksum
+// right; the size it records is not held against `size`. Answers the
+// number of fields read.
+int32 read_whole_fields(const void* data, size_t size, BMessage* into);
 
 // Where the reply of a synchronous send goes. The first reply wins; a
 // message deleted without a reply completes it with B_NO_REPLY, so a waiting

@@ -9,8 +9,7 @@
 
 namespace {
 
-const char kPrefix[] = "user.";
-const size_t kPrefixLength = sizeof(kPrefix) - 1;
+const size_t kPrefixLength = strlen(kHostAttrPrefix);
 const size_t kTypeSize = 4;
 
 
@@ -56,8 +55,7 @@ full_name(const char* name, std::string* result)
 	// The platform's limit, B_ATTR_NAME_LENGTH without its terminator.
 	if (strlen(name) > 254)
 		return B_NAME_TOO_LONG;
-	*result = kPrefix;
-	*result += name;
+	*result = host_attr_key(name);
 	return B_OK;
 }
 
@@ -101,6 +99,24 @@ split_value(const std::string& value, type_code* type, const char** data,
 }
 
 } // namespace
+
+
+std::string
+host_attr_key(const char* name)
+{
+	return std::string(kHostAttrPrefix) + name;
+}
+
+
+std::string
+host_attr_value(type_code type, const void* data, size_t size)
+{
+	std::string value(kTypeSize, '\0');
+	for (size_t i = 0; i < kTypeSize; i++)
+		value[i] = (char)(type >> (8 * i));
+	value.append((const char*)data, size);
+	return value;
+}
 
 
 ssize_t
@@ -162,10 +178,7 @@ host_attr_write(int fd, const char* name, type_code type, off_t offset,
 	if (size > 0)
 		data.replace(offset, size, (const char*)buffer, size);
 
-	std::string value(kTypeSize, '\0');
-	for (size_t i = 0; i < kTypeSize; i++)
-		value[i] = (char)(type >> (8 * i));
-	value += data;
+	std::string value = host_attr_value(type, data.data(), data.size());
 	if (set_value(fd, fullName.c_str(), value.data(), value.size()) < 0)
 		return attr_status(errno);
 	return size;
@@ -236,7 +249,7 @@ host_attr_list(int fd, std::vector<std::string>* names)
 		if (end == std::string::npos)
 			end = list.size();
 		if (end - start > kPrefixLength
-			&& list.compare(start, kPrefixLength, kPrefix) == 0) {
+			&& list.compare(start, kPrefixLength, kHostAttrPrefix) == 0) {
 			names->push_back(list.substr(start + kPrefixLength,
 				end - start - kPrefixLength));
 		}

@@ -18,6 +18,14 @@
 // The type of data that carry no type code of their own: 'RAWT'.
 const type_code kHostRawType = 0x52415754;
 
+// How an attribute is kept, for code that serves attributes itself (a
+// file system of its own): the namespace of the extended attributes that
+// hold them, the extended attribute's name for an attribute name, and its
+// value for typed data.
+const char* const kHostAttrPrefix = "user.";
+std::string host_attr_key(const char* name);
+std::string host_attr_value(type_code type, const void* data, size_t size);
+
 ssize_t host_attr_read(int fd, const char* name, off_t offset, void* buffer,
 	size_t size);
 // offset 0 replaces the data; a larger offset keeps the data before it and

@@ -8,7 +8,7 @@
 
 #include <Message.h>
 
-#include "SettingsRecovery.h"
+#include "app/MessagePrivate.h"
 
 
 extern "C" int
@@ -18,7 +18,7 @@ LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	// caught.
 	std::vector<uint8_t> exact(data, data + size);
 	BMessage recovered;
-	int32 count = recover_message_fields(exact.data(), exact.size(),
+	int32 count = BPrivate::read_whole_fields(exact.data(), exact.size(),
 		&recovered);
 	if (count < 0 || recovered.CountNames(B_ANY_TYPE) > count)
 		__builtin_trap();

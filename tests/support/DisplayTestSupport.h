@@ -124,14 +124,20 @@ eventually(BWindow* window, Condition condition, int tries = 250)
 
 
 inline std::string
-window_id(const char* title)
+window_id(const char* title, int tries = 250)
 {
-	// This process's own window: other tests may show the same title.
-	std::string id = run_command("xdotool search --pid "
-		+ std::to_string(getpid()) + " --name '^" + title
-		+ "$' 2>/dev/null | head -1");
-	while (!id.empty() && (id.back() == '\n' || id.back() == ' '))
-		id.pop_back();
+	// This process's own window: other tests may show the same title. A
+	// window just shown may not have its title or process id on the server
+	// yet: ask again for a while.
+	std::string id;
+	for (int i = 0; i < tries && id.empty(); i++) {
+		if (i > 0)
+			usleep(20000);
+		id = run_command("xdotool search --pid " + std::to_string(getpid())
+			+ " --name '^" + title + "$' 2>/dev/null | head -1");
+		while (!id.empty() && (id.back() == '\n' || id.back() == ' '))
+			id.pop_back();
+	}
 	return id;
 }
 

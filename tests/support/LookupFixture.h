@@ -210,11 +210,10 @@ mount_volume(const TestEnvironment& environment, const std::string& name,
 	std::string staging = environment.DataHome() + "/staging-" + name;
 	make_folders(volumes);
 	make_folders(staging + "/" + kTrackFolder);
-	for (int i = 1; i <= tracks; i++) {
-		char track[32];
-		snprintf(track, sizeof(track), "/Track %02d", i);
-		write_file(staging + "/" + kTrackFolder + track, "audio");
-	}
+	for (int i = 1; i <= tracks; i++)
+		write_file(staging + "/" + kTrackFolder + "/"
+				+ cd_track_name(i).String(),
+			"audio");
 	BNode root(staging.c_str());
 	EXPECT_EQ(root.WriteAttr(kDiscIdAttribute, B_INT32_TYPE, 0, &discId,
 				  sizeof(discId)),

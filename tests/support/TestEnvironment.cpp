@@ -168,3 +168,14 @@ run_command(const std::string& command, int* status)
 		*status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
 	return output;
 }
+
+
+int
+run_for_errors(const std::string& program, const std::string& arguments,
+	std::string* errors)
+{
+	int status;
+	*errors = run_command(program + " " + arguments + " 2>&1 >/dev/null",
+		&status);
+	return status;
+}

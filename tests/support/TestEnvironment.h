@@ -80,5 +80,9 @@ void make_folders(const std::string& path);
 // Runs a shell command and answers its standard output; its exit status
 // (or -1 when it did not exit) goes to `status` when asked for.
 std::string run_command(const std::string& command, int* status = nullptr);
+// Runs a program with arguments; answers its exit status, with what it
+// wrote to its standard error in `errors` (its standard output dropped).
+int run_for_errors(const std::string& program, const std::string& arguments,
+	std::string* errors);
 
 #endif

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,10 +30,12 @@
 #include <VolumeRoster.h>
 
 #include "CDDBLooper.h"
+#include "CdAttributes.h"
 #include "CdfsDaemon.h"
 #include "CddbServer.h"
 #include "ChildProcess.h"
 #include "ConsoleWindow.h"
+#include "LookupFolders.h"
 #include "Settings.h"
 #include "TestEnvironment.h"
 
@@ -107,7 +110,7 @@ protected:
 
 	std::string ToDoFolder() const
 	{
-		return fEnvironment.ConfigHome() + "/cdda/TODO";
+		return fEnvironment.ConfigHome() + "/" + kToDoFolder;
 	}
 
 	Watchdog fWatchdog{90, "CdfsTest"};
@@ -129,7 +132,7 @@ cd_volume_names()
 		BDirectory root;
 		uint32 id;
 		if (volume.GetRootDirectory(&root) == B_OK
-			&& root.ReadAttr("CD:cddbid", B_INT32_TYPE, 0, &id, sizeof(id))
+			&& root.ReadAttr(kDiscIdAttribute, B_INT32_TYPE, 0, &id, sizeof(id))
 				== sizeof(id)) {
 			char name[B_FILE_NAME_LENGTH];
 			EXPECT_EQ(B_OK, volume.GetName(name));
@@ -137,6 +140,21 @@ cd_volume_names()
 		}
 	}
 	std::sort(names.begin(), names.end());
+	return names;
+}
+
+
+std::set<std::string>
+folder_names(const std::string& path)
+{
+	std::set<std::string> names;
+	BDirectory folder(path.c_str());
+	BEntry entry;
+	while (folder.GetNextEntry(&entry) == B_OK) {
+		char name[B_FILE_NAME_LENGTH];
+		EXPECT_EQ(B_OK, entry.GetName(name));
+		names.insert(name);
+	}
 	return names;
 }
 
@@ -251,12 +269,12 @@ TEST_F(CdfsTest, MountsTheVolumeAndDropsTheToDoFile)
 		BDirectory root;
 		ASSERT_EQ(B_OK, volume.GetRootDirectory(&root));
 		attr_info info;
-		ASSERT_EQ(B_OK, root.GetAttrInfo("CD:cddbid", &info));
+		ASSERT_EQ(B_OK, root.GetAttrInfo(kDiscIdAttribute, &info));
 		EXPECT_EQ((type_code)B_INT32_TYPE, info.type);
 		EXPECT_EQ(4, info.size);
 		uint32 id = 0;
 		EXPECT_EQ(4,
-			root.ReadAttr("CD:cddbid", B_INT32_TYPE, 0, &id, sizeof(id)));
+			root.ReadAttr(kDiscIdAttribute, B_INT32_TYPE, 0, &id, sizeof(id)));
 		EXPECT_EQ(0x1402a603u, id);
 	}
 	EXPECT_TRUE(found);
@@ -266,7 +284,7 @@ TEST_F(CdfsTest, MountsTheVolumeAndDropsTheToDoFile)
 	EXPECT_EQ(3, tracks.CountEntries());
 	const char* lengths[] = {"3:58", "4:00", "3:20"};
 	for (int i = 0; i < 3; i++) {
-		std::string name = "Track 0" + std::to_string(i + 1);
+		std::string name = cd_track_name(i + 1).String();
 		SCOPED_TRACE(name);
 		BEntry entry;
 		ASSERT_EQ(B_OK, tracks.FindEntry(name.c_str(), &entry, false));
@@ -602,6 +620,20 @@ libdiscid_freedb_id(int first, int last, const std::vector<int>& offsets)
 }
 
 
+// Discs with a data track, which is counted but has no file.
+struct DataTrackDisc {
+	const char* what;
+	// The pieces of the bin, in sectors.
+	TestDisc disc;
+	std::string cue;
+	// libdiscid's view: the lead-out, then each track's start frame.
+	std::vector<int> offsets;
+	// The WAV files: name and the piece of the bin they hold.
+	std::vector<std::pair<std::string, size_t>> files;
+	std::vector<int32> dataTracks;
+};
+
+
 class CdfsImageTest : public CdfsTest {
 protected:
 	// Writes the disc as an image: "cue" (a little-endian bin), "motorola"
@@ -621,6 +653,62 @@ protected:
 			"images/" + stem + (kind == "toc" ? ".toc" : ".cue"));
 		write_file(image, sheet);
 		return image;
+	}
+
+	CdfsRun Mount(const DataTrackDisc& disc)
+	{
+		write_file(fEnvironment.Path("mixed.raw"), disc.disc.Bin());
+		std::string cue = fEnvironment.Path("mixed.cue");
+		write_file(cue, "FILE \"mixed.raw\" BINARY\n" + disc.cue);
+		return Cdfs({"mount", cue});
+	}
+
+	// The CDDB record of the disc "Test Pressing / Side One".
+	void
+	WriteRecord(const std::string& id, const std::vector<std::string>& titles)
+	{
+		std::string record = "# xmcd\n#\nDISCID=" + id
+			+ "\nDTITLE=Test Pressing / Side One\nDYEAR=2024\n";
+		for (size_t t = 0; t < titles.size(); t++)
+			record += "TTITLE" + std::to_string(t) + "=" + titles[t] + "\n";
+		make_folders(fEnvironment.Path("cddb/rock"));
+		write_file(fEnvironment.Path("cddb/rock/" + id),
+			record + "EXTD=\nPLAYORDER=\n");
+	}
+
+	// Looks the disc of the to-do file up with the lookup's looper and a
+	// CDDB server serving the records written, format "%n - %t". Answers
+	// the console's text once the looper has deleted the to-do file.
+	std::string LookUp(const std::string& toDo)
+	{
+		CddbServer server(fEnvironment.Path("cddb"));
+		if (!server.Start()) {
+			ADD_FAILURE() << server.Error();
+			return "";
+		}
+		Settings::Initialize("vantrel", "Tracklore2");
+		Settings* settings = Settings::get_settings();
+		settings->SetString("cddb_host", server.Address().c_str());
+		settings->SetString("filename_format", "%n - %t");
+
+		CDDBLooper* looper = new CDDBLooper();
+		EXPECT_EQ(B_OK, looper->PostMessage('cRNM'));
+		// The lookup takes well under a second; a disc that it cannot
+		// finish keeps its to-do file.
+		for (int wait = 0; wait < 500 && BEntry(toDo.c_str()).Exists(); wait++)
+			usleep(20000);
+		std::string console;
+		if (looper->Console()->Lock()) {
+			console = dynamic_cast<BTextView*>(
+				looper->Console()->FindView("str"))
+						  ->Text();
+			looper->Console()->Unlock();
+		}
+		if (looper->Lock())
+			looper->Quit();
+		Settings::Save();
+		EXPECT_FALSE(BEntry(toDo.c_str()).Exists()) << console;
+		return console;
 	}
 };
 
@@ -657,8 +745,8 @@ TEST_F(CdfsImageTest, ServesAnImageAsWavTracks)
 			ASSERT_EQ(B_OK, volume.GetRootDirectory(&rootFolder));
 			uint32 attribute = 0;
 			EXPECT_EQ(4,
-				rootFolder.ReadAttr("CD:cddbid", B_INT32_TYPE, 0, &attribute,
-					4));
+				rootFolder.ReadAttr(kDiscIdAttribute, B_INT32_TYPE, 0,
+					&attribute, 4));
 			EXPECT_EQ(id, attribute);
 		}
 		EXPECT_TRUE(found);
@@ -675,7 +763,8 @@ TEST_F(CdfsImageTest, ServesAnImageAsWavTracks)
 		EXPECT_EQ(record, read_file(mount.values["to-do file"]));
 
 		for (size_t t = 0; t < 3; t++) {
-			std::string path = root + "/cdda/Track 0" + std::to_string(t + 1);
+			std::string path = root + "/" + kTrackFolder + "/"
+				+ cd_track_name(t + 1).String();
 			SCOPED_TRACE(path);
 			std::string samples = disc.Track(t);
 			EXPECT_EQ((off_t)(44 + samples.size()), file_size(path));
@@ -874,37 +963,38 @@ TEST_F(CdfsImageTest, RefusesImagesThatLie)
 }
 
 
-TEST_F(CdfsImageTest, ServesNoWavFileForADataTrackButCountsIt)
+const std::vector<DataTrackDisc>&
+data_track_discs()
 {
-	struct Case {
-		const char* what;
-		// The pieces of the bin, in sectors.
-		TestDisc disc;
-		std::string cue;
-		// libdiscid's view: the lead-out, then each track's start frame.
-		std::vector<int> offsets;
-		// The WAV files: name and the piece of the bin they hold.
-		std::vector<std::pair<std::string, size_t>> files;
-	} cases[] = {
+	static const std::vector<DataTrackDisc> discs = {
 		{"audio, data, audio", {{300, 300, 300}},
 			" TRACK 01 AUDIO\n  INDEX 01 00:00:00\n TRACK 02 MODE1/2352\n  "
 			"INDEX 01 00:04:00\n"
 			" TRACK 03 AUDIO\n  INDEX 01 00:08:00\n",
-			{1050, 150, 450, 750}, {{"Track 01", 0}, {"Track 03", 2}}},
+			{1050, 150, 450, 750}, {{"Track 01", 0}, {"Track 03", 2}}, {2}},
+		// A mixed-mode CD: the data first.
+		{"data, audio, audio", {{300, 300, 300}},
+			" TRACK 01 MODE1/2352\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n  "
+			"INDEX 01 00:04:00\n"
+			" TRACK 03 AUDIO\n  INDEX 01 00:08:00\n",
+			{1050, 150, 450, 750}, {{"Track 02", 1}, {"Track 03", 2}}, {1}},
 		// An enhanced CD: its data track in a second session, after the
 		// gap of 11400 sectors between the sessions, which is no music.
 		{"audio, audio, gap, data", {{300, 300, 11400, 300}},
 			" TRACK 01 AUDIO\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n  INDEX 01 "
 			"00:04:00\n"
 			" TRACK 03 MODE1/2352\n  INDEX 00 00:08:00\n  INDEX 01 02:40:00\n",
-			{12450, 150, 450, 12150}, {{"Track 01", 0}, {"Track 02", 1}}},
+			{12450, 150, 450, 12150}, {{"Track 01", 0}, {"Track 02", 1}}, {3}},
 	};
-	for (const Case& test : cases) {
+	return discs;
+}
+
+
+TEST_F(CdfsImageTest, ServesNoWavFileForADataTrackButCountsIt)
+{
+	for (const DataTrackDisc& test : data_track_discs()) {
 		SCOPED_TRACE(test.what);
-		write_file(fEnvironment.Path("mixed.raw"), test.disc.Bin());
-		std::string cue = fEnvironment.Path("mixed.cue");
-		write_file(cue, "FILE \"mixed.raw\" BINARY\n" + test.cue);
-		CdfsRun mount = Cdfs({"mount", cue});
+		CdfsRun mount = Mount(test);
 		ASSERT_EQ(0, mount.status) << mount.output;
 		EXPECT_EQ("3", mount.values["tracks"]);
 		std::string expectedId = libdiscid_freedb_id(1, 3, test.offsets);
@@ -924,7 +1014,44 @@ TEST_F(CdfsImageTest, ServesNoWavFileForADataTrackButCountsIt)
 		// The to-do record counts the data track, as the disc id does.
 		EXPECT_EQ(std::string("\x03\0\0\0", 4),
 			read_file(mount.values["to-do file"]).substr(0, 4));
+		// The disc tells which numbers have no file.
+		BDirectory root((fVolumes + "/Audio CD").c_str());
+		std::vector<int32> marked(4, -1);
+		ssize_t size = root.ReadAttr(kDataTracksAttribute, B_INT32_TYPE, 0,
+			marked.data(), marked.size() * sizeof(int32));
+		marked.resize(size > 0 ? size / sizeof(int32) : 0);
+		EXPECT_EQ(test.dataTracks, marked);
 		EXPECT_EQ(0, Cdfs({"eject", "Audio CD"}).status);
+	}
+}
+
+
+TEST_F(CdfsImageTest, TheLookupFinishesADiscWithADataTrack)
+{
+	// The record has a title for every track, the data track's too.
+	const char* titles[] = {"Alpha", "Beta", "Gamma"};
+	for (const DataTrackDisc& test : data_track_discs()) {
+		SCOPED_TRACE(test.what);
+		CdfsRun mount = Mount(test);
+		ASSERT_EQ(0, mount.status) << mount.output;
+		WriteRecord(mount.values["disc id"], {titles[0], titles[1], titles[2]});
+
+		std::string console = LookUp(mount.values["to-do file"]);
+		std::string
+			expected = "Relabeled disc to 'Test Pressing - Side One'.\n";
+		std::set<std::string> names;
+		for (const auto& file : test.files) {
+			int number = atoi(file.first.c_str() + strlen("Track "));
+			std::string name = "0" + std::to_string(number) + " - "
+				+ titles[number - 1];
+			expected += "Renamed '" + file.first + "' to '" + name + "'.\n";
+			names.insert(name);
+		}
+		EXPECT_NE(std::string::npos, console.find(expected)) << console;
+		EXPECT_EQ(std::string::npos, console.find("doesn't exist")) << console;
+		EXPECT_EQ(names,
+			folder_names(fVolumes + "/Test Pressing - Side One/cdda"));
+		EXPECT_EQ(0, Cdfs({"eject", "Test Pressing - Side One"}).status);
 	}
 }
 
@@ -938,8 +1065,8 @@ TEST_F(CdfsImageTest, ServesParallelReadersOfOneDisc)
 	for (int reader = 0; reader < 6; reader++) {
 		readers.emplace_back([&, reader] {
 			size_t track = reader % 3;
-			std::string path = fVolumes + "/Audio CD/cdda/Track 0"
-				+ std::to_string(track + 1);
+			std::string path = fVolumes + "/Audio CD/cdda/"
+				+ cd_track_name(track + 1).String();
 			std::string samples = disc.Track(track);
 			// Each reader its own steps, so that reads interleave.
 			size_t step = 4096 + 1000 * reader;
@@ -1055,36 +1182,8 @@ TEST_F(CdfsImageTest, TheLookupNamesAnImageAndItsTracksStillPlay)
 	TestDisc disc{{300, 375, 255}};
 	CdfsRun mount = Cdfs({"mount", WriteImage(disc, "cue")});
 	ASSERT_EQ(0, mount.status) << mount.output;
-	std::string id = mount.values["disc id"];
-
-	std::string database = fEnvironment.Path("cddb");
-	make_folders(database + "/rock");
-	write_file(database + "/rock/" + id,
-		"# xmcd\n#\nDISCID=" + id
-			+ "\nDTITLE=Test Pressing / Side "
-			  "One\nDYEAR=2024\nTTITLE0=Alpha\nTTITLE1=Beta/Gamma\n"
-			  "TTITLE2=Delta\nEXTD=\nPLAYORDER=\n");
-	CddbServer server(database);
-	ASSERT_TRUE(server.Start()) << server.Error();
-	Settings::Initialize("vantrel", "Tracklore2");
-	Settings* settings = Settings::get_settings();
-	settings->SetString("cddb_host", server.Address().c_str());
-	settings->SetString("filename_format", "%n - %t");
-
-	CDDBLooper* looper = new CDDBLooper();
-	ASSERT_EQ(B_OK, looper->PostMessage('cRNM'));
-	std::string toDo = mount.values["to-do file"];
-	while (BEntry(toDo.c_str()).Exists())
-		usleep(20000);
-	std::string console;
-	if (looper->Console()->Lock()) {
-		console = dynamic_cast<BTextView*>(looper->Console()->FindView("str"))
-					  ->Text();
-		looper->Console()->Unlock();
-	}
-	if (looper->Lock())
-		looper->Quit();
-	Settings::Save();
+	WriteRecord(mount.values["disc id"], {"Alpha", "Beta/Gamma", "Delta"});
+	std::string console = LookUp(mount.values["to-do file"]);
 
 	std::string root = fVolumes + "/Test Pressing - Side One";
 	EXPECT_EQ(std::vector<std::string>{"Test Pressing - Side One"},

@@ -16,11 +16,7 @@ const char* const kTool = TL_BINARY_DIR "/tools/consoledemo/consoledemo";
 int
 demo(const std::string& arguments, std::string* errors)
 {
-	int status;
-	*errors = run_command(std::string(kTool) + " " + arguments
-			+ " 2>&1 >/dev/null",
-		&status);
-	return status;
+	return run_for_errors(kTool, arguments, errors);
 }
 
 } // namespace

@@ -85,10 +85,13 @@ layout_from_tracks(const std::vector<RawTrack>& tracks, int32 leadOut,
 	}
 
 	layout.audio.clear();
+	layout.dataTracks.clear();
 	for (size_t i = 0; i < tracks.size(); i++) {
 		const RawTrack& track = tracks[i];
-		if (!track.audio)
+		if (!track.audio) {
+			layout.dataTracks.push_back(track.number);
 			continue;
+		}
 		int32 end = leadOut;
 		if (i + 1 < tracks.size()) {
 			const RawTrack& next = tracks[i + 1];

@@ -25,6 +25,8 @@ struct AudioTrack {
 struct DiscLayout {
 	DiscToc toc;
 	std::vector<AudioTrack> audio;
+	// The numbers of the other tracks, which get no file.
+	std::vector<int32> dataTracks;
 };
 
 // Where the samples come from: a drive, an image or silence. Reads whole

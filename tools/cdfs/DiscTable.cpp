@@ -14,17 +14,17 @@
 
 #include <algorithm>
 
-#include <ByteOrder.h>
 #include <Errors.h>
 #include <Mime.h>
 #include <TypeConstants.h>
 
+#include "CdAttributes.h"
+#include "LookupFolders.h"
+#include "host/Attributes.h"
 #include "host/Utf8.h"
 
 namespace {
 
-const char* const kTrackFolder = "cdda";
-const char* const kAttributePrefix = "user.";
 const size_t kMaxNameLength = 255;
 // Room kept in a requested name for " 99" and the like.
 const size_t kNameSuffixRoom = 8;
@@ -34,18 +34,6 @@ const ino_t kNodesPerDisc = 256;
 const ino_t kRootNode = 1;
 // Sectors read at once into the reading thread's buffer.
 const int32 kChunkSectors = 32;
-
-
-// An attribute's value as the kits keep it: the type code, little-endian,
-// then the data.
-std::string
-attribute_value(type_code type, const void* data, size_t size)
-{
-	uint32 code = B_HOST_TO_LENDIAN_INT32(type);
-	std::string value((const char*)&code, sizeof(code));
-	value.append((const char*)data, size);
-	return value;
-}
 
 
 bool
@@ -453,7 +441,7 @@ int
 fs_setxattr(const char* path, const char* name, const char* value, size_t size,
 	int flags)
 {
-	if (strncmp(name, kAttributePrefix, strlen(kAttributePrefix)) != 0)
+	if (strncmp(name, kHostAttrPrefix, strlen(kHostAttrPrefix)) != 0)
 		return -ENOTSUP;
 	DiscTable& discs = *table();
 	std::lock_guard<std::mutex> lock(discs.fLock);
@@ -705,23 +693,30 @@ DiscTable::Add(const DiscLayout& layout, std::unique_ptr<DiscSource> source,
 	disc->device = device;
 	disc->mounted = time(NULL);
 	disc->reader = std::move(source);
-	disc->rootAttributes["user.CD:cddbid"] = attribute_value(B_INT32_TYPE,
-		&discId, sizeof(discId));
+	disc->rootAttributes[host_attr_key(
+		kDiscIdAttribute)] = host_attr_value(B_INT32_TYPE, &discId,
+		sizeof(discId));
+	// The lookup names tracks by their number on the disc and must know
+	// which numbers have no file.
+	disc->rootAttributes[host_attr_key(
+		kDataTracksAttribute)] = host_attr_value(B_INT32_TYPE,
+		layout.dataTracks.data(), layout.dataTracks.size() * sizeof(int32));
 	for (const AudioTrack& audio : layout.audio) {
 		Disc::Track track;
-		char name[32];
-		snprintf(name, sizeof(name), "Track %02d", (int)audio.number);
-		track.name = name;
+		track.name = cd_track_name(audio.number).String();
 		track.audio = audio;
 		static const char kType[] = "audio/x-cdda";
-		track.attributes["user.BEOS:TYPE"] = attribute_value(B_MIME_STRING_TYPE,
-			kType, sizeof(kType));
+		track.attributes[host_attr_key(
+			kFileTypeAttribute)] = host_attr_value(B_MIME_STRING_TYPE, kType,
+			sizeof(kType));
 		int32 number = audio.number;
-		track.attributes["user.Audio:Track"] = attribute_value(B_INT32_TYPE,
-			&number, sizeof(number));
+		track.attributes[host_attr_key(
+			"Audio:Track")] = host_attr_value(B_INT32_TYPE, &number,
+			sizeof(number));
 		std::string length = format_playing_time(audio.sectorCount);
-		track.attributes["user.Audio:Length"] = attribute_value(B_STRING_TYPE,
-			length.c_str(), length.size() + 1);
+		track.attributes[host_attr_key(
+			"Audio:Length")] = host_attr_value(B_STRING_TYPE, length.c_str(),
+			length.size() + 1);
 		disc->tracks.push_back(track);
 	}
 
@@ -762,64 +757,37 @@ DiscTable::SetToDoFile(uint64 serial, const std::string& path)
 std::vector<DiscInfo>
 DiscTable::RemoveSerial(uint64 serial)
 {
-	std::vector<std::shared_ptr<Disc>> matching;
-	{
-		std::lock_guard<std::mutex> lock(fLock);
-		for (const std::shared_ptr<Disc>& disc : fDiscs) {
-			if (disc->serial == serial)
-				matching.push_back(disc);
-		}
-	}
-	return _Remove(matching);
+	return _RemoveMatching(
+		[&](const Disc& disc) { return disc.serial == serial; });
 }
 
 
 std::vector<DiscInfo>
 DiscTable::RemoveNamed(const std::string& nameOrId)
 {
-	std::vector<std::shared_ptr<Disc>> matching;
-	{
-		std::lock_guard<std::mutex> lock(fLock);
-		for (const std::shared_ptr<Disc>& disc : fDiscs) {
-			if (disc->name == nameOrId)
-				matching.push_back(disc);
-		}
-		uint32 id;
-		if (matching.empty() && is_disc_id(nameOrId, id)) {
-			for (const std::shared_ptr<Disc>& disc : fDiscs) {
-				if (disc->discId == id)
-					matching.push_back(disc);
-			}
-		}
-	}
-	return _Remove(matching);
+	std::vector<DiscInfo> removed = _RemoveMatching(
+		[&](const Disc& disc) { return disc.name == nameOrId; });
+	uint32 id;
+	if (removed.empty() && is_disc_id(nameOrId, id))
+		removed = _RemoveMatching(
+			[&](const Disc& disc) { return disc.discId == id; });
+	return removed;
 }
 
 
 std::vector<DiscInfo>
 DiscTable::RemoveDevice(const std::string& device)
 {
-	std::vector<std::shared_ptr<Disc>> matching;
-	{
-		std::lock_guard<std::mutex> lock(fLock);
-		for (const std::shared_ptr<Disc>& disc : fDiscs) {
-			if (!device.empty() && disc->device == device)
-				matching.push_back(disc);
-		}
-	}
-	return _Remove(matching);
+	return _RemoveMatching([&](const Disc& disc) {
+		return !device.empty() && disc.device == device;
+	});
 }
 
 
 std::vector<DiscInfo>
 DiscTable::RemoveAll()
 {
-	std::vector<std::shared_ptr<Disc>> all;
-	{
-		std::lock_guard<std::mutex> lock(fLock);
-		all = fDiscs;
-	}
-	return _Remove(all);
+	return _RemoveMatching([](const Disc&) { return true; });
 }
 
 
@@ -855,17 +823,20 @@ DiscTable::Operations()
 
 
 std::vector<DiscInfo>
-DiscTable::_Remove(const std::vector<std::shared_ptr<Disc>>& discs)
+DiscTable::_RemoveMatching(const std::function<bool(const Disc&)>& matches)
 {
 	std::vector<DiscInfo> removed;
+	std::vector<std::shared_ptr<Disc>> discs;
 	{
 		std::lock_guard<std::mutex> lock(fLock);
-		for (const std::shared_ptr<Disc>& disc : discs) {
-			auto found = std::find(fDiscs.begin(), fDiscs.end(), disc);
-			if (found == fDiscs.end())
+		for (auto disc = fDiscs.begin(); disc != fDiscs.end();) {
+			if (!matches(**disc)) {
+				++disc;
 				continue;
-			removed.push_back(_Info(*disc));
-			fDiscs.erase(found);
+			}
+			removed.push_back(_Info(**disc));
+			discs.push_back(*disc);
+			disc = fDiscs.erase(disc);
 			clock_gettime(CLOCK_REALTIME, &fChanged);
 		}
 	}

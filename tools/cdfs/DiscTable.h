@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -32,7 +33,9 @@ struct DiscInfo {
 
 // The discs that the file system serves, one folder each at its root:
 //
-//   /NAME                 the disc's root, with the attribute "CD:cddbid"
+//   /NAME                 the disc's root, with the attributes "CD:cddbid" and
+//                         "CD:datatracks" (the numbers of the tracks without
+//                         a file)
 //   /NAME/cdda            its track folder
 //   /NAME/cdda/Track 01   a WAV file of the track's samples
 //
@@ -71,7 +74,7 @@ public:
 
 private:
 	std::vector<DiscInfo>
-	_Remove(const std::vector<std::shared_ptr<Disc>>& discs);
+	_RemoveMatching(const std::function<bool(const Disc&)>& matches);
 	DiscInfo _Info(const Disc& disc) const;
 
 public:

@@ -14,9 +14,10 @@
 #include <FindDirectory.h>
 #include <Path.h>
 
+#include "LookupFolders.h"
+
 namespace {
 
-const char* const kToDoFolder = "cdda/TODO";
 const int kMaxCopies = 1000;
 
 

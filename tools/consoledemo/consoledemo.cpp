@@ -11,20 +11,17 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <cmath>
-
 #include <Errors.h>
 #include <OS.h>
 
 #include "ConsoleWindow.h"
+#include "DemoOptions.h"
 #include "interface/WindowPrivate.h"
 
 
 namespace {
 
 const long kMaxLines = 100000;
-// A day; 0 stays until interrupted.
-const double kMaxStay = 86400;
 
 
 int
@@ -50,20 +47,6 @@ parse_lines(const char* text, int* lines)
 	return true;
 }
 
-
-// A finite number of seconds from 0 to kMaxStay.
-bool
-parse_stay(const char* text, double* stay)
-{
-	errno = 0;
-	char* end = NULL;
-	double value = strtod(text, &end);
-	if (end == text || *end != '\0' || errno != 0 || !std::isfinite(value)
-		|| value < 0 || value > kMaxStay)
-		return false;
-	*stay = value;
-	return true;
-}
 
 } // namespace
 

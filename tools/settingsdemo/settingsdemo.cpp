@@ -15,11 +15,13 @@
 #include <condition_variable>
 #include <mutex>
 
+#include <Errors.h>
 #include <Looper.h>
 #include <Message.h>
 #include <OS.h>
 
 #include "ConfigWindow.h"
+#include "DemoOptions.h"
 #include "MessageCodes.h"
 #include "Settings.h"
 #include "SettingsFile.h"
@@ -27,6 +29,15 @@
 
 
 namespace {
+
+int
+usage(const char* program)
+{
+	fprintf(stderr, "usage: %s [--png FILE] [--stay SECONDS] [--save]\n",
+		program);
+	return 2;
+}
+
 
 // Stands in for the lookup looper: builds the window on its own thread, so
 // that the window's close request comes back here.
@@ -96,19 +107,25 @@ main(int argc, char** argv)
 	double stay = -1;
 	bool save = false;
 	for (int i = 1; i < argc; i++) {
-		if (strcmp(argv[i], "--png") == 0 && i + 1 < argc)
-			png = argv[++i];
-		else if (strcmp(argv[i], "--stay") == 0 && i + 1 < argc)
-			stay = atof(argv[++i]);
-		else if (strcmp(argv[i], "--save") == 0)
+		if (strcmp(argv[i], "--save") == 0) {
 			save = true;
-		else {
-			fprintf(stderr,
-				"usage: %s [--png FILE] [--stay SECONDS] "
-				"[--save]\n",
-				argv[0]);
-			return 2;
+			continue;
 		}
+		const char* option = argv[i];
+		if (i + 1 >= argc)
+			return usage(argv[0]);
+		const char* value = argv[++i];
+		if (strcmp(option, "--png") == 0)
+			png = value;
+		else if (strcmp(option, "--stay") == 0) {
+			if (!parse_stay(value, &stay)) {
+				fprintf(stderr,
+					"%s: --stay takes seconds from 0 to %g, not \"%s\"\n",
+					argv[0], kMaxStay, value);
+				return 2;
+			}
+		} else
+			return usage(argv[0]);
 	}
 
 	Settings::Initialize(kSettingsFolder, kSettingsFile);
@@ -129,7 +146,8 @@ main(int argc, char** argv)
 	if (png != NULL) {
 		status_t result = BPrivate::WindowPrivate::SavePNG(window, png);
 		if (result != B_OK) {
-			fprintf(stderr, "cannot write %s: %s\n", png, strerror(result));
+			fprintf(stderr, "cannot write %s: %s\n", png,
+				strerror_status(result));
 			status = 1;
 		} else
 			printf("saved %s\n", png);

@@ -4,6 +4,10 @@
 // The root folder of a CD volume carries the disc's CDDB id (B_INT32_TYPE),
 // the same value as the disc_id of its to-do file.
 const char* const kDiscIdAttribute = "CD:cddbid";
+// Also on the root folder: the numbers of the disc's tracks that have no
+// track file (its data tracks), one B_INT32_TYPE value each, ascending;
+// empty when every track is audio.
+const char* const kDataTracksAttribute = "CD:datatracks";
 
 // The CD Player track file: its type, its key (B_INT32_TYPE) and its track
 // list (B_STRING_TYPE, the file's own text without a NUL).

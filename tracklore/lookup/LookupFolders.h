@@ -1,7 +1,10 @@
 #ifndef LOOKUP_FOLDERS_H
 #define LOOKUP_FOLDERS_H
 
+#include <stdio.h>
+
 #include <Path.h>
+#include <String.h>
 #include <SupportDefs.h>
 
 // The folders that the lookup reads and writes. The CD audio file system
@@ -13,6 +16,16 @@ const char* const kToDoFolder = "cdda/TODO";
 const char* const kCdPlayerFolder = "cd";
 // The folder of track files at the root of a CD volume.
 const char* const kTrackFolder = "cdda";
+
+// The name that the CD audio file system gives a track file, counted from
+// 1: "Track 01" ... "Track 99", "Track 100".
+inline BString
+cd_track_name(int32 number)
+{
+	char name[32];
+	snprintf(name, sizeof(name), "Track %02d", (int)number);
+	return BString(name);
+}
 
 // The to-do folder; it is not made when missing.
 BPath todo_folder();

@@ -28,7 +28,8 @@
 
 namespace {
 
-// The most volumes of one name that are told apart by a number.
+// The most volumes, or tracks of one volume, of one name that are told
+// apart by a number.
 const int32 kMaxVolumeNumber = 1000;
 
 
@@ -56,6 +57,36 @@ relabel(BVolume& volume, BString& name)
 		if (status != B_FILE_EXISTS || number == kMaxVolumeNumber)
 			return status;
 	}
+}
+
+
+// The name, or, while one of the given names is that, the name numbered
+// " 2", " 3" ...
+BString
+unused_name(const BString& name, const std::set<std::string>& given)
+{
+	BString candidate = name;
+	for (int32 number = 2;
+		 given.count(candidate.String()) != 0 && number <= kMaxVolumeNumber;
+		 number++) {
+		candidate = numbered_volume_name(name, number);
+	}
+	return candidate;
+}
+
+
+// The numbers of the volume's tracks that the file system serves no file
+// for.
+std::set<int32>
+data_tracks(BNode& root)
+{
+	int32 numbers[100];
+	ssize_t size = root.ReadAttr(kDataTracksAttribute, B_INT32_TYPE, 0, numbers,
+		sizeof(numbers));
+	std::set<int32> tracks;
+	for (ssize_t i = 0; i < size / (ssize_t)sizeof(int32); i++)
+		tracks.insert(numbers[i]);
+	return tracks;
 }
 
 } // namespace
@@ -131,23 +162,36 @@ CDDBLooper::_RenameVolume(BVolume& volume, uint32 discId, bool& endWalk)
 	split_disc_title(title.String(), artist, album);
 	BString name = volume_name(title.String());
 
-	status_t status = relabel(volume, name);
-	if (status < B_OK) {
-		Console()->Print("Couldn't relabel disc to '%s'.\n", name.String());
-		return status;
+	status_t status;
+	if (is_entry_name(name)) {
+		status = relabel(volume, name);
+		if (status < B_OK) {
+			Console()->Print("Couldn't relabel disc to '%s'.\n", name.String());
+			return status;
+		}
+		Console()->Print("Relabeled disc to '%s'.\n", name.String());
+	} else {
+		// A title that names nothing ("", "..") would fail every time and
+		// keep the disc waiting for ever: the volume keeps its name.
+		char current[B_FILE_NAME_LENGTH];
+		if (volume.GetName(current) != B_OK)
+			current[0] = '\0';
+		Console()->Print("Kept disc label '%s', as '%s' can't name a disc.\n",
+			current, name.String());
 	}
-	Console()->Print("Relabeled disc to '%s'.\n", name.String());
 	endWalk = false;
 
 	// The volume's root, looked up again now that it has its new name.
 	BPath trackPath;
 	BDirectory root;
 	BEntry rootEntry;
-	if (volume.GetRootDirectory(&root) == B_OK
-		&& root.GetEntry(&rootEntry) == B_OK) {
+	std::set<int32> withoutFile;
+	if (volume.GetRootDirectory(&root) == B_OK) {
 		// A root that cannot be named leaves the path relative; the track
 		// folder then fails to open and every track counts as missing.
-		(void)rootEntry.GetPath(&trackPath);
+		if (root.GetEntry(&rootEntry) == B_OK)
+			(void)rootEntry.GetPath(&trackPath);
+		withoutFile = data_tracks(root);
 	}
 	(void)trackPath.Append(kTrackFolder);
 	BDirectory tracks(trackPath.Path());
@@ -159,44 +203,66 @@ CDDBLooper::_RenameVolume(BVolume& volume, uint32 discId, bool& endWalk)
 	for (int32 number = 1; !reader.Eof(); number++) {
 		BString line;
 		reader.ReadLine(line);
+		// A data track has its title in the record but no file.
+		if (withoutFile.count(number) != 0)
+			continue;
 
 		BString format;
 		if (settings != NULL)
 			format = settings->GetString(kFileNameFormatKey);
 		BString newName = track_file_name(format.String(), line.String(),
 			artist, album, number);
+		BString oldName = cd_track_name(number);
+		// A title that names nothing leaves the track its name.
+		bool usable = is_entry_name(newName);
 
-		char oldName[32];
-		snprintf(oldName, sizeof(oldName), "Track %02d", (int)number);
 		bool haveFolder = tracks.InitCheck() == B_OK;
 		BEntry entry;
-		if (!haveFolder || tracks.FindEntry(oldName, &entry, false) != B_OK
+		if (!haveFolder
+			|| tracks.FindEntry(oldName.String(), &entry, false) != B_OK
 			|| !entry.Exists()) {
 			// A track that took its name in an earlier run, which ended
 			// before the to-do file could go, is done.
-			if (haveFolder && is_entry_name(newName)
-				&& given.count(newName.String()) == 0
-				&& tracks.FindEntry(newName.String(), &entry, false) == B_OK
+			BString earlier = unused_name(newName, given);
+			if (haveFolder && usable
+				&& tracks.FindEntry(earlier.String(), &entry, false) == B_OK
 				&& entry.Exists()) {
-				given.insert(newName.String());
+				given.insert(earlier.String());
 				continue;
 			}
 			Console()->Print("'%s' doesn't exist, but was expected!\n",
-				oldName);
+				oldName.String());
 			Console()->Print("Path was: '%s'\n",
 				trackPath.Path() != NULL ? trackPath.Path() : "");
 			return -1;
 		}
 
-		status = is_entry_name(newName) ? entry.Rename(newName.String(), false)
-										: B_BAD_VALUE;
+		if (!usable) {
+			given.insert(oldName.String());
+			Console()->Print("Kept '%s', as '%s' can't name a file.\n",
+				oldName.String(), newName.String());
+			continue;
+		}
+
+		// A title that another track of the disc has already is numbered,
+		// as volumes of one name are.
+		BString numbered = unused_name(newName, given);
+		status = entry.Rename(numbered.String(), false);
+		for (int32 tries = 1;
+			 status == B_FILE_EXISTS && tries < kMaxVolumeNumber; tries++) {
+			// Taken by a track outside this run (renamed by hand).
+			given.insert(numbered.String());
+			numbered = unused_name(newName, given);
+			status = entry.Rename(numbered.String(), false);
+		}
 		if (status < B_OK) {
-			Console()->Print("Couldn't rename '%s' to '%s'.\n", oldName,
-				newName.String());
+			Console()->Print("Couldn't rename '%s' to '%s'.\n",
+				oldName.String(), numbered.String());
 			return status;
 		}
-		given.insert(newName.String());
-		Console()->Print("Renamed '%s' to '%s'.\n", oldName, newName.String());
+		given.insert(numbered.String());
+		Console()->Print("Renamed '%s' to '%s'.\n", oldName.String(),
+			numbered.String());
 	}
 	return B_OK;
 }

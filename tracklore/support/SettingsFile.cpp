@@ -14,7 +14,7 @@
 #include <Message.h>
 #include <Node.h>
 
-#include "SettingsRecovery.h"
+#include "app/MessagePrivate.h"
 
 
 namespace {
@@ -137,7 +137,9 @@ SettingsFile::Read(BMessage* content)
 	BMemoryIO io(bytes.data(), bytes.size());
 	if (bytes.size() <= kMaxFileSize && content->Unflatten(&io) == B_OK)
 		return B_OK;
-	recover_message_fields(bytes.data(), bytes.size(), content);
+	// Whatever whole fields come before the damage are kept; nothing is
+	// taken from a file that is no message.
+	BPrivate::read_whole_fields(bytes.data(), bytes.size(), content);
 	return B_BAD_DATA;
 }
 

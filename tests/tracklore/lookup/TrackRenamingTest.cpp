@@ -199,18 +199,8 @@ TEST_F(TrackRenamingTest, StopsAtTheFirstFailureOfAVolume)
 				+ path},
 		{"fewer titles than tracks", "A / B\nOne\n", "%t", 3, false,
 			{"One", "Track 02", "Track 03"}, "Renamed 'Track 01' to 'One'.\n"},
-		{"the same name twice", "A / B\nSame\nSame\nThird\n", "%t", 3, true,
-			{"Same", "Track 02", "Track 03"},
-			"Renamed 'Track 01' to 'Same'.\n"
-			"Couldn't rename 'Track 02' to 'Same'.\n"},
-		{"an empty name", "A / B\n\nTwo\n", "%t", 2, true,
-			{"Track 01", "Track 02"}, "Couldn't rename 'Track 01' to ''.\n"},
 		{"the last title empty", "A / B\nOne\n\n", "%t", 2, false,
 			{"One", "Track 02"}, "Renamed 'Track 01' to 'One'.\n"},
-		{"a format that is the folder itself", "A / B\nOne\n", ".", 1, true,
-			{"Track 01"}, "Couldn't rename 'Track 01' to '.'.\n"},
-		{"a format that is the folder above", "A / B\nOne\n", "..", 1, true,
-			{"Track 01"}, "Couldn't rename 'Track 01' to '..'.\n"},
 		{"a format that climbs out", "A / B\nOne\n", "../../%t", 1, false,
 			{"......One"}, "Renamed 'Track 01' to '......One'.\n"},
 		{"a name one track took is not another's", "A / B\nOne\nOne\n", "%t", 1,
@@ -239,6 +229,66 @@ TEST_F(TrackRenamingTest, StopsAtTheFirstFailureOfAVolume)
 	EXPECT_EQ(folder_names(Volumes()), std::set<std::string>{});
 	EXPECT_EQ(folder_names(fEnvironment.DataHome()),
 		(std::set<std::string>{"volumes"}));
+}
+
+
+TEST_F(TrackRenamingTest, NamesThatCannotBeGivenDoNotHoldTheDiscBack)
+{
+	Watchdog watchdog(30);
+	struct {
+		const char* name;
+		std::string lines;
+		const char* format;
+		int tracks;
+		const char* volume;
+		std::set<std::string> names;
+		std::string printed;
+	} cases[] = {
+		{"one title for several tracks",
+			"A / B\nLow Tide\nLow Tide\nLow Tide\nThird\n", "%t", 4, "A - B",
+			{"Low Tide", "Low Tide 2", "Low Tide 3", "Third"},
+			"Relabeled disc to 'A - B'.\n"
+			"Renamed 'Track 01' to 'Low Tide'.\n"
+			"Renamed 'Track 02' to 'Low Tide 2'.\n"
+			"Renamed 'Track 03' to 'Low Tide 3'.\n"
+			"Renamed 'Track 04' to 'Third'.\n"},
+		{"an empty title", "A / B\n\nTwo\n", "%t", 2, "A - B",
+			{"Track 01", "Two"},
+			"Relabeled disc to 'A - B'.\n"
+			"Kept 'Track 01', as '' can't name a file.\n"
+			"Renamed 'Track 02' to 'Two'.\n"},
+		{"a format that is the folder itself", "A / B\nOne\n", ".", 1, "A - B",
+			{"Track 01"},
+			"Relabeled disc to 'A - B'.\n"
+			"Kept 'Track 01', as '.' can't name a file.\n"},
+		{"a format that is the folder above", "A / B\nOne\n", "..", 1, "A - B",
+			{"Track 01"},
+			"Relabeled disc to 'A - B'.\n"
+			"Kept 'Track 01', as '..' can't name a file.\n"},
+		{"an empty disc title", "\nOne\n", "%t", 1, "Audio CD", {"One"},
+			"Kept disc label 'Audio CD', as '' can't name a disc.\n"
+			"Renamed 'Track 01' to 'One'.\n"},
+		{"a disc title that is the folder above", "..\nOne\n", "%t", 1,
+			"Audio CD", {"One"},
+			"Kept disc label 'Audio CD', as '..' can't name a disc.\n"
+			"Renamed 'Track 01' to 'One'.\n"},
+	};
+	for (const auto& test : cases) {
+		SCOPED_TRACE(test.name);
+		mount_volume(fEnvironment, "Audio CD", 0x13, test.tracks);
+		WriteRecordFile(0x13, test.lines);
+		fSettings->SetString(kFileNameFormatKey, test.format);
+		std::string before = ConsoleText();
+
+		EXPECT_EQ(Rename(0x13), 0);
+		std::string folder = Volumes() + "/" + test.volume;
+		EXPECT_EQ(folder_names(folder + "/cdda"), test.names);
+		EXPECT_EQ(ConsoleText().substr(before.size()), test.printed);
+		// Handled again, the disc stays as it is and is done.
+		EXPECT_EQ(Rename(0x13), 0);
+		EXPECT_EQ(folder_names(folder + "/cdda"), test.names);
+		system(("rm -rf '" + folder + "'").c_str());
+	}
 }
 
 
