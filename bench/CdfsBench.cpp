@@ -38,27 +38,26 @@ struct Disc {
 	Disc()
 	{
 		volumes = environment.Path("volumes");
-		setenv("BE_VOLUMES_DIR", volumes.c_str(), 1);
+		environment.Set("BE_VOLUMES_DIR", volumes);
 		bin = environment.Path("disc.raw");
 		std::string samples((size_t)kTrackSectors * kSectorBytes, '\0');
 		for (size_t i = 0; i < samples.size(); i++)
 			samples[i] = (char)(i * 31 + i / kSectorBytes);
 		write_file(bin, samples);
 		cue = environment.Path("disc.cue");
-		write_file(cue, "FILE \"disc.raw\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n");
+		write_file(cue,
+			"FILE \"disc.raw\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n");
 		if (!daemon.Start())
 			abort();
 	}
 
-	~Disc()
-	{
-		daemon.Stop();
-		unsetenv("BE_VOLUMES_DIR");
-	}
+	~Disc() { daemon.Stop(); }
 
 	bool Run(const std::string& command)
 	{
-		return system((CdfsDaemon::Binary() + " " + command + " >/dev/null").c_str()) == 0;
+		return system((CdfsDaemon::Binary() + " " + command + " >/dev/null")
+						  .c_str())
+			== 0;
 	}
 
 	// Mounts the image and answers its track file's path.
@@ -128,7 +127,9 @@ BM_ReadATrackThroughTheMountWarm(benchmark::State& state)
 	state.SetBytesProcessed(bytes);
 	disc().Eject(track);
 }
-BENCHMARK(BM_ReadATrackThroughTheMountWarm)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadATrackThroughTheMountWarm)
+	->Unit(benchmark::kMillisecond)
+	->UseRealTime();
 
 
 // Every read goes to the daemon: a disc mounted anew has no cached pages.
@@ -147,7 +148,9 @@ BM_ReadATrackThroughTheMountCold(benchmark::State& state)
 	}
 	state.SetBytesProcessed(bytes);
 }
-BENCHMARK(BM_ReadATrackThroughTheMountCold)->Unit(benchmark::kMillisecond)->Iterations(5)
+BENCHMARK(BM_ReadATrackThroughTheMountCold)
+	->Unit(benchmark::kMillisecond)
+	->Iterations(5)
 	->UseRealTime();
 
 
@@ -166,12 +169,16 @@ BM_MountToToDoFile(benchmark::State& state)
 		// The to-do files stay after an eject; the next mount would take
 		// the next free name.
 		std::error_code error;
-		for (const auto& entry : std::filesystem::directory_iterator(toDo, error))
+		for (const auto& entry :
+			std::filesystem::directory_iterator(toDo, error))
 			std::filesystem::remove(entry.path(), error);
 		state.ResumeTiming();
 	}
 }
-BENCHMARK(BM_MountToToDoFile)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_MountToToDoFile)
+	->Unit(benchmark::kMillisecond)
+	->Iterations(20)
+	->UseRealTime();
 
 
 int64_t
@@ -179,7 +186,8 @@ status_value(const std::string& path, const char* key)
 {
 	std::string status = read_file(path);
 	size_t at = status.find(key);
-	return at == std::string::npos ? 0 : atoll(status.c_str() + at + strlen(key));
+	return at == std::string::npos ? 0
+								   : atoll(status.c_str() + at + strlen(key));
 }
 
 
@@ -190,7 +198,8 @@ wake_ups(pid_t pid)
 	std::string tasks = "/proc/" + std::to_string(pid) + "/task";
 	int64_t total = 0;
 	std::error_code error;
-	for (const auto& entry : std::filesystem::directory_iterator(tasks, error)) {
+	for (const auto& entry :
+		std::filesystem::directory_iterator(tasks, error)) {
 		std::string status = entry.path().string() + "/status";
 		total += status_value(status, "voluntary_ctxt_switches:")
 			+ status_value(status, "nonvoluntary_ctxt_switches:");
@@ -210,12 +219,13 @@ BM_DaemonIdleWithOneDisc(benchmark::State& state)
 		std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 		state.counters["wakeups_per_s"] = (wake_ups(pid) - before) / seconds;
 	}
-	state.counters["rss_kib"] = status_value("/proc/" + std::to_string(pid) + "/status",
+	state.counters["rss_kib"] = status_value("/proc/" + std::to_string(pid)
+			+ "/status",
 		"VmRSS:");
 	disc().Eject(track);
 }
 BENCHMARK(BM_DaemonIdleWithOneDisc)->Unit(benchmark::kSecond)->Iterations(1);
 
-}	// namespace
+} // namespace
 
 BENCHMARK_MAIN();

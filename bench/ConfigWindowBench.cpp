@@ -30,7 +30,8 @@ void
 settle(BLooper* looper)
 {
 	BMessage reply;
-	BMessenger(looper).SendMessage('ping', &reply);
+	// The looper runs and answers.
+	(void)BMessenger(looper).SendMessage('ping', &reply);
 }
 
 
@@ -52,17 +53,19 @@ BM_OpenSettingsWindow(benchmark::State& state)
 	Settings::Initialize(kSettingsFolder, kSettingsFile);
 	CDDBLooper* looper = new CDDBLooper();
 	for (auto _ : state) {
-		looper->PostMessage(kShowSettings);
+		// The looper runs and takes the message; a window that has gone has
+		// nothing to flush.
+		(void)looper->PostMessage(kShowSettings);
 		settle(looper);
 		ConfigWindow* window = settings_window(looper);
 		if (window == NULL) {
 			state.SkipWithError("no settings window");
 			break;
 		}
-		BPrivate::WindowPrivate::Flush(window);
+		(void)BPrivate::WindowPrivate::Flush(window);
 
 		state.PauseTiming();
-		looper->PostMessage(kCloseSettings);
+		(void)looper->PostMessage(kCloseSettings);
 		settle(looper);
 		state.ResumeTiming();
 	}
@@ -79,7 +82,9 @@ type_into_host_field(benchmark::State& state, size_t length)
 	TestEnvironment environment;
 	Settings::Initialize(kSettingsFolder, kSettingsFile);
 	CDDBLooper* looper = new CDDBLooper();
-	looper->PostMessage(kShowSettings);
+	// The looper runs and takes the message; a window that has gone has nothing
+	// to flush.
+	(void)looper->PostMessage(kShowSettings);
 	settle(looper);
 	ConfigWindow* window = settings_window(looper);
 	if (window == NULL) {
@@ -92,26 +97,28 @@ type_into_host_field(benchmark::State& state, size_t length)
 	text.resize(length);
 	window->Lock();
 	BTextView* field = dynamic_cast<BTextControl*>(window->FindView("CDDBHost"))
-		->TextView();
+						   ->TextView();
 	field->MakeFocus(true);
 	field->SetText(text.c_str());
 	field->Select(field->TextLength(), field->TextLength());
 	field->ScrollToSelection();
 	window->Unlock();
-	BPrivate::WindowPrivate::Flush(window);
+	(void)BPrivate::WindowPrivate::Flush(window);
 
 	int64 typed = 0;
 	for (auto _ : state) {
 		// A letter, then Backspace: the field keeps its length.
 		BMessage key(B_KEY_DOWN);
-		key.AddInt32("modifiers", 0);
-		key.AddString("bytes", typed % 2 == 0 ? "x" : "\x08");
-		window->PostMessage(&key);
-		BPrivate::WindowPrivate::Flush(window);
+		// A message of the benchmark's own takes every field; the window and
+		// looper run.
+		(void)key.AddInt32("modifiers", 0);
+		(void)key.AddString("bytes", typed % 2 == 0 ? "x" : "\x08");
+		(void)window->PostMessage(&key);
+		(void)BPrivate::WindowPrivate::Flush(window);
 		typed++;
 	}
 	state.SetItemsProcessed(typed);
-	looper->PostMessage(kCloseSettings);
+	(void)looper->PostMessage(kCloseSettings);
 	settle(looper);
 	if (looper->Lock())
 		looper->Quit();
@@ -133,18 +140,21 @@ BM_KeystrokeAfterAMegabyte(benchmark::State& state)
 	type_into_host_field(state, 1024 * 1024);
 }
 
-}	// namespace
+} // namespace
 
 BENCHMARK(BM_OpenSettingsWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeInHostField)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_KeystrokeAfterAMegabyte)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_KeystrokeAfterAMegabyte)
+	->Unit(benchmark::kMillisecond)
 	->Iterations(20);
 
 int
 main(int argc, char** argv)
 {
-	setenv("TL_DISPLAY", getenv("TL_BENCH_DISPLAY") != NULL
-		? getenv("TL_BENCH_DISPLAY") : "offscreen", 1);
+	setenv("TL_DISPLAY",
+		getenv("TL_BENCH_DISPLAY") != NULL ? getenv("TL_BENCH_DISPLAY")
+										   : "offscreen",
+		1);
 	benchmark::Initialize(&argc, argv);
 	benchmark::RunSpecifiedBenchmarks();
 	benchmark::Shutdown();

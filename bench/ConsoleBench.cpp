@@ -34,16 +34,18 @@ print_lines(benchmark::State& state, bool shown)
 		for (int i = 0; i < kLines; i++) {
 			if (i == kSample) {
 				first = std::chrono::duration<double, std::micro>(
-					std::chrono::steady_clock::now() - start).count();
+					std::chrono::steady_clock::now() - start)
+							.count();
 			}
 			if (i == kLines - kSample)
 				start = std::chrono::steady_clock::now();
 			console->Print("CDDB lookup of disc %08x: track %d of the "
-				"album renamed after the format %%a - %%t\n", 0x7a0b5e09 + i,
-				i % 20 + 1);
+						   "album renamed after the format %%a - %%t\n",
+				0x7a0b5e09 + i, i % 20 + 1);
 		}
 		last = std::chrono::duration<double, std::micro>(
-			std::chrono::steady_clock::now() - start).count();
+			std::chrono::steady_clock::now() - start)
+				   .count();
 
 		state.counters["first_us_per_print"] = first / kSample;
 		state.counters["last_us_per_print"] = last / kSample;
@@ -69,7 +71,7 @@ BM_PrintShown(benchmark::State& state)
 	print_lines(state, true);
 }
 
-}	// namespace
+} // namespace
 
 BENCHMARK(BM_PrintHidden)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintShown)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -79,8 +81,10 @@ main(int argc, char** argv)
 {
 	// Offscreen unless asked otherwise, so that the figures do not depend
 	// on an X server.
-	setenv("TL_DISPLAY", getenv("TL_BENCH_DISPLAY") != NULL
-		? getenv("TL_BENCH_DISPLAY") : "offscreen", 1);
+	setenv("TL_DISPLAY",
+		getenv("TL_BENCH_DISPLAY") != NULL ? getenv("TL_BENCH_DISPLAY")
+										   : "offscreen",
+		1);
 	benchmark::Initialize(&argc, argv);
 	benchmark::RunSpecifiedBenchmarks();
 	benchmark::Shutdown();

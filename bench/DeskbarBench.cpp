@@ -33,8 +33,7 @@ const double kPatience = 10;
 
 class Desktop {
 public:
-	Desktop()
-		:
+	Desktop() :
 		fSession(fEnvironment),
 		fPixels(fServer.Name())
 	{
@@ -52,11 +51,12 @@ public:
 	double Until(int x, int y, unsigned long colour, bool equal = true)
 	{
 		auto start = std::chrono::steady_clock::now();
-		DeskbarSession::WaitFor([&] {
-			return (Pixel(x, y) == colour) == equal;
-		}, kPatience);
-		return std::chrono::duration<double>(std::chrono::steady_clock::now()
-			- start).count();
+		DeskbarSession::
+			WaitFor([&] { return (Pixel(x, y) == colour) == equal; },
+				kPatience);
+		return std::chrono::duration<double>(
+			std::chrono::steady_clock::now() - start)
+			.count();
 	}
 
 	// The item's window's left top corner, from the host's list.
@@ -65,22 +65,22 @@ public:
 		std::string list = fSession.Deskbar("list");
 		int number = 0;
 		size_t at = list.find("item 1 \"Tracklore\"");
-		if (at == std::string::npos || (at = list.find("window=#", at))
-				== std::string::npos || sscanf(list.c_str() + at + 8, "%d",
-				&number) != 1)
+		if (at == std::string::npos
+			|| (at = list.find("window=#", at)) == std::string::npos
+			|| sscanf(list.c_str() + at + 8, "%d", &number) != 1)
 			return false;
 		at = list.find("window #" + std::to_string(number) + " ");
-		if (at == std::string::npos || (at = list.find("frame=(", at))
-				== std::string::npos)
+		if (at == std::string::npos
+			|| (at = list.find("frame=(", at)) == std::string::npos)
 			return false;
 		return sscanf(list.c_str() + at, "frame=(%d,%d", x, y) == 2;
 	}
 
 private:
-	TestEnvironment			fEnvironment;
+	TestEnvironment fEnvironment;
 	display_test::PrivateXServer fServer;
-	DeskbarSession			fSession;
-	ScreenPixels			fPixels;
+	DeskbarSession fSession;
+	ScreenPixels fPixels;
 };
 
 
@@ -102,7 +102,8 @@ BM_LaunchToIcon(benchmark::State& state)
 			return;
 		}
 		double seconds = std::chrono::duration<double>(
-			std::chrono::steady_clock::now() - start).count()
+							 std::chrono::steady_clock::now() - start)
+							 .count()
 			+ desktop.Until(x + 4, y + 4, kDisabledPixel);
 		state.SetIterationTime(seconds);
 		if (first)
@@ -113,7 +114,9 @@ BM_LaunchToIcon(benchmark::State& state)
 		desktop.Until(x + 4, y + 4, kDisabledPixel, false);
 	}
 }
-BENCHMARK(BM_LaunchToIcon)->Iterations(5)->UseManualTime()
+BENCHMARK(BM_LaunchToIcon)
+	->Iterations(5)
+	->UseManualTime()
 	->Unit(benchmark::kMillisecond);
 
 
@@ -135,10 +138,13 @@ BM_ClickToRedrawnIcon(benchmark::State& state)
 		enabled = !enabled;
 		desktop.Until(x + 4, y + 4, enabled ? kEnabledPixel : kDisabledPixel);
 		state.SetIterationTime(std::chrono::duration<double>(
-			std::chrono::steady_clock::now() - start).count());
+			std::chrono::steady_clock::now() - start)
+								   .count());
 	}
 }
-BENCHMARK(BM_ClickToRedrawnIcon)->Iterations(10)->UseManualTime()
+BENCHMARK(BM_ClickToRedrawnIcon)
+	->Iterations(10)
+	->UseManualTime()
 	->Unit(benchmark::kMillisecond);
 
 
@@ -160,12 +166,15 @@ BM_MenuOpening(benchmark::State& state)
 		desktop.Session().Deskbar("click Tracklore secondary");
 		desktop.Until(menuX, menuY, background, false);
 		state.SetIterationTime(std::chrono::duration<double>(
-			std::chrono::steady_clock::now() - start).count());
+			std::chrono::steady_clock::now() - start)
+								   .count());
 		desktop.Session().Deskbar("menu --close");
 		desktop.Until(menuX, menuY, background);
 	}
 }
-BENCHMARK(BM_MenuOpening)->Iterations(10)->UseManualTime()
+BENCHMARK(BM_MenuOpening)
+	->Iterations(10)
+	->UseManualTime()
 	->Unit(benchmark::kMillisecond);
 
 
@@ -173,8 +182,8 @@ BENCHMARK(BM_MenuOpening)->Iterations(10)->UseManualTime()
 long
 context_switches(pid_t pid)
 {
-	std::string tasks = run_command("cat /proc/" + std::to_string(pid)
-		+ "/task/*/status 2>/dev/null");
+	std::string tasks = run_command(
+		"cat /proc/" + std::to_string(pid) + "/task/*/status 2>/dev/null");
 	std::istringstream lines(tasks);
 	std::string line;
 	long total = 0;
@@ -221,6 +230,6 @@ BM_IdleHost(benchmark::State& state)
 }
 BENCHMARK(BM_IdleHost)->Iterations(1)->Unit(benchmark::kSecond);
 
-}	// namespace
+} // namespace
 
 BENCHMARK_MAIN();

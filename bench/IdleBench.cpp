@@ -42,8 +42,8 @@ voluntary_switches()
 {
 	long total = 0;
 	std::error_code error;
-	for (const auto& task : std::filesystem::directory_iterator("/proc/self/task",
-			error)) {
+	for (const auto& task :
+		std::filesystem::directory_iterator("/proc/self/task", error)) {
 		std::ifstream status(task.path() / "status");
 		std::string line;
 		while (std::getline(status, line)) {
@@ -80,7 +80,8 @@ BM_Idle(benchmark::State& state, bool shown)
 	int seconds = idle_seconds();
 	for (auto _ : state) {
 		if (shown) {
-			BMessenger(sLooper).SendMessage(kShowConsole);
+			// The looper runs and takes the message.
+			(void)BMessenger(sLooper).SendMessage(kShowConsole);
 			// Until the window is on the display and has drawn.
 			sleep(1);
 		}
@@ -97,7 +98,7 @@ BM_Idle(benchmark::State& state, bool shown)
 	state.SetLabel(BPrivate::WindowPrivate::DisplayName());
 }
 
-}	// namespace
+} // namespace
 
 
 int
@@ -109,19 +110,26 @@ main(int argc, char** argv)
 
 	TestEnvironment* environment = new TestEnvironment;
 	std::string todo = environment->ConfigHome() + "/" + kToDoFolder;
-	create_directory(todo.c_str(), 0755);
+	// A folder that cannot be made leaves lookups nothing to do, which the
+	// figures show.
+	(void)create_directory(todo.c_str(), 0755);
 
 	Settings::Initialize(kSettingsFolder, kSettingsFile);
 	Settings::get_settings()->SetString(kCddbHostKey, "127.0.0.1");
 	sLooper = new CDDBLooper();
 	BMessage reply;
-	BMessenger(sLooper).SendMessage(kStartLookups, &reply);
+	// The looper runs and answers.
+	(void)BMessenger(sLooper).SendMessage(kStartLookups, &reply);
 
 	// Hidden first: showing is what the looper cannot undo.
-	benchmark::RegisterBenchmark("hidden", BM_Idle, false)->Iterations(1)
-		->UseManualTime()->Unit(benchmark::kSecond);
-	benchmark::RegisterBenchmark("shown", BM_Idle, true)->Iterations(1)
-		->UseManualTime()->Unit(benchmark::kSecond);
+	benchmark::RegisterBenchmark("hidden", BM_Idle, false)
+		->Iterations(1)
+		->UseManualTime()
+		->Unit(benchmark::kSecond);
+	benchmark::RegisterBenchmark("shown", BM_Idle, true)
+		->Iterations(1)
+		->UseManualTime()
+		->Unit(benchmark::kSecond);
 	benchmark::RunSpecifiedBenchmarks();
 
 	if (sLooper->Lock())

@@ -153,11 +153,15 @@ public:
 		if (record.empty())
 			fail("the fixture record is missing");
 		char head[128];
-		snprintf(head, sizeof(head), "200 %s %08x The Lantern Keepers / Harbour "
-			"Lights\r\n", kCategory, (unsigned)kDiscId);
+		snprintf(head, sizeof(head),
+			"200 %s %08x The Lantern Keepers / Harbour "
+			"Lights\r\n",
+			kCategory, (unsigned)kDiscId);
 		fQueryAnswer = head;
-		snprintf(head, sizeof(head), "210 %s %08x CD database entry follows "
-			"(until terminating `.')\r\n", kCategory, (unsigned)kDiscId);
+		snprintf(head, sizeof(head),
+			"210 %s %08x CD database entry follows "
+			"(until terminating `.')\r\n",
+			kCategory, (unsigned)kDiscId);
 		fReadAnswer = head;
 		std::istringstream lines(record);
 		std::string line;
@@ -178,7 +182,8 @@ public:
 		if (fListener < 0
 			|| bind(fListener, (struct sockaddr*)&address, sizeof(address)) != 0
 			|| listen(fListener, 64) != 0) {
-			fail(std::string("the server cannot listen on port 80 (") + strerror(errno)
+			fail(std::string("the server cannot listen on port 80 (")
+				+ strerror(errno)
 				+ "); run it in a private network namespace: tl_in_netns");
 		}
 		std::thread([this] { Serve(); }).detach();
@@ -205,9 +210,9 @@ public:
 
 private:
 	struct Connection {
-		int			fd;
-		std::string	request;
-		bool		answered;
+		int fd;
+		std::string request;
+		bool answered;
 	};
 
 	void Serve()
@@ -284,28 +289,34 @@ private:
 		bool http = line.find(" HTTP/") != std::string::npos;
 		std::string body = "500 Unrecognized command.\r\n";
 		size_t command = line.find("cmd=");
-		if (line.compare(0, 4, "GET ") == 0 && line.find(kGateway) != std::string::npos
+		if (line.compare(0, 4, "GET ") == 0
+			&& line.find(kGateway) != std::string::npos
 			&& command != std::string::npos) {
 			size_t end = line.find_first_of("& ", command);
 			std::istringstream words(url_decoded(line.substr(command + 4,
-				end == std::string::npos ? std::string::npos : end - command - 4)));
+				end == std::string::npos ? std::string::npos
+										 : end - command - 4)));
 			std::string cddb, kind, first, second;
 			words >> cddb >> kind >> first >> second;
 			char id[16];
 			snprintf(id, sizeof(id), "%08x", (unsigned)kDiscId);
 			if (kind == "query")
-				body = first == id ? fQueryAnswer
+				body = first == id
+					? fQueryAnswer
 					: "202 No match for disc ID " + first + ".\r\n";
 			else if (kind == "read") {
 				body = first == kCategory && second == id ? fReadAnswer
-					: "401 " + first + " " + second + " No such CD entry in database.\r\n";
+														  : "401 " + first + " "
+						+ second + " No such CD entry in database.\r\n";
 			}
 		}
 		if (!http)
 			return body;
-		return "HTTP/1.0 200 OK\r\nServer: LookupBench\r\nContent-Type: text/plain\r\n"
-			"Content-Length: " + std::to_string(body.size())
-			+ "\r\nConnection: close\r\n\r\n" + body;
+		return "HTTP/1.0 200 OK\r\nServer: LookupBench\r\nContent-Type: "
+			   "text/plain\r\n"
+			   "Content-Length: "
+			+ std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n"
+			+ body;
 	}
 
 	std::string fQueryAnswer;
@@ -324,11 +335,11 @@ InProcessCddbServer* sServer;
 
 // What one client cost for one count of discs.
 struct Figures {
-	double	user = 0;	// seconds
-	double	system = 0;
-	double	wall = 0;
-	double	peakMiB = 0;
-	int		discs = 0;
+	double user = 0; // seconds
+	double system = 0;
+	double wall = 0;
+	double peakMiB = 0;
+	int discs = 0;
 
 	double CpuPerDisc() const { return (user + system) * 1e6 / discs; }
 	double WallPerDisc() const { return wall * 1e6 / discs; }
@@ -354,7 +365,7 @@ peak_resident_MiB()
 // time less the server thread's, the wall time, and the peak resident
 // memory since the start of the run (the kernel's high-water mark is reset
 // first).
-template<typename Run>
+template <typename Run>
 void
 measure(benchmark::State& state, const char* client, int discs, Run run)
 {
@@ -412,7 +423,8 @@ query_command()
 			(int)kStarts[i]);
 		frames += kLengths[i];
 	}
-	snprintf(command + length, sizeof(command) - length, "%d", (int)(frames / 75));
+	snprintf(command + length, sizeof(command) - length, "%d",
+		(int)(frames / 75));
 	return command;
 }
 
@@ -469,14 +481,16 @@ private:
 	bool Exchange(const char* command, char* reply, size_t size)
 	{
 		char request[512];
-		int length = snprintf(request, sizeof(request), "GET %s?cmd=", kGateway);
+		int length = snprintf(request, sizeof(request),
+			"GET %s?cmd=", kGateway);
 		for (const char* c = command; *c != '\0'; c++)
 			request[length++] = *c == ' ' ? '+' : *c;
 		length += snprintf(request + length, sizeof(request) - length, "%s",
 			fHello.c_str());
 
 		int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-		if (fd < 0 || connect(fd, (struct sockaddr*)&fAddress, sizeof(fAddress)) != 0
+		if (fd < 0
+			|| connect(fd, (struct sockaddr*)&fAddress, sizeof(fAddress)) != 0
 			|| send(fd, request, length, MSG_NOSIGNAL) != length) {
 			if (fd >= 0)
 				close(fd);
@@ -536,8 +550,10 @@ public:
 	{
 		for (int i = 0; i < discs; i++) {
 			fToc.player_key = fNextKey++;
-			std::string path = fToDo + "/disc" + std::to_string(fToc.player_key);
-			BFile file(path.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
+			std::string path = fToDo + "/disc"
+				+ std::to_string(fToc.player_key);
+			BFile file(path.c_str(),
+				B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
 			if (file.InitCheck() != B_OK
 				|| file.Write(&fToc, sizeof(fToc)) != (ssize_t)sizeof(fToc)) {
 				fail(path + ": cannot be written");
@@ -555,7 +571,8 @@ public:
 	bool Finish()
 	{
 		BMessage reply;
-		fMessenger.SendMessage(kStopLookups, &reply);
+		// The looper runs and answers.
+		(void)fMessenger.SendMessage(kStopLookups, &reply);
 		BDirectory folder(fToDo.c_str());
 		return folder.CountEntries() == 0;
 	}
@@ -577,7 +594,8 @@ private:
 		uint32 otherId = 0x0f0f0f0f;
 		BNode root(volume.c_str());
 		if (root.WriteAttr(kDiscIdAttribute, B_INT32_TYPE, 0, &otherId,
-				sizeof(otherId)) != (ssize_t)sizeof(otherId)
+				sizeof(otherId))
+				!= (ssize_t)sizeof(otherId)
 			|| rename(volume.c_str(), (volumes + "/Audio CD").c_str()) != 0) {
 			fail("cannot mount the CD volume");
 		}
@@ -612,10 +630,7 @@ public:
 		cddb_set_client(fConnection, "LookupBench", "1.0");
 	}
 
-	~LibcddbClient()
-	{
-		cddb_destroy(fConnection);
-	}
+	~LibcddbClient() { cddb_destroy(fConnection); }
 
 	bool LookUp()
 	{
@@ -631,10 +646,12 @@ public:
 		int matches = cddb_query(fConnection, disc);
 		int read = matches > 0 ? cddb_read(fConnection, disc) : -1;
 		const char* title = cddb_disc_get_title(disc);
-		bool found = read == 1 && title != NULL && strcmp(title, "Harbour Lights") == 0;
+		bool found = read == 1 && title != NULL
+			&& strcmp(title, "Harbour Lights") == 0;
 		if (!found) {
-			fprintf(stderr, "libcddb: %d matches, read %d, title %s: %s\n", matches, read,
-				title != NULL ? title : "none", cddb_error_str(cddb_errno(fConnection)));
+			fprintf(stderr, "libcddb: %d matches, read %d, title %s: %s\n",
+				matches, read, title != NULL ? title : "none",
+				cddb_error_str(cddb_errno(fConnection)));
 		}
 		cddb_disc_destroy(disc);
 		return found;
@@ -686,7 +703,7 @@ print_table()
 	if (sFigures.empty())
 		return;
 	printf("\nper disc: CPU = user + system, in microseconds; peak RSS of the "
-		"process while the client ran\n");
+		   "process while the client ran\n");
 	printf("%7s  %-8s %9s %9s %9s %9s %10s\n", "discs", "client", "cpu_us",
 		"user_us", "sys_us", "wall_us", "peak_MiB");
 	for (int discs : kDiscCounts) {
@@ -712,8 +729,8 @@ print_table()
 			if (b == NULL)
 				return std::string("-");
 			char text[32];
-			snprintf(text, sizeof(text), "%.2f", a / (cpu ? b->CpuPerDisc()
-				: b->WallPerDisc()));
+			snprintf(text, sizeof(text), "%.2f",
+				a / (cpu ? b->CpuPerDisc() : b->WallPerDisc()));
 			return std::string(text);
 		};
 		const Figures* f = floor != sFigures.end() ? &floor->second : NULL;
@@ -726,7 +743,7 @@ print_table()
 	}
 }
 
-}	// namespace
+} // namespace
 
 
 int
@@ -752,7 +769,9 @@ main(int argc, char** argv)
 	for (int discs : kDiscCounts) {
 		for (const char* client : kClients) {
 			benchmark::RegisterBenchmark(client, BM_Lookup, client)
-				->Arg(discs)->Iterations(1)->UseManualTime()
+				->Arg(discs)
+				->Iterations(1)
+				->UseManualTime()
 				->Unit(benchmark::kMillisecond);
 		}
 	}

@@ -11,9 +11,12 @@ namespace {
 // Answers every message by counting it and waking the poster.
 class CountingLooper : public BLooper {
 public:
-	CountingLooper() : BLooper("bench") {}
+	CountingLooper() :
+		BLooper("bench")
+	{
+	}
 
-	void MessageReceived(BMessage* message) override
+	void MessageReceived(BMessage* /*message*/) override
 	{
 		std::lock_guard<std::mutex> guard(fLock);
 		fHandled++;
@@ -40,10 +43,12 @@ BM_PostAndHandle(benchmark::State& state)
 	CountingLooper* looper = new CountingLooper;
 	looper->Run();
 	BMessage message('ping');
-	message.AddInt32("value", 1);
+	// A message of the test's own takes every field.
+	(void)message.AddInt32("value", 1);
 	int64 posted = 0;
 	for (auto _ : state) {
-		looper->PostMessage(&message);
+		// The target runs and takes the message.
+		(void)looper->PostMessage(&message);
 		looper->WaitFor(++posted);
 	}
 	looper->Lock();
@@ -51,6 +56,6 @@ BM_PostAndHandle(benchmark::State& state)
 }
 BENCHMARK(BM_PostAndHandle)->UseRealTime();
 
-}	// namespace
+} // namespace
 
 BENCHMARK_MAIN();

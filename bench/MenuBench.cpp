@@ -38,18 +38,21 @@ BM_OpenMenu(benchmark::State& state)
 		else
 			menu->AddItem(new BMenuItem(label, new BMessage('cmd '), 0, 0));
 	}
-	menu->SetTargetForItems(target);
+	// The target is a running looper, which every item takes.
+	(void)menu->SetTargetForItems(target);
 	menu->SetRadioMode(false);
 
 	for (auto _ : state) {
 		auto start = std::chrono::steady_clock::now();
 		menu->Go(BPoint(200, 100), true, false, true);
 		BWindow* window = menu->Window();
-		BPrivate::WindowPrivate::Flush(window);
+		// A menu that has gone has nothing to flush.
+		(void)BPrivate::WindowPrivate::Flush(window);
 		auto shown = std::chrono::steady_clock::now();
 		state.SetIterationTime(
 			std::chrono::duration<double>(shown - start).count());
-		MenuPrivate::CloseOpen();
+		// The loop below waits until no menu is open.
+		(void)MenuPrivate::CloseOpen();
 		while (MenuPrivate::OpenMenu() != NULL)
 			usleep(100);
 	}
@@ -58,15 +61,17 @@ BM_OpenMenu(benchmark::State& state)
 	target->Quit();
 }
 
-}	// namespace
+} // namespace
 
 BENCHMARK(BM_OpenMenu)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 int
 main(int argc, char** argv)
 {
-	setenv("TL_DISPLAY", getenv("TL_BENCH_DISPLAY") != NULL
-		? getenv("TL_BENCH_DISPLAY") : "offscreen", 1);
+	setenv("TL_DISPLAY",
+		getenv("TL_BENCH_DISPLAY") != NULL ? getenv("TL_BENCH_DISPLAY")
+										   : "offscreen",
+		1);
 	benchmark::Initialize(&argc, argv);
 	benchmark::RunSpecifiedBenchmarks();
 	benchmark::Shutdown();

@@ -16,18 +16,19 @@ BMessage
 settings_message()
 {
 	BMessage message;
-	message.AddBool(kEnabledKey, true);
-	message.AddString(kCddbHostKey, "cddb.example.org");
-	message.AddBool(kUseFirewallKey, true);
-	message.AddInt32(kFirewallTypeKey, kSocksFirewall);
-	message.AddString(kFirewallHostKey, "proxy.example.org");
-	message.AddInt16(kFirewallPortKey, 1080);
-	message.AddBool(kUseFirewallAuthKey, true);
-	message.AddString(kFirewallUserKey, "someone");
-	message.AddString(kFirewallPasswordKey, "secret");
-	message.AddString(kFileNameFormatKey, "%n - %a - %t");
-	message.AddRect(kConsoleFrameKey, BRect(300, 300, 600, 600));
-	message.AddRect(kConfigFrameKey, BRect(100, 100, 600, 450));
+	// A message of the benchmark's own takes every field.
+	(void)message.AddBool(kEnabledKey, true);
+	(void)message.AddString(kCddbHostKey, "cddb.example.org");
+	(void)message.AddBool(kUseFirewallKey, true);
+	(void)message.AddInt32(kFirewallTypeKey, kSocksFirewall);
+	(void)message.AddString(kFirewallHostKey, "proxy.example.org");
+	(void)message.AddInt16(kFirewallPortKey, 1080);
+	(void)message.AddBool(kUseFirewallAuthKey, true);
+	(void)message.AddString(kFirewallUserKey, "someone");
+	(void)message.AddString(kFirewallPasswordKey, "secret");
+	(void)message.AddString(kFileNameFormatKey, "%n - %a - %t");
+	(void)message.AddRect(kConsoleFrameKey, BRect(300, 300, 600, 600));
+	(void)message.AddRect(kConfigFrameKey, BRect(100, 100, 600, 450));
 	return message;
 }
 
@@ -38,7 +39,8 @@ BM_FlattenSettings(benchmark::State& state)
 	BMessage message = settings_message();
 	for (auto _ : state) {
 		BMallocIO io;
-		message.Flatten(&io);
+		// The message is whole; only the time counts.
+		(void)message.Flatten(&io);
 		benchmark::DoNotOptimize(io.Buffer());
 	}
 }
@@ -50,11 +52,12 @@ BM_UnflattenSettings(benchmark::State& state)
 {
 	BMessage source = settings_message();
 	std::string flat(source.FlattenedSize(), '\0');
-	source.Flatten(&flat[0], flat.size());
+	// The message is whole; only the time counts.
+	(void)source.Flatten(&flat[0], flat.size());
 	for (auto _ : state) {
 		BMemoryIO io(flat.data(), flat.size());
 		BMessage message;
-		message.Unflatten(&io);
+		(void)message.Unflatten(&io);
 		benchmark::DoNotOptimize(message.IsEmpty());
 	}
 }
@@ -68,12 +71,13 @@ BM_WalkFlattenedSettings(benchmark::State& state)
 {
 	BMessage source = settings_message();
 	std::string flat(source.FlattenedSize(), '\0');
-	source.Flatten(&flat[0], flat.size());
+	// The message is whole; only the time counts.
+	(void)source.Flatten(&flat[0], flat.size());
 	struct Item {
-		const char*	name;
-		uint32		type;
-		const char*	data;
-		uint32		size;
+		const char* name;
+		uint32 type;
+		const char* data;
+		uint32 size;
 	};
 	for (auto _ : state) {
 		Item items[32];
@@ -113,6 +117,6 @@ BM_WalkFlattenedSettings(benchmark::State& state)
 }
 BENCHMARK(BM_WalkFlattenedSettings);
 
-}	// namespace
+} // namespace
 
 BENCHMARK_MAIN();

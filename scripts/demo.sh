@@ -31,12 +31,8 @@ if [ "${1:-}" = --inside ]; then
 		wait $server $cdfsd 2>/dev/null || true
 	}
 	trap stop EXIT
-	for _ in $(seq 100); do
-		grep -q ready "$TL_DEMO_ROOT/ready" 2>/dev/null && break
-		kill -0 $server 2>/dev/null || { cat "$TL_DEMO_ROOT/cddbd.log" >&2; exit 1; }
-		sleep 0.1
-	done
-	grep -q ready "$TL_DEMO_ROOT/ready" || { echo "the CDDB server did not start" >&2; exit 1; }
+	tl_wait_ready "$TL_DEMO_ROOT/ready" $server "$TL_DEMO_ROOT/cddbd.log" \
+		"the CDDB server" || exit 1
 	echo "== CDDB server on 127.0.0.1:80 with the records of tests/fixtures/cddb"
 
 	# The CD audio file system, serving the volumes folder of the
@@ -44,12 +40,8 @@ if [ "${1:-}" = --inside ]; then
 	# stays out of the demo.
 	"$cdfs" daemon --no-drives --ready-fd 4 4>"$TL_DEMO_ROOT/cdfs-ready" 2>"$TL_DEMO_ROOT/cdfs.log" &
 	cdfsd=$!
-	for _ in $(seq 100); do
-		grep -q ready "$TL_DEMO_ROOT/cdfs-ready" 2>/dev/null && break
-		kill -0 $cdfsd 2>/dev/null || { cat "$TL_DEMO_ROOT/cdfs.log" >&2; exit 1; }
-		sleep 0.1
-	done
-	grep -q ready "$TL_DEMO_ROOT/cdfs-ready" || { echo "the CD audio file system did not start" >&2; exit 1; }
+	tl_wait_ready "$TL_DEMO_ROOT/cdfs-ready" $cdfsd "$TL_DEMO_ROOT/cdfs.log" \
+		"the CD audio file system" || exit 1
 	echo "== CD audio file system serving $XDG_DATA_HOME/volumes"
 
 	"$tlsettings" set cddb_host string 127.0.0.1

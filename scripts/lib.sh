@@ -1,7 +1,13 @@
 # Shared by the entry scripts: building and the display for window tests.
 
 tl_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-tl_jobs=$(nproc)
+
+# Parallel jobs for building and for ctest: TL_JOBS, else the machine's cores.
+tl_jobs=${TL_JOBS:-$(nproc)}
+if ! [[ $tl_jobs =~ ^[1-9][0-9]*$ ]]; then
+	echo "TL_JOBS must be a whole number above 0, not '$tl_jobs'" >&2
+	exit 2
+fi
 
 # tl_build DIR [cmake options...]
 tl_build() {
@@ -33,6 +39,22 @@ tl_stop_display() {
 		wait "$tl_xvfb_pid" 2>/dev/null || true
 		tl_xvfb_pid=
 	fi
+}
+
+# tl_wait_ready FILE PID LOG WHAT: waits until the helper PID has written
+# "ready" into FILE; when it ends first or takes over 10 s, shows its LOG
+# and fails.
+tl_wait_ready() {
+	local file=$1 pid=$2 log=$3 what=$4
+	for _ in $(seq 100); do
+		grep -q ready "$file" 2>/dev/null && return 0
+		kill -0 "$pid" 2>/dev/null || { cat "$log" >&2; echo "$what ended at start" >&2; return 1; }
+		sleep 0.1
+	done
+	grep -q ready "$file" 2>/dev/null && return 0
+	cat "$log" >&2
+	echo "$what did not start" >&2
+	return 1
 }
 
 # Runs a command in a private network namespace with its own loopback, where

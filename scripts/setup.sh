@@ -6,8 +6,9 @@ set -euo pipefail
 packages=(
 	# build
 	build-essential cmake pkg-config git
-	# tests, benchmarks and fuzzing (libFuzzer is clang's)
+	# tests, benchmarks and fuzzing (libFuzzer is clang's); the code layout
 	googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+	clang-format
 	# the Interface Kit: X11, text and PNG
 	libx11-dev libxext-dev libfreetype-dev libfontconfig-dev fontconfig
 	fonts-dejavu-core libpng-dev

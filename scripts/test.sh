@@ -28,14 +28,25 @@ TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_ctest build-tsan
 
 tl_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTL_FUZZ=ON -DTL_TESTS=ON \
 	-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+# Each fuzzer's whole output goes to a log of its own; the run shows its
+# final figures, or, when it found something, the log without its progress
+# lines.
+logs="$tl_root/build-fuzz/logs"
+mkdir -p "$logs"
 for fuzzer in "$tl_root"/build-fuzz/tests/*Fuzz; do
 	[ -x "$fuzzer" ] || continue
 	name=$(basename "$fuzzer")
 	corpus="$tl_root/build-fuzz/corpus/$name"
 	mkdir -p "$corpus"
 	seeds="$tl_root/tests/fuzz/corpus/$name"
-	echo "== fuzzing $name for ${fuzz_seconds}s"
-	"$fuzzer" -max_total_time="$fuzz_seconds" -print_final_stats=1 "$corpus" \
-		$( [ -d "$seeds" ] && echo "$seeds" ) 2>&1 | tail -5
+	log="$logs/$name.log"
+	echo "== fuzzing $name for ${fuzz_seconds}s (log: $log)"
+	if ! "$fuzzer" -max_total_time="$fuzz_seconds" -print_final_stats=1 "$corpus" \
+		$( [ -d "$seeds" ] && echo "$seeds" ) >"$log" 2>&1; then
+		grep -v -E '^#[0-9]+[[:space:]]' "$log" || true
+		echo "== $name failed; its output is in $log" >&2
+		exit 1
+	fi
+	grep -E '^(Done|stat::)' "$log" || true
 done
 echo "== all tests passed"

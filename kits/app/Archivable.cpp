@@ -60,7 +60,7 @@ find_function(const char* className, image_id* image)
 	return reinterpret_cast<instantiation_func>(symbol);
 }
 
-}	// namespace
+} // namespace
 
 
 BArchivable::BArchivable()
@@ -68,7 +68,7 @@ BArchivable::BArchivable()
 }
 
 
-BArchivable::BArchivable(BMessage* from)
+BArchivable::BArchivable(BMessage* /*from*/)
 {
 }
 
@@ -79,7 +79,7 @@ BArchivable::~BArchivable()
 
 
 status_t
-BArchivable::Archive(BMessage* into, bool deep) const
+BArchivable::Archive(BMessage* into, bool /*deep*/) const
 {
 	if (into == NULL)
 		return B_BAD_VALUE;
@@ -95,7 +95,7 @@ BArchivable::Archive(BMessage* into, bool deep) const
 
 
 BArchivable*
-BArchivable::Instantiate(BMessage* from)
+BArchivable::Instantiate(BMessage* /*from*/)
 {
 	// A plain BArchivable holds nothing worth rebuilding.
 	errno = B_BAD_VALUE;
@@ -104,7 +104,7 @@ BArchivable::Instantiate(BMessage* from)
 
 
 status_t
-BArchivable::Perform(perform_code d, void* arg)
+BArchivable::Perform(perform_code /*d*/, void* /*arg*/)
 {
 	return B_ERROR;
 }
@@ -131,12 +131,14 @@ instantiation_func
 find_instantiation_func(BMessage* archive)
 {
 	const char* className;
-	if (archive == NULL || archive->FindString(kClassField, &className) != B_OK) {
+	if (archive == NULL
+		|| archive->FindString(kClassField, &className) != B_OK) {
 		errno = B_BAD_VALUE;
 		return NULL;
 	}
 	const char* signature = NULL;
-	archive->FindString(kAddOnField, &signature);
+	// An archive without an add-on names none.
+	(void)archive->FindString(kAddOnField, &signature);
 	return find_instantiation_func(className, signature);
 }
 
@@ -157,7 +159,7 @@ instantiate_object(BMessage* from, image_id* id)
 		// "add_on" names is the caller's part: it loads the image, then asks
 		// again.
 		errno = from->HasString(kAddOnField) ? (int)B_UNSUPPORTED
-			: (int)B_BAD_TYPE;
+											 : (int)B_BAD_TYPE;
 		if (id != NULL)
 			*id = B_BAD_VALUE;
 		return NULL;

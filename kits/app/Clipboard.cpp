@@ -16,15 +16,14 @@ namespace {
 const char* const kTextType = "text/plain";
 std::atomic<uint32> sSystemCount(0);
 
-}	// namespace
+} // namespace
 
 
 // Never destroyed: other threads may copy and paste while the process ends.
 BClipboard* be_clipboard = new BClipboard("system");
 
 
-BClipboard::BClipboard(const char* name, bool)
-	:
+BClipboard::BClipboard(const char* name, bool) :
 	fName(strdup(name != NULL ? name : "system")),
 	fLock("clipboard"),
 	fData(new BMessage),
@@ -71,8 +70,9 @@ BClipboard::Lock()
 		return false;
 	// The outermost lock reads what the desktop holds now: another program
 	// may have copied since.
+	// A desktop clipboard that cannot be read leaves the last content.
 	if (fSystem && fLock.CountLocks() == 1)
-		_Fetch();
+		(void)_Fetch();
 	return true;
 }
 
@@ -103,13 +103,15 @@ BClipboard::_Fetch()
 	// What this process committed last stays as it was (with its other
 	// types) while the desktop still holds its text.
 	if (fCommitted->FindData(kTextType, B_MIME_TYPE, &data, &size) == B_OK
-		&& text.size() == size_t(size) && memcmp(data, text.data(), size) == 0) {
+		&& text.size() == size_t(size)
+		&& memcmp(data, text.data(), size) == 0) {
 		*fData = *fCommitted;
 		return B_OK;
 	}
-	fData->MakeEmpty();
+	// Emptying a message cannot fail, and it takes any field then.
+	(void)fData->MakeEmpty();
 	if (!text.empty())
-		fData->AddData(kTextType, B_MIME_TYPE, text.data(), text.size());
+		(void)fData->AddData(kTextType, B_MIME_TYPE, text.data(), text.size());
 	return B_OK;
 }
 

@@ -9,21 +9,20 @@
 #include "app/HandlerTokens.h"
 
 
-BHandler::BHandler(const char* name)
-	:
+BHandler::BHandler(const char* name) :
 	BArchivable()
 {
 	_Init(name);
 }
 
 
-BHandler::BHandler(BMessage* data)
-	:
+BHandler::BHandler(BMessage* data) :
 	BArchivable(data)
 {
 	const char* name = NULL;
 	if (data != NULL)
-		data->FindString("_name", &name);
+		// An archive without a name gives an unnamed handler.
+		(void)data->FindString("_name", &name);
 	_Init(name);
 }
 
@@ -77,7 +76,8 @@ BHandler::MessageReceived(BMessage* message)
 		return;
 	}
 	if (message->IsSourceWaiting())
-		message->SendReply(B_MESSAGE_NOT_UNDERSTOOD);
+		// A sender that has stopped waiting needs no answer.
+		(void)message->SendReply(B_MESSAGE_NOT_UNDERSTOOD);
 }
 
 

@@ -6,8 +6,8 @@
 namespace {
 
 struct Entry {
-	BHandler*	handler;
-	BLooper*	looper;
+	BHandler* handler;
+	BLooper* looper;
 };
 
 // Never destroyed: loopers still running while the process exits (an alert
@@ -25,7 +25,7 @@ registry()
 	return *sRegistry;
 }
 
-}	// namespace
+} // namespace
 
 
 namespace BPrivate {
@@ -71,4 +71,4 @@ handler_for_token(int32 token, const BLooper* looper)
 	return found->second.handler;
 }
 
-}	// namespace BPrivate
+} // namespace BPrivate

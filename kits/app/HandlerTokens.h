@@ -12,13 +12,12 @@ class BLooper;
 
 namespace BPrivate {
 
-int32						register_handler(BHandler* handler);
-void						unregister_handler(int32 token);
-void						set_handler_looper(int32 token, BLooper* looper);
+int32 register_handler(BHandler* handler);
+void unregister_handler(int32 token);
+void set_handler_looper(int32 token, BLooper* looper);
 // The handler of the token if it is in `looper`, else NULL.
-BHandler*					handler_for_token(int32 token,
-								const BLooper* looper);
+BHandler* handler_for_token(int32 token, const BLooper* looper);
 
-}	// namespace BPrivate
+} // namespace BPrivate
 
 #endif

@@ -15,14 +15,12 @@ namespace {
 
 // Thrown by Quit() on the looper's own thread and caught by its loop, so
 // that the handler code that called Quit() unwinds before the looper goes.
-struct QuitFromLoop {
-};
+struct QuitFromLoop { };
 
-}	// namespace
+} // namespace
 
 
-BLooper::BLooper(const char* name, int32 priority, int32 portCapacity)
-	:
+BLooper::BLooper(const char* name, int32 priority, int32 portCapacity) :
 	BHandler(name),
 	fPreferred(NULL),
 	fLastMessage(NULL),
@@ -34,7 +32,8 @@ BLooper::BLooper(const char* name, int32 priority, int32 portCapacity)
 		portCapacity = B_LOOPER_PORT_DEFAULT_CAPACITY;
 	fPort = LooperPort::Create(this, portCapacity);
 	// The constructing thread holds the lock until Run().
-	fPort->Lock(B_INFINITE_TIMEOUT);
+	// A port just made is free to lock.
+	(void)fPort->Lock(B_INFINITE_TIMEOUT);
 	AddHandler(this);
 }
 
@@ -157,8 +156,9 @@ BLooper::_QuitRequested(BMessage* message)
 	bool quit = QuitRequested();
 	if (message->IsSourceWaiting()) {
 		BMessage reply(B_REPLY);
-		reply.AddBool("result", quit);
-		message->SendReply(&reply);
+		// A sender that has stopped waiting needs no answer.
+		(void)reply.AddBool("result", quit);
+		(void)message->SendReply(&reply);
 	}
 	if (quit)
 		Quit();
@@ -168,8 +168,8 @@ BLooper::_QuitRequested(BMessage* message)
 BHandler*
 BLooper::_TargetOf(BMessage* message)
 {
-	int32 token = message->fDelivery != NULL
-		? message->fDelivery->target : _Token();
+	int32 token = message->fDelivery != NULL ? message->fDelivery->target
+											 : _Token();
 	if (token == BPrivate::B_PREFERRED_TOKEN)
 		return fPreferred != NULL ? fPreferred : this;
 	// A handler that has left the looper (or gone) is not reached.
@@ -319,7 +319,8 @@ BLooper::Run()
 	fPort->SetReader(thread);
 	// Gives up the lock taken at construction.
 	fPort->Unlock();
-	resume_thread(thread);
+	// The thread was spawned just now and waits for this.
+	(void)resume_thread(thread);
 	return thread;
 }
 
@@ -344,7 +345,8 @@ BLooper::Quit()
 	port->UnlockFully();
 	if (port->Write(request, B_INFINITE_TIMEOUT, true) != B_OK)
 		delete request;
-	wait_for_thread(thread, NULL);
+	// A thread that has already ended has nothing to wait for.
+	(void)wait_for_thread(thread, NULL);
 }
 
 

@@ -24,11 +24,10 @@ port_list()
 	return *sList;
 }
 
-}	// namespace
+} // namespace
 
 
-LooperPort::LooperPort(BLooper* looper, int32 capacity)
-	:
+LooperPort::LooperPort(BLooper* looper, int32 capacity) :
 	fLooper(looper),
 	fId(-1),
 	fCapacity(capacity),
@@ -120,9 +119,8 @@ LooperPort::Write(BMessage* message, bigtime_t timeout, bool force)
 		// The looper's own thread would wait for itself forever.
 		if (fReader == find_thread(NULL))
 			return B_WOULD_BLOCK;
-		bool room = wait_with_timeout(fWritable, guard, timeout, [this] {
-			return fClosed || (int32)fQueue.size() < fCapacity;
-		});
+		bool room = wait_with_timeout(fWritable, guard, timeout,
+			[this] { return fClosed || (int32)fQueue.size() < fCapacity; });
 		if (fClosed)
 			return B_BAD_PORT_ID;
 		if (!room)
@@ -256,9 +254,8 @@ LooperPort::Lock(bigtime_t timeout)
 	}
 	if (fClosed)
 		return B_BAD_VALUE;
-	bool free = wait_with_timeout(fLockFree, guard, timeout, [this] {
-		return fClosed || fOwner < 0;
-	});
+	bool free = wait_with_timeout(fLockFree, guard, timeout,
+		[this] { return fClosed || fOwner < 0; });
 	if (fClosed)
 		return B_BAD_VALUE;
 	if (!free)
@@ -313,4 +310,4 @@ LooperPort::CountLocks() const
 	return fOwnerCount;
 }
 
-}	// namespace BPrivate
+} // namespace BPrivate

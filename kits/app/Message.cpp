@@ -49,14 +49,13 @@ ReplySlot::Wait(bigtime_t timeout, BMessage** reply)
 	return B_OK;
 }
 
-}	// namespace BPrivate
+} // namespace BPrivate
 
 
 // #pragma mark - life
 
 
-BMessage::BMessage()
-	:
+BMessage::BMessage() :
 	what(0),
 	fFields(NULL),
 	fDelivery(NULL)
@@ -64,8 +63,7 @@ BMessage::BMessage()
 }
 
 
-BMessage::BMessage(uint32 what)
-	:
+BMessage::BMessage(uint32 what) :
 	what(what),
 	fFields(NULL),
 	fDelivery(NULL)
@@ -73,8 +71,7 @@ BMessage::BMessage(uint32 what)
 }
 
 
-BMessage::BMessage(const BMessage& other)
-	:
+BMessage::BMessage(const BMessage& other) :
 	what(other.what),
 	fFields(other.fFields != NULL ? new MessageFields(*other.fFields) : NULL),
 	fDelivery(NULL)
@@ -99,7 +96,8 @@ BMessage::operator=(const BMessage& other)
 		return *this;
 	what = other.what;
 	MessageFields* copy = other.fFields != NULL
-		? new MessageFields(*other.fFields) : NULL;
+		? new MessageFields(*other.fFields)
+		: NULL;
 	delete fFields;
 	fFields = copy;
 	return *this;
@@ -116,7 +114,7 @@ BMessage::_Delivery()
 
 
 status_t
-BMessage::AddSpecifier(const char* property)
+BMessage::AddSpecifier(const char* /*property*/)
 {
 	// Scripting is not part of these kits.
 	return B_UNSUPPORTED;

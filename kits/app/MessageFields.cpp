@@ -10,10 +10,10 @@
 
 #include "app/MessagePrivate.h"
 
-using BPrivate::MessageField;
-using BPrivate::MessageFields;
 using BPrivate::find_field;
 using BPrivate::kMaxNameLength;
+using BPrivate::MessageField;
+using BPrivate::MessageFields;
 
 
 MessageField*
@@ -43,8 +43,7 @@ type_name(type_code type, char buffer[5])
 }
 
 
-void
-print_message(const BMessage& message, int depth);
+void print_message(const BMessage& message, int depth);
 
 
 void
@@ -63,8 +62,7 @@ print_item(const MessageField& field, const std::string& item, int depth)
 			break;
 		case B_INT8_TYPE:
 			if (fixed(1)) {
-				printf("0x%x or %d or '%c'\n", (uint8)bytes[0],
-					(int8)bytes[0],
+				printf("0x%x or %d or '%c'\n", (uint8)bytes[0], (int8)bytes[0],
 					isprint((unsigned char)bytes[0]) ? bytes[0] : '.');
 				return;
 			}
@@ -132,8 +130,7 @@ print_item(const MessageField& field, const std::string& item, int depth)
 		case B_MIME_TYPE:
 			printf("\"%.*s\"\n", (int)strnlen(bytes, size), bytes);
 			return;
-		case B_MESSAGE_TYPE:
-		{
+		case B_MESSAGE_TYPE: {
 			BMessage nested;
 			if (depth < 16 && nested.Unflatten(bytes) == B_OK) {
 				printf("\n");
@@ -158,27 +155,28 @@ print_message(const BMessage& message, int depth)
 	indent[width] = '\0';
 
 	char code[5];
-	printf("%sBMessage: what = '%s' (0x%" PRIx32 ", or %" PRIu32 ")\n",
-		indent, type_name(message.what, code), message.what, message.what);
+	printf("%sBMessage: what = '%s' (0x%" PRIx32 ", or %" PRIu32 ")\n", indent,
+		type_name(message.what, code), message.what, message.what);
 	const char* name;
 	type_code type;
 	int32 count;
-	for (int32 i = 0; message.GetInfo(B_ANY_TYPE, i, &name, &type, &count)
-			== B_OK; i++) {
+	for (int32 i = 0;
+		 message.GetInfo(B_ANY_TYPE, i, &name, &type, &count) == B_OK; i++) {
 		for (int32 j = 0; j < count; j++) {
 			const void* data;
 			ssize_t size;
-			message.FindData(name, type, j, &data, &size);
+			// GetInfo has just named this field, type and index.
+			(void)message.FindData(name, type, j, &data, &size);
 			printf("%s    entry %14s, type='%s', c=%" PRId32 ", size=%3zd, "
-				"data[%" PRId32 "]: ", indent, name, type_name(type, code),
-				count, size, j);
+				   "data[%" PRId32 "]: ",
+				indent, name, type_name(type, code), count, size, j);
 			MessageField field{name, type, true, {}};
 			print_item(field, std::string((const char*)data, size), depth);
 		}
 	}
 }
 
-}	// namespace
+} // namespace
 
 
 // #pragma mark - fields
@@ -194,8 +192,8 @@ BMessage::GetInfo(type_code typeRequested, int32 index, char** nameFound,
 
 
 status_t
-BMessage::GetInfo(type_code typeRequested, int32 index,
-	const char** nameFound, type_code* typeFound, int32* countFound) const
+BMessage::GetInfo(type_code typeRequested, int32 index, const char** nameFound,
+	type_code* typeFound, int32* countFound) const
 {
 	if (index < 0)
 		return B_BAD_INDEX;
@@ -242,8 +240,7 @@ BMessage::GetInfo(const char* name, type_code* typeFound,
 
 
 status_t
-BMessage::GetInfo(const char* name, type_code* typeFound,
-	bool* fixedSize) const
+BMessage::GetInfo(const char* name, type_code* typeFound, bool* fixedSize) const
 {
 	if (name == NULL)
 		return B_BAD_VALUE;
@@ -473,8 +470,8 @@ BMessage::_AddFixed(const char* name, type_code type, const void* data,
 
 
 status_t
-BMessage::_FindFixed(const char* name, type_code type, int32 index,
-	void* data, size_t size) const
+BMessage::_FindFixed(const char* name, type_code type, int32 index, void* data,
+	size_t size) const
 {
 	const void* item;
 	ssize_t itemSize;

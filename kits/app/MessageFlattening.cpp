@@ -28,7 +28,7 @@ using BPrivate::MessageFields;
 namespace {
 
 const uint32 kMagic = 'FOB1';
-const uint32 kSwappedMagic = 0x31424f46;	// 'FOB1' with its bytes reversed
+const uint32 kSwappedMagic = 0x31424f46; // 'FOB1' with its bytes reversed
 
 const uint8 kHeaderValid = 0x01;
 const uint8 kHeaderTarget = 0x02;
@@ -123,7 +123,7 @@ flattened_size(const MessageFields* fields)
 	return size;
 }
 
-}	// namespace
+} // namespace
 
 
 void
@@ -133,8 +133,8 @@ BPrivate::flatten_into(const MessageFields* fields, uint32 what,
 	out.clear();
 	out.reserve(flattened_size(fields));
 	append_int32(out, kMagic);
-	append_int32(out, 0);		// checksum, below
-	append_int32(out, 0);		// size, below
+	append_int32(out, 0); // checksum, below
+	append_int32(out, 0); // size, below
 	append_int32(out, what);
 	out.push_back((char)kHeaderValid);
 
@@ -179,8 +179,9 @@ BPrivate::flatten_into(const MessageFields* fields, uint32 what,
 	out.push_back('\0');
 
 	put_int32(out, 8, out.size());
-	put_int32(out, 4, header_checksum(
-		reinterpret_cast<const uint8*>(out.data()) + 8, kHeaderSize - 8));
+	put_int32(out, 4,
+		header_checksum(reinterpret_cast<const uint8*>(out.data()) + 8,
+			kHeaderSize - 8));
 }
 
 
@@ -189,8 +190,13 @@ namespace {
 // Reads integers of either byte order from bytes it never leaves.
 class Reader {
 public:
-	Reader(const uint8* data, size_t length, bool swap)
-		: fData(data), fLength(length), fPosition(0), fSwap(swap) {}
+	Reader(const uint8* data, size_t length, bool swap) :
+		fData(data),
+		fLength(length),
+		fPosition(0),
+		fSwap(swap)
+	{
+	}
 
 	size_t Position() const { return fPosition; }
 	size_t Remaining() const { return fLength - fPosition; }
@@ -244,10 +250,10 @@ public:
 	}
 
 private:
-	const uint8*	fData;
-	size_t			fLength;
-	size_t			fPosition;
-	bool			fSwap;
+	const uint8* fData;
+	size_t fLength;
+	size_t fPosition;
+	bool fSwap;
 };
 
 
@@ -255,17 +261,18 @@ void
 swap_item(type_code type, std::string& item)
 {
 	if (type == B_MESSENGER_TYPE) {
-		swap_data(B_INT32_TYPE, &item[0], item.size() & ~size_t(3),
+		// The types swapped here are all ones swap_data knows.
+		(void)swap_data(B_INT32_TYPE, &item[0], item.size() & ~size_t(3),
 			B_SWAP_ALWAYS);
 	} else if (type == B_REF_TYPE) {
 		// device (int32), directory (int64), then the name's bytes
 		if (item.size() >= 12) {
-			swap_data(B_INT32_TYPE, &item[0], 4, B_SWAP_ALWAYS);
-			swap_data(B_INT64_TYPE, &item[4], 8, B_SWAP_ALWAYS);
+			(void)swap_data(B_INT32_TYPE, &item[0], 4, B_SWAP_ALWAYS);
+			(void)swap_data(B_INT64_TYPE, &item[4], 8, B_SWAP_ALWAYS);
 		}
 	} else if (is_type_swapped(type)) {
 		// Types without a fixed item layout are left as they are.
-		swap_data(type, &item[0], item.size(), B_SWAP_ALWAYS);
+		(void)swap_data(type, &item[0], item.size(), B_SWAP_ALWAYS);
 	}
 }
 
@@ -316,8 +323,8 @@ parse_flattened(const uint8* data, size_t length, uint32* whatFound,
 	uint32 checksum, size, what;
 	uint8 headerFlags;
 	reader.Skip(4);
-	if (!reader.Int32(&checksum) || !reader.Int32(&size)
-		|| !reader.Int32(&what) || !reader.Byte(&headerFlags))
+	if (!reader.Int32(&checksum) || !reader.Int32(&size) || !reader.Int32(&what)
+		|| !reader.Byte(&headerFlags))
 		return B_BAD_DATA;
 	if (size != length || (headerFlags & kHeaderValid) == 0)
 		return B_BAD_DATA;
@@ -357,7 +364,7 @@ parse_flattened(const uint8* data, size_t length, uint32* whatFound,
 		if (count == 0 || type == B_ANY_TYPE)
 			return B_BAD_DATA;
 		if (fixed ? (dataSize % count != 0 || dataSize / count == 0)
-				: count > dataSize / 8)
+				  : count > dataSize / 8)
 			return B_BAD_DATA;
 
 		MessageField* field = nullptr;
@@ -427,7 +434,7 @@ read_fully(BDataIO* stream, void* buffer, size_t size)
 	return done;
 }
 
-}	// namespace
+} // namespace
 
 
 // #pragma mark - flattening
@@ -490,14 +497,15 @@ BMessage::Unflatten(const char* flattened)
 	uint32 magic, size;
 	memcpy(&magic, flattened, 4);
 	if (magic != kMagic && magic != kSwappedMagic) {
-		MakeEmpty();
+		// Emptying a message cannot fail.
+		(void)MakeEmpty();
 		return B_NOT_A_MESSAGE;
 	}
 	memcpy(&size, flattened + 8, 4);
 	if (magic == kSwappedMagic)
 		size = B_SWAP_INT32(size);
 	if (size < kHeaderSize + 1 || size > kMaxFlattenedSize) {
-		MakeEmpty();
+		(void)MakeEmpty();
 		return B_BAD_DATA;
 	}
 	return _Unflatten(flattened, size);
@@ -517,12 +525,14 @@ BMessage::_Unflatten(const char* data, size_t length)
 	}
 	MessageFields* fields = new MessageFields;
 	uint32 whatFound = 0;
-	status_t status = size > length ? B_BAD_DATA
+	status_t status = size > length
+		? B_BAD_DATA
 		: parse_flattened(reinterpret_cast<const uint8*>(data),
 			length >= 12 ? size : length, &whatFound, fields);
 	if (status != B_OK) {
 		delete fields;
-		MakeEmpty();
+		// Emptying a message cannot fail.
+		(void)MakeEmpty();
 		return status;
 	}
 	delete fFields;
@@ -541,25 +551,26 @@ BMessage::Unflatten(BDataIO* stream)
 	uint8 header[12];
 	ssize_t bytes = read_fully(stream, header, sizeof(header));
 	if (bytes < 0) {
-		MakeEmpty();
+		// Emptying a message cannot fail.
+		(void)MakeEmpty();
 		return bytes;
 	}
 	uint32 magic = 0, size;
 	if (bytes >= 4)
 		memcpy(&magic, header, 4);
 	if (magic != kMagic && magic != kSwappedMagic) {
-		MakeEmpty();
+		(void)MakeEmpty();
 		return B_NOT_A_MESSAGE;
 	}
 	if (bytes < (ssize_t)sizeof(header)) {
-		MakeEmpty();
+		(void)MakeEmpty();
 		return B_BAD_DATA;
 	}
 	memcpy(&size, header + 8, 4);
 	if (magic == kSwappedMagic)
 		size = B_SWAP_INT32(size);
 	if (size < kHeaderSize + 1 || size > kMaxFlattenedSize) {
-		MakeEmpty();
+		(void)MakeEmpty();
 		return B_BAD_DATA;
 	}
 
@@ -567,13 +578,14 @@ BMessage::Unflatten(BDataIO* stream)
 	char small[kSmallMessage];
 	if (size <= sizeof(small)) {
 		memcpy(small, header, sizeof(header));
-		bytes = read_fully(stream, small + sizeof(header), size - sizeof(header));
+		bytes = read_fully(stream, small + sizeof(header),
+			size - sizeof(header));
 		if (bytes < 0) {
-			MakeEmpty();
+			(void)MakeEmpty();
 			return bytes;
 		}
 		if ((size_t)bytes < size - sizeof(header)) {
-			MakeEmpty();
+			(void)MakeEmpty();
 			return B_BAD_DATA;
 		}
 		return _Unflatten(small, size);
@@ -588,11 +600,11 @@ BMessage::Unflatten(BDataIO* stream)
 		flat.resize(have + want);
 		bytes = read_fully(stream, &flat[have], want);
 		if (bytes < 0) {
-			MakeEmpty();
+			(void)MakeEmpty();
 			return bytes;
 		}
 		if ((size_t)bytes < want) {
-			MakeEmpty();
+			(void)MakeEmpty();
 			return B_BAD_DATA;
 		}
 	}

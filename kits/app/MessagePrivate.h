@@ -26,9 +26,9 @@ enum {
 const uint32 kQuitLooper = '_QIT';
 
 struct MessageField {
-	std::string				name;
-	type_code				type;
-	bool					fixedSize;
+	std::string name;
+	type_code type;
+	bool fixedSize;
 	std::vector<std::string> items;
 };
 
@@ -41,10 +41,10 @@ const size_t kMaxNameLength = 255;
 
 // A messenger as a field holds it.
 struct MessengerData {
-	int32	port;
-	int32	token;
-	int32	team;
-	int32	reserved;
+	int32 port;
+	int32 token;
+	int32 team;
+	int32 reserved;
 };
 
 // The field of that name, or NULL.
@@ -57,31 +57,31 @@ void flatten_into(const MessageFields* fields, uint32 what, std::string& out);
 // sender never waits for a message that has gone.
 class ReplySlot {
 public:
-							~ReplySlot();
+	~ReplySlot();
 
 	// Takes ownership of the reply. False when the slot was already done.
-	bool					Complete(BMessage* reply);
+	bool Complete(BMessage* reply);
 	// B_TIMED_OUT when no reply came in time; otherwise hands the reply over.
-	status_t				Wait(bigtime_t timeout, BMessage** reply);
+	[[nodiscard]] status_t Wait(bigtime_t timeout, BMessage** reply);
 
 private:
-	std::mutex				fLock;
-	std::condition_variable	fDone;
-	BMessage*				fReply = nullptr;
-	bool					fComplete = false;
+	std::mutex fLock;
+	std::condition_variable fDone;
+	BMessage* fReply = nullptr;
+	bool fComplete = false;
 };
 
 struct MessageDelivery {
-	int32					target = B_NULL_TOKEN;
-	port_id					replyPort = -1;
-	int32					replyTarget = B_NULL_TOKEN;
-	team_id					replyTeam = -1;
+	int32 target = B_NULL_TOKEN;
+	port_id replyPort = -1;
+	int32 replyTarget = B_NULL_TOKEN;
+	team_id replyTeam = -1;
 	std::shared_ptr<ReplySlot> waiting;
-	bool					delivered = false;
-	bool					replied = false;
-	bool					isReply = false;
+	bool delivered = false;
+	bool replied = false;
+	bool isReply = false;
 };
 
-}	// namespace BPrivate
+} // namespace BPrivate
 
 #endif

@@ -11,51 +11,47 @@
 
 #include "app/MessagePrivate.h"
 
-using BPrivate::MessengerData;
 using BPrivate::flatten_into;
+using BPrivate::MessengerData;
 
 
 // #pragma mark - typed fields
 
 
-#define FIXED_FIELD(Name, Type, code)										\
-status_t																	\
-BMessage::Add##Name(const char* name, Type value)							\
-{																			\
-	return _AddFixed(name, code, &value, sizeof(value));					\
-}																			\
-																			\
-status_t																	\
-BMessage::Find##Name(const char* name, Type* value) const					\
-{																			\
-	return Find##Name(name, 0, value);										\
-}																			\
-																			\
-status_t																	\
-BMessage::Find##Name(const char* name, int32 index, Type* value) const		\
-{																			\
-	if (value == NULL)														\
-		return B_BAD_VALUE;													\
-	return _FindFixed(name, code, index, value, sizeof(*value));			\
-}																			\
-																			\
-status_t																	\
-BMessage::Replace##Name(const char* name, Type value)						\
-{																			\
-	return _ReplaceFixed(name, code, 0, &value, sizeof(value));				\
-}																			\
-																			\
-status_t																	\
-BMessage::Replace##Name(const char* name, int32 index, Type value)			\
-{																			\
-	return _ReplaceFixed(name, code, index, &value, sizeof(value));			\
-}																			\
-																			\
-bool																		\
-BMessage::Has##Name(const char* name, int32 index) const					\
-{																			\
-	return HasData(name, code, index);										\
-}
+#define FIXED_FIELD(Name, Type, code) \
+	status_t BMessage::Add##Name(const char* name, Type value) \
+	{ \
+		return _AddFixed(name, code, &value, sizeof(value)); \
+	} \
+\
+	status_t BMessage::Find##Name(const char* name, Type* value) const \
+	{ \
+		return Find##Name(name, 0, value); \
+	} \
+\
+	status_t BMessage::Find##Name(const char* name, int32 index, Type* value) \
+		const \
+	{ \
+		if (value == NULL) \
+			return B_BAD_VALUE; \
+		return _FindFixed(name, code, index, value, sizeof(*value)); \
+	} \
+\
+	status_t BMessage::Replace##Name(const char* name, Type value) \
+	{ \
+		return _ReplaceFixed(name, code, 0, &value, sizeof(value)); \
+	} \
+\
+	status_t BMessage::Replace##Name(const char* name, int32 index, \
+		Type value) \
+	{ \
+		return _ReplaceFixed(name, code, index, &value, sizeof(value)); \
+	} \
+\
+	bool BMessage::Has##Name(const char* name, int32 index) const \
+	{ \
+		return HasData(name, code, index); \
+	}
 
 FIXED_FIELD(Rect, BRect, B_RECT_TYPE)
 FIXED_FIELD(Point, BPoint, B_POINT_TYPE)
@@ -195,8 +191,7 @@ BMessage::FindString(const char* name, const char** string) const
 
 
 status_t
-BMessage::FindString(const char* name, int32 index,
-	const char** string) const
+BMessage::FindString(const char* name, int32 index, const char** string) const
 {
 	if (string == NULL)
 		return B_BAD_VALUE;
@@ -311,8 +306,7 @@ BMessage::ReplaceMessage(const char* name, const BMessage* message)
 
 
 status_t
-BMessage::ReplaceMessage(const char* name, int32 index,
-	const BMessage* message)
+BMessage::ReplaceMessage(const char* name, int32 index, const BMessage* message)
 {
 	if (message == NULL)
 		return B_BAD_VALUE;
@@ -368,8 +362,7 @@ BMessage::ReplaceMessenger(const char* name, BMessenger messenger)
 
 
 status_t
-BMessage::ReplaceMessenger(const char* name, int32 index,
-	BMessenger messenger)
+BMessage::ReplaceMessenger(const char* name, int32 index, BMessenger messenger)
 {
 	MessengerData data = {messenger.fPort, messenger.fHandlerToken,
 		messenger.fTeam, 0};
@@ -391,7 +384,8 @@ BRect
 BMessage::FindRect(const char* name, int32 index) const
 {
 	BRect rect;
-	FindRect(name, index, &rect);
+	// A missing field gives the default value.
+	(void)FindRect(name, index, &rect);
 	return rect;
 }
 
@@ -400,7 +394,8 @@ BPoint
 BMessage::FindPoint(const char* name, int32 index) const
 {
 	BPoint point;
-	FindPoint(name, index, &point);
+	// A missing field gives the default value.
+	(void)FindPoint(name, index, &point);
 	return point;
 }
 
@@ -409,19 +404,20 @@ const char*
 BMessage::FindString(const char* name, int32 index) const
 {
 	const char* string = NULL;
-	FindString(name, index, &string);
+	// A missing field gives the default value.
+	(void)FindString(name, index, &string);
 	return string;
 }
 
 
-#define SHORTHAND(Name, Type)												\
-Type																		\
-BMessage::Find##Name(const char* name, int32 index) const					\
-{																			\
-	Type value = 0;															\
-	Find##Name(name, index, &value);										\
-	return value;															\
-}
+// A missing field gives the default value.
+#define SHORTHAND(Name, Type) \
+	Type BMessage::Find##Name(const char* name, int32 index) const \
+	{ \
+		Type value = 0; \
+		(void)Find##Name(name, index, &value); \
+		return value; \
+	}
 
 SHORTHAND(Int8, int8)
 SHORTHAND(Int16, int16)

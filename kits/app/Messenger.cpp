@@ -11,8 +11,7 @@
 using BPrivate::LooperPort;
 
 
-BMessenger::BMessenger()
-	:
+BMessenger::BMessenger() :
 	fPort(-1),
 	fHandlerToken(BPrivate::B_NULL_TOKEN),
 	fTeam(-1)
@@ -21,8 +20,7 @@ BMessenger::BMessenger()
 
 
 BMessenger::BMessenger(const BHandler* handler, const BLooper* looper,
-	status_t* result)
-	:
+	status_t* result) :
 	fPort(-1),
 	fHandlerToken(BPrivate::B_NULL_TOKEN),
 	fTeam(-1)
@@ -51,8 +49,7 @@ BMessenger::BMessenger(const BHandler* handler, const BLooper* looper,
 }
 
 
-BMessenger::BMessenger(port_id port, int32 token, team_id team)
-	:
+BMessenger::BMessenger(port_id port, int32 token, team_id team) :
 	fPort(port),
 	fHandlerToken(token),
 	fTeam(team)
@@ -68,8 +65,7 @@ BMessenger::~BMessenger()
 }
 
 
-BMessenger&
-BMessenger::operator=(const BMessenger& other) = default;
+BMessenger& BMessenger::operator=(const BMessenger& other) = default;
 
 
 bool

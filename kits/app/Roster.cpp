@@ -20,11 +20,10 @@ std::mutex sRunningLock;
 app_info sRunning;
 bool sHaveRunning = false;
 
-}	// namespace
+} // namespace
 
 
-app_info::app_info()
-	:
+app_info::app_info() :
 	thread(-1),
 	team(-1),
 	port(-1),
@@ -88,8 +87,9 @@ record_program_file(const entry_ref* ref, char* _signature)
 		return file.InitCheck();
 	BResources resources(&file);
 	size_t size;
-	const char* signature = (const char*)resources.LoadResource(
-		B_MIME_STRING_TYPE, kSignatureResource, &size);
+	const char* signature = (const char*)
+								resources.LoadResource(B_MIME_STRING_TYPE,
+									kSignatureResource, &size);
 	if (signature == NULL || size == 0 || size > B_MIME_TYPE_LENGTH
 		|| signature[size - 1] != '\0')
 		return B_ENTRY_NOT_FOUND;
@@ -112,10 +112,10 @@ register_running_program(const char* path)
 		return;
 	// A signature that cannot be recorded (a read-only settings folder)
 	// still leaves the program its own file.
-	record_program_file(&info.ref, info.signature);
+	(void)record_program_file(&info.ref, info.signature);
 	std::lock_guard<std::mutex> lock(sRunningLock);
 	sRunning = info;
 	sHaveRunning = true;
 }
 
-}	// namespace BPrivate
+} // namespace BPrivate

@@ -10,12 +10,13 @@ namespace BPrivate {
 // Reads the signature of a program or add-on file from its resources and
 // records the file under it in the MIME database. B_OK when recorded;
 // B_ENTRY_NOT_FOUND for a file without a signature.
-status_t record_program_file(const entry_ref* ref, char* signature = NULL);
+[[nodiscard]] status_t
+record_program_file(const entry_ref* ref, char* signature = NULL);
 
 // Called once by a program file's start-up code, with the path the kernel
 // started it from: the running program's app_info.
 void register_running_program(const char* path);
 
-}	// namespace BPrivate
+} // namespace BPrivate
 
 #endif

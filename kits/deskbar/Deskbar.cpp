@@ -21,7 +21,7 @@ ask(uint32 what, BMessage* reply, bool start = false)
 	return deskbar_request(request, reply, start);
 }
 
-}	// namespace
+} // namespace
 
 
 BDeskbar::BDeskbar()
@@ -46,7 +46,8 @@ bool
 BDeskbar::HasItem(int32 id) const
 {
 	BMessage request(kDeskbarHasItem);
-	request.AddInt32("id", id);
+	// A fresh request takes any field.
+	(void)request.AddInt32("id", id);
 	BMessage reply;
 	return deskbar_request(request, &reply, false) == B_OK
 		&& reply.FindBool("result");
@@ -59,7 +60,8 @@ BDeskbar::HasItem(const char* name) const
 	if (name == NULL)
 		return false;
 	BMessage request(kDeskbarHasItem);
-	request.AddString("name", name);
+	// A fresh request takes any field.
+	(void)request.AddString("name", name);
 	BMessage reply;
 	return deskbar_request(request, &reply, false) == B_OK
 		&& reply.FindBool("result");
@@ -82,7 +84,8 @@ BDeskbar::GetItemInfo(int32 id, const char** _name) const
 	if (_name == NULL)
 		return B_BAD_VALUE;
 	BMessage request(kDeskbarGetItemInfo);
-	request.AddInt32("id", id);
+	// A fresh request takes any field.
+	(void)request.AddInt32("id", id);
 	BMessage reply;
 	status_t status = deskbar_request(request, &reply, false);
 	const char* name;
@@ -100,7 +103,8 @@ BDeskbar::GetItemInfo(const char* name, int32* _id) const
 	if (name == NULL || _id == NULL)
 		return B_BAD_VALUE;
 	BMessage request(kDeskbarGetItemInfo);
-	request.AddString("name", name);
+	// A fresh request takes any field.
+	(void)request.AddString("name", name);
 	BMessage reply;
 	status_t status = deskbar_request(request, &reply, false);
 	if (status == B_OK && reply.FindInt32("id", _id) != B_OK)
@@ -120,7 +124,8 @@ BDeskbar::AddItem(entry_ref* addOn, int32* _id)
 	if (status != B_OK)
 		return status;
 	BMessage request(kDeskbarAddItem);
-	request.AddString("path", path.Path());
+	// A fresh request takes any field.
+	(void)request.AddString("path", path.Path());
 	BMessage reply;
 	status = deskbar_request(request, &reply, true);
 	if (status == B_OK && _id != NULL)
@@ -139,7 +144,8 @@ BDeskbar::AddItem(BView* archivableView, int32* _id)
 	if (status != B_OK)
 		return status;
 	BMessage request(kDeskbarAddView);
-	request.AddMessage("archive", &archive);
+	// A fresh request takes any field.
+	(void)request.AddMessage("archive", &archive);
 	BMessage reply;
 	status = deskbar_request(request, &reply, true);
 	if (status == B_OK && _id != NULL)
@@ -152,7 +158,8 @@ status_t
 BDeskbar::RemoveItem(int32 id)
 {
 	BMessage request(kDeskbarRemoveItem);
-	request.AddInt32("id", id);
+	// A fresh request takes any field.
+	(void)request.AddInt32("id", id);
 	BMessage reply;
 	return deskbar_request(request, &reply, false);
 }
@@ -164,7 +171,8 @@ BDeskbar::RemoveItem(const char* name)
 	if (name == NULL)
 		return B_BAD_VALUE;
 	BMessage request(kDeskbarRemoveItem);
-	request.AddString("name", name);
+	// A fresh request takes any field.
+	(void)request.AddString("name", name);
 	BMessage reply;
 	return deskbar_request(request, &reply, false);
 }

@@ -119,16 +119,17 @@ write_file_atomically(const std::string& path, const std::string& bytes)
 	status_t status = file.InitCheck();
 	if (status == B_OK)
 		status = file.SetPermissions(0600);
-	if (status == B_OK && file.Write(bytes.data(), bytes.size())
-			!= (ssize_t)bytes.size())
+	if (status == B_OK
+		&& file.Write(bytes.data(), bytes.size()) != (ssize_t)bytes.size())
 		status = B_IO_ERROR;
 	if (status == B_OK)
 		status = file.Sync();
 	file.Unset();
 	if (status == B_OK)
 		status = host_rename(temporary.c_str(), path.c_str(), true);
+	// A temporary file that cannot be removed is written over by the next save.
 	if (status != B_OK)
-		host_remove(temporary.c_str());
+		(void)host_remove(temporary.c_str());
 	return status;
 }
 
@@ -143,56 +144,55 @@ string_field(const BMessage& message, const char* name)
 
 class Host {
 public:
-							Host(const DeskbarHostOptions& options);
-							~Host();
+	Host(const DeskbarHostOptions& options);
+	~Host();
 
-	int						Run();
+	int Run();
 
 private:
-	status_t				_Listen();
-	void					_MakeStandardFolders();
-	void					_Restore();
-	void					_Save();
-	void					_WriteAutostart();
+	status_t _Listen();
+	void _MakeStandardFolders();
+	void _Restore();
+	void _Save();
+	void _WriteAutostart();
 
-	void					_Accept();
-	void					_Serve(int socket);
-	void					_Handle(const BMessage& request, BMessage* reply);
-	void					_Reap();
-	void					_Quit();
+	void _Accept();
+	void _Serve(int socket);
+	void _Handle(const BMessage& request, BMessage* reply);
+	void _Reap();
+	void _Quit();
 
-	status_t				_AddFromAddOn(const char* path, int32* id);
-	status_t				_AddFromArchive(BMessage* archive,
-								const char* addOnPath, int32* id);
-	status_t				_Show(DeskbarItem& item);
-	status_t				_Remove(DeskbarItem* item);
-	DeskbarItem*			_Find(const BMessage& request);
-	std::vector<ItemView>	_ItemViews();
+	status_t _AddFromAddOn(const char* path, int32* id);
+	status_t
+	_AddFromArchive(BMessage* archive, const char* addOnPath, int32* id);
+	status_t _Show(DeskbarItem& item);
+	status_t _Remove(DeskbarItem* item);
+	DeskbarItem* _Find(const BMessage& request);
+	std::vector<ItemView> _ItemViews();
 
-	DeskbarHostOptions		fOptions;
-	std::string				fFolder;
-	int						fLock;
-	int						fListening;
+	DeskbarHostOptions fOptions;
+	std::string fFolder;
+	int fLock;
+	int fListening;
 
-	std::recursive_mutex	fItemsLock;
+	std::recursive_mutex fItemsLock;
 	std::vector<DeskbarItem*> fItems;
-	int32					fNextId;
+	int32 fNextId;
 
-	std::mutex				fReapLock;
-	std::condition_variable	fReapWaiting;
+	std::mutex fReapLock;
+	std::condition_variable fReapWaiting;
 	std::deque<TrayPresenter*> fToReap;
-	bool					fReaperDone;
-	std::thread				fReaper;
+	bool fReaperDone;
+	std::thread fReaper;
 
-	std::atomic<int32>		fConnections;
-	std::atomic<bool>		fQuitting;
-	std::mutex				fQuitLock;
-	std::condition_variable	fQuitSignal;
+	std::atomic<int32> fConnections;
+	std::atomic<bool> fQuitting;
+	std::mutex fQuitLock;
+	std::condition_variable fQuitSignal;
 };
 
 
-Host::Host(const DeskbarHostOptions& options)
-	:
+Host::Host(const DeskbarHostOptions& options) :
 	fOptions(options),
 	fLock(-1),
 	fListening(-1),
@@ -244,7 +244,8 @@ Host::Run()
 		std::lock_guard<std::recursive_mutex> guard(fItemsLock);
 		std::thread(&Host::_Accept, this).detach();
 		if (fOptions.notifyReady) {
-			host_local_write(3, "ready\n", 6);
+			// A starter that stopped waiting needs no ready line.
+			(void)host_local_write(3, "ready\n", 6);
 			host_local_close(3);
 		}
 		_Restore();
@@ -255,7 +256,8 @@ Host::Run()
 		host_wait_for_termination();
 		BMessage request(kDeskbarQuit);
 		BMessage reply;
-		deskbar_request(request, &reply, false);
+		// A host that is already ending needs no second request.
+		(void)deskbar_request(request, &reply, false);
 	}).detach();
 
 	std::unique_lock<std::mutex> guard(fQuitLock);
@@ -320,10 +322,11 @@ Host::_Restore()
 	}
 	if (status != B_OK) {
 		std::string aside = path + ".damaged";
-		host_rename(path.c_str(), aside.c_str(), true);
+		// A file that cannot be put aside is written over by the next save.
+		(void)host_rename(path.c_str(), aside.c_str(), true);
 		host_log("the items file %s is damaged (%s); kept as %s, starting "
-			"without items", path.c_str(), strerror_status(status),
-			aside.c_str());
+				 "without items",
+			path.c_str(), strerror_status(status), aside.c_str());
 		return;
 	}
 
@@ -331,7 +334,8 @@ Host::_Restore()
 	for (int32 i = 0; items.FindMessage("item", i, &item) == B_OK; i++) {
 		const char* addOn = NULL;
 		BMessage archive;
-		item.FindString("add_on_path", &addOn);
+		// An item without an add-on path has none to load.
+		(void)item.FindString("add_on_path", &addOn);
 		if (item.FindMessage("archive", &archive) != B_OK) {
 			host_log("item %d of the items file has no archive", i);
 			continue;
@@ -354,10 +358,11 @@ Host::_Save()
 	BMessage items(kItemsWhat);
 	for (const DeskbarItem* item : fItems) {
 		BMessage entry;
-		entry.AddString("name", item->name.c_str());
-		entry.AddString("add_on_path", item->addOnPath.c_str());
-		entry.AddMessage("archive", &item->archive);
-		items.AddMessage("item", &entry);
+		// Fresh messages take any field.
+		(void)entry.AddString("name", item->name.c_str());
+		(void)entry.AddString("add_on_path", item->addOnPath.c_str());
+		(void)entry.AddMessage("archive", &item->archive);
+		(void)items.AddMessage("item", &entry);
 	}
 	std::string folder = settings_path(NULL);
 	status_t status = create_directory(folder.c_str(), 0700);
@@ -383,7 +388,8 @@ Host::_WriteAutostart()
 	std::string folder = std::string(config.Path()) + "/autostart";
 	std::string path = folder + "/" + kAutostartFile;
 	if (fItems.empty()) {
-		host_remove(path.c_str());
+		// A file that cannot be removed starts no items the host does not have.
+		(void)host_remove(path.c_str());
 		return;
 	}
 
@@ -392,13 +398,16 @@ Host::_WriteAutostart()
 		host_log("cannot tell the host's own file for the autostart entry");
 		return;
 	}
-	std::string entry = "[Desktop Entry]\n"
-		"Type=Application\n"
-		"Name=Deskbar\n"
-		"Comment=Shows the Deskbar items in the desktop's tray\n"
-		"Exec=" + exec_argument(program) + "\n"
-		"Terminal=false\n"
-		"NoDisplay=true\n";
+	std::string
+		entry = "[Desktop Entry]\n"
+				"Type=Application\n"
+				"Name=Deskbar\n"
+				"Comment=Shows the Deskbar items in the desktop's tray\n"
+				"Exec="
+		+ exec_argument(program)
+		+ "\n"
+		  "Terminal=false\n"
+		  "NoDisplay=true\n";
 	status_t status = create_directory(folder.c_str(), 0700);
 	if (status == B_OK)
 		status = write_file_atomically(path, entry);
@@ -496,42 +505,41 @@ Host::_Handle(const BMessage& request, BMessage* reply)
 {
 	status_t status = B_OK;
 	switch (request.what) {
-		case kDeskbarHasItem:
-		{
+		case kDeskbarHasItem: {
 			std::lock_guard<std::recursive_mutex> guard(fItemsLock);
-			reply->AddBool("result", _Find(request) != NULL);
+			// A fresh reply takes any field.
+			(void)reply->AddBool("result", _Find(request) != NULL);
 			break;
 		}
-		case kDeskbarCountItems:
-		{
+		case kDeskbarCountItems: {
 			std::lock_guard<std::recursive_mutex> guard(fItemsLock);
-			reply->AddInt32("count", (int32)fItems.size());
+			// A fresh reply takes any field.
+			(void)reply->AddInt32("count", (int32)fItems.size());
 			break;
 		}
-		case kDeskbarGetItemInfo:
-		{
+		case kDeskbarGetItemInfo: {
 			std::lock_guard<std::recursive_mutex> guard(fItemsLock);
 			DeskbarItem* item = _Find(request);
 			if (item == NULL)
 				status = B_NAME_NOT_FOUND;
 			else if (request.HasString("name"))
-				reply->AddInt32("id", item->id);
+				// A fresh reply takes any field.
+				(void)reply->AddInt32("id", item->id);
 			else
-				reply->AddString("name", item->name.c_str());
+				(void)reply->AddString("name", item->name.c_str());
 			break;
 		}
-		case kDeskbarAddItem:
-		{
+		case kDeskbarAddItem: {
 			const char* path;
 			int32 id = -1;
 			status = request.FindString("path", &path);
 			if (status == B_OK)
 				status = _AddFromAddOn(path, &id);
-			reply->AddInt32("id", id);
+			// A fresh reply takes any field.
+			(void)reply->AddInt32("id", id);
 			break;
 		}
-		case kDeskbarAddView:
-		{
+		case kDeskbarAddView: {
 			BMessage archive;
 			int32 id = -1;
 			status = request.FindMessage("archive", &archive);
@@ -541,11 +549,11 @@ Host::_Handle(const BMessage& request, BMessage* reply)
 				if (status == B_OK)
 					_Save();
 			}
-			reply->AddInt32("id", id);
+			// A fresh reply takes any field.
+			(void)reply->AddInt32("id", id);
 			break;
 		}
-		case kDeskbarRemoveItem:
-		{
+		case kDeskbarRemoveItem: {
 			std::lock_guard<std::recursive_mutex> guard(fItemsLock);
 			status = _Remove(_Find(request));
 			break;
@@ -577,7 +585,8 @@ Host::_Handle(const BMessage& request, BMessage* reply)
 			status = B_BAD_VALUE;
 			break;
 	}
-	reply->AddInt32("status", status);
+	// A fresh reply takes any field.
+	(void)reply->AddInt32("status", status);
 }
 
 
@@ -597,15 +606,15 @@ Host::_AddFromAddOn(const char* path, int32* id)
 		return B_BAD_VALUE;
 	}
 	entry_ref ref;
+	// A program file not recorded is only not found by its signature.
 	if (get_ref_for_path(file.c_str(), &ref) == B_OK)
-		record_program_file(&ref);
+		(void)record_program_file(&ref);
 
 	typedef BView* (*instantiate_func)();
 	instantiate_func instantiate = (instantiate_func)host_add_on_symbol(addOn,
 		"instantiate_deskbar_item");
 	if (instantiate == NULL) {
-		host_log("the add-on %s has no instantiate_deskbar_item",
-			file.c_str());
+		host_log("the add-on %s has no instantiate_deskbar_item", file.c_str());
 		return B_NAME_NOT_FOUND;
 	}
 
@@ -616,7 +625,8 @@ Host::_AddFromAddOn(const char* path, int32* id)
 	BMessage archive;
 	status = view->Archive(&archive, true);
 	BMessage request;
-	request.AddString("name", view->Name() != NULL ? view->Name() : "");
+	// A fresh message takes any field.
+	(void)request.AddString("name", view->Name() != NULL ? view->Name() : "");
 	bool taken = _Find(request) != NULL;
 	// This view is only archived; the working one is rebuilt from the
 	// archive, as the platform does.
@@ -642,7 +652,8 @@ Host::_AddFromArchive(BMessage* archive, const char* addOnPath, int32* id)
 		// signature: the file the database knows for it, else the one the
 		// item came from.
 		const char* signature = NULL;
-		archive->FindString("add_on", &signature);
+		// An archive without an add-on names none.
+		(void)archive->FindString("add_on", &signature);
 		entry_ref ref;
 		BPath found;
 		if (signature != NULL && be_roster->FindApp(signature, &ref) == B_OK
@@ -680,8 +691,8 @@ Host::_AddFromArchive(BMessage* archive, const char* addOnPath, int32* id)
 		return status;
 	}
 	fItems.push_back(item);
-	host_log("item %d \"%s\" shown (%s)", item->id,
-		item->name.c_str(), item->presenter->Route());
+	host_log("item %d \"%s\" shown (%s)", item->id, item->name.c_str(),
+		item->presenter->Route());
 	*id = item->id;
 	return B_OK;
 }
@@ -718,9 +729,8 @@ Host::_Reap()
 {
 	std::unique_lock<std::mutex> guard(fReapLock);
 	for (;;) {
-		fReapWaiting.wait(guard, [this] {
-			return !fToReap.empty() || fReaperDone;
-		});
+		fReapWaiting.wait(guard,
+			[this] { return !fToReap.empty() || fReaperDone; });
 		if (fToReap.empty())
 			return;
 		TrayPresenter* presenter = fToReap.front();
@@ -754,10 +764,11 @@ Host::_Quit()
 	fReaper.join();
 	for (DeskbarItem* item : items)
 		delete item;
-	host_remove(deskbar_socket_path(fFolder).c_str());
+	// A socket file left behind is replaced by the next host.
+	(void)host_remove(deskbar_socket_path(fFolder).c_str());
 }
 
-}	// namespace
+} // namespace
 
 
 status_t
@@ -802,4 +813,4 @@ run_deskbar_host(const DeskbarHostOptions& options)
 	return host.Run();
 }
 
-}	// namespace BPrivate
+} // namespace BPrivate

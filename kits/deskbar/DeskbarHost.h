@@ -8,9 +8,9 @@ namespace BPrivate {
 struct DeskbarHostOptions {
 	// Keep the standard output and error instead of writing them to the
 	// log file.
-	bool		foreground = false;
+	bool foreground = false;
 	// Write a line to descriptor 3 once the host listens.
-	bool		notifyReady = false;
+	bool notifyReady = false;
 };
 
 // The Deskbar host of the user's session: one per session (a lock in its
@@ -23,8 +23,8 @@ int run_deskbar_host(const DeskbarHostOptions& options);
 
 // The log file of the host: $XDG_STATE_HOME/deskbar/deskbar.log, else
 // ~/.local/state/deskbar/deskbar.log.
-status_t deskbar_log_path(char* path, size_t size);
+[[nodiscard]] status_t deskbar_log_path(char* path, size_t size);
 
-}	// namespace BPrivate
+} // namespace BPrivate
 
 #endif

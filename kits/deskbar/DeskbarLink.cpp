@@ -104,7 +104,7 @@ connect_to_host(bool start, int* socket)
 	return host_local_connect(path.c_str(), socket);
 }
 
-}	// namespace
+} // namespace
 
 
 status_t
@@ -188,9 +188,9 @@ deskbar_request(const BMessage& request, BMessage* reply, bool start)
 	if (status == B_OK) {
 		int32 result;
 		status = reply->FindInt32("status", &result) == B_OK ? result
-			: B_BAD_DATA;
+															 : B_BAD_DATA;
 	}
 	return status;
 }
 
-}	// namespace BPrivate
+} // namespace BPrivate

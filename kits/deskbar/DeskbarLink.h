@@ -14,19 +14,19 @@ namespace BPrivate {
 // message behind its length (4 bytes, little-endian). Every reply holds
 // the int32 "status".
 enum {
-	kDeskbarHasItem			= 'DBhi',	// "name" or "id" -> bool "result"
-	kDeskbarCountItems		= 'DBct',	// -> int32 "count"
-	kDeskbarGetItemInfo		= 'DBgi',	// "id" -> "name", or "name" -> "id"
-	kDeskbarAddItem			= 'DBad',	// "path" of an add-on -> "id"
-	kDeskbarAddView			= 'DBav',	// "archive" of a view -> "id"
-	kDeskbarRemoveItem		= 'DBrm',	// "name" or "id"
-	kDeskbarList			= 'DSls',	// -> "item" and "window" lines
-	kDeskbarDump			= 'DSdm',	// "target" -> string "text"
-	kDeskbarClick			= 'DScl',	// "target" or "x", "y"; "button"
-	kDeskbarType			= 'DSty',	// "text" [, "target"]
-	kDeskbarChooseMenu		= 'DSmn',	// "label"
-	kDeskbarSavePNG			= 'DSpn',	// "target" -> data "png"
-	kDeskbarQuit			= 'DSqt'	// the host ends
+	kDeskbarHasItem = 'DBhi',	  // "name" or "id" -> bool "result"
+	kDeskbarCountItems = 'DBct',  // -> int32 "count"
+	kDeskbarGetItemInfo = 'DBgi', // "id" -> "name", or "name" -> "id"
+	kDeskbarAddItem = 'DBad',	  // "path" of an add-on -> "id"
+	kDeskbarAddView = 'DBav',	  // "archive" of a view -> "id"
+	kDeskbarRemoveItem = 'DBrm',  // "name" or "id"
+	kDeskbarList = 'DSls',		  // -> "item" and "window" lines
+	kDeskbarDump = 'DSdm',		  // "target" -> string "text"
+	kDeskbarClick = 'DScl',		  // "target" or "x", "y"; "button"
+	kDeskbarType = 'DSty',		  // "text" [, "target"]
+	kDeskbarChooseMenu = 'DSmn',  // "label"
+	kDeskbarSavePNG = 'DSpn',	  // "target" -> data "png"
+	kDeskbarQuit = 'DSqt'		  // the host ends
 };
 
 // A request larger than this is refused; replies (pictures) may be larger.
@@ -37,23 +37,24 @@ const bigtime_t kRequestTimeout = 5000000;
 
 // The host's folder in the user's runtime folder (0700), its socket and
 // the lock that makes one host per session.
-status_t deskbar_folder(std::string* folder);
+[[nodiscard]] status_t deskbar_folder(std::string* folder);
 std::string deskbar_socket_path(const std::string& folder);
 std::string deskbar_lock_path(const std::string& folder);
 
-status_t send_deskbar_message(int socket, const BMessage& message);
+[[nodiscard]] status_t
+send_deskbar_message(int socket, const BMessage& message);
 // B_BAD_DATA for a message larger than `limit` or one that does not
 // unflatten; B_TIMED_OUT for one that does not arrive within `timeout`
 // once its first byte has (B_INFINITE_TIMEOUT: the first byte is awaited
 // for ever too).
-status_t receive_deskbar_message(int socket, BMessage* message, size_t limit,
-	bigtime_t firstByteTimeout, bigtime_t timeout);
+[[nodiscard]] status_t receive_deskbar_message(int socket, BMessage* message,
+	size_t limit, bigtime_t firstByteTimeout, bigtime_t timeout);
 
 // One exchange with the running host. With `start`, a host is started
 // when none answers, and the call waits until it listens.
-status_t deskbar_request(const BMessage& request, BMessage* reply,
-	bool start);
+[[nodiscard]] status_t
+deskbar_request(const BMessage& request, BMessage* reply, bool start);
 
-}	// namespace BPrivate
+} // namespace BPrivate
 
 #endif

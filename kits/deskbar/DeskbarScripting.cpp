@@ -44,8 +44,7 @@ const size_t kMaxPNGSize = 48 * 1024 * 1024;
 class LockedWindow {
 public:
 	LockedWindow(std::shared_ptr<LooperPort> port,
-		bigtime_t timeout = kWindowLockTimeout)
-		:
+		bigtime_t timeout = kWindowLockTimeout) :
 		fPort(port),
 		fWindow(NULL)
 	{
@@ -66,12 +65,12 @@ public:
 
 private:
 	std::shared_ptr<LooperPort> fPort;
-	BWindow*				fWindow;
+	BWindow* fWindow;
 };
 
 
 std::string
-class_name(const void* object, const std::type_info& type)
+class_name(const void* /*object*/, const std::type_info& type)
 {
 	int status = 0;
 	char* name = abi::__cxa_demangle(type.name(), NULL, NULL, &status);
@@ -176,7 +175,8 @@ dump_view(BView* view, int depth, std::string& text)
 	if (BControl* control = dynamic_cast<BControl*>(view)) {
 		text += " label=" + quoted(control->Label());
 		text += " value=" + std::to_string(control->Value());
-		text += std::string(" enabled=") + (control->IsEnabled() ? "yes" : "no");
+		text += std::string(" enabled=")
+			+ (control->IsEnabled() ? "yes" : "no");
 	}
 	if (BTextView* textView = dynamic_cast<BTextView*>(view))
 		text += " text=" + quoted(textView->Text());
@@ -190,23 +190,24 @@ status_t
 post_mouse(BWindow* window, BPoint where, uint32 buttons)
 {
 	BMessage down(B_MOUSE_DOWN);
-	down.AddInt64("when", system_time());
-	down.AddPoint("where", where);
-	down.AddInt32("buttons", buttons);
-	down.AddInt32("modifiers", 0);
-	down.AddInt32("clicks", 1);
+	// Fresh messages take any field.
+	(void)down.AddInt64("when", system_time());
+	(void)down.AddPoint("where", where);
+	(void)down.AddInt32("buttons", buttons);
+	(void)down.AddInt32("modifiers", 0);
+	(void)down.AddInt32("clicks", 1);
 	status_t status = window->PostMessage(&down);
 	if (status != B_OK)
 		return status;
 	BMessage up(B_MOUSE_UP);
-	up.AddInt64("when", system_time());
-	up.AddPoint("where", where);
-	up.AddInt32("buttons", 0);
-	up.AddInt32("modifiers", 0);
+	(void)up.AddInt64("when", system_time());
+	(void)up.AddPoint("where", where);
+	(void)up.AddInt32("buttons", 0);
+	(void)up.AddInt32("modifiers", 0);
 	return window->PostMessage(&up);
 }
 
-}	// namespace
+} // namespace
 
 
 status_t
@@ -220,10 +221,10 @@ script_list(const std::vector<ItemView>& items, BMessage* reply)
 				number = i + 1;
 		}
 		char line[512];
-		snprintf(line, sizeof(line), "item %d %s route=%s window=#%d",
-			item.id, quoted(item.name.c_str()).c_str(), item.route.c_str(),
-			number);
-		reply->AddString("line", line);
+		snprintf(line, sizeof(line), "item %d %s route=%s window=#%d", item.id,
+			quoted(item.name.c_str()).c_str(), item.route.c_str(), number);
+		// A fresh reply takes any field.
+		(void)reply->AddString("line", line);
 	}
 	for (size_t i = 0; i < windows.size(); i++) {
 		LockedWindow window(windows[i]);
@@ -233,16 +234,19 @@ script_list(const std::vector<ItemView>& items, BMessage* reply)
 		else {
 			BWindow* w = window.Window();
 			line += quoted(w->Title()) + " " + class_name(w, typeid(*w))
-				+ " frame=" + rect_text(w->Frame()) + " hidden="
-				+ (w->IsHidden() ? "yes" : "no");
+				+ " frame=" + rect_text(w->Frame())
+				+ " hidden=" + (w->IsHidden() ? "yes" : "no");
 		}
-		reply->AddString("line", line.c_str());
+		// A fresh reply takes any field.
+		(void)reply->AddString("line", line.c_str());
 	}
 	if (BPopUpMenu* menu = MenuPrivate::OpenMenu()) {
 		std::string line = "menu open:";
 		for (const MenuPrivate::Entry& entry : MenuPrivate::Entries(menu))
-			line += entry.separator ? " ---" : " " + quoted(entry.label.c_str());
-		reply->AddString("line", line.c_str());
+			line += entry.separator ? " ---"
+									: " " + quoted(entry.label.c_str());
+		// A fresh reply takes any field.
+		(void)reply->AddString("line", line.c_str());
 	}
 	return B_OK;
 }
@@ -261,11 +265,12 @@ script_dump(const std::vector<ItemView>& items, const char* target,
 		return B_BUSY;
 	BWindow* w = window.Window();
 	std::string text = class_name(w, typeid(*w)) + " " + quoted(w->Title())
-		+ " frame=" + rect_text(w->Frame()) + " hidden="
-		+ (w->IsHidden() ? "yes" : "no") + "\n";
+		+ " frame=" + rect_text(w->Frame())
+		+ " hidden=" + (w->IsHidden() ? "yes" : "no") + "\n";
 	for (int32 i = 0; i < w->CountChildren(); i++)
 		dump_view(w->ChildAt(i), 1, text);
-	reply->AddString("text", text.c_str());
+	// A fresh reply takes any field.
+	(void)reply->AddString("text", text.c_str());
 	return B_OK;
 }
 
@@ -274,7 +279,8 @@ status_t
 script_click(const std::vector<ItemView>& items, const BMessage& request)
 {
 	int32 buttons = B_PRIMARY_MOUSE_BUTTON;
-	request.FindInt32("buttons", &buttons);
+	// A request without buttons clicks the primary one.
+	(void)request.FindInt32("buttons", &buttons);
 	const char* target;
 	if (request.FindString("target", &target) == B_OK) {
 		std::shared_ptr<LooperPort> port;
@@ -289,9 +295,9 @@ script_click(const std::vector<ItemView>& items, const BMessage& request)
 		BPoint where;
 		if (view != NULL) {
 			BRect bounds = view->Bounds();
-			where = view->ConvertToScreen(BPoint(
-				(bounds.left + bounds.right) / 2,
-				(bounds.top + bounds.bottom) / 2));
+			where = view->ConvertToScreen(
+				BPoint((bounds.left + bounds.right) / 2,
+					(bounds.top + bounds.bottom) / 2));
 			where -= window.Window()->Frame().LeftTop();
 		} else {
 			BRect bounds = window.Window()->Bounds();
@@ -338,11 +344,12 @@ script_type(const std::vector<ItemView>& items, const BMessage& request)
 		c += length;
 		for (uint32 what : {(uint32)B_KEY_DOWN, (uint32)B_KEY_UP}) {
 			BMessage key(what);
-			key.AddInt64("when", system_time());
-			key.AddInt32("modifiers", 0);
-			key.AddInt32("key", 0);
-			key.AddInt32("raw_char", (uint8)bytes[0]);
-			key.AddString("bytes", bytes.c_str());
+			// A fresh message takes any field.
+			(void)key.AddInt64("when", system_time());
+			(void)key.AddInt32("modifiers", 0);
+			(void)key.AddInt32("key", 0);
+			(void)key.AddInt32("raw_char", (uint8)bytes[0]);
+			(void)key.AddString("bytes", bytes.c_str());
 			status = window.Window()->PostMessage(&key);
 			if (status != B_OK)
 				return status;
@@ -356,8 +363,9 @@ status_t
 script_choose_menu(const char* label)
 {
 	bigtime_t deadline = system_time() + kMenuWait;
+	// A pause cut short only looks again sooner.
 	while (MenuPrivate::OpenMenu() == NULL && system_time() < deadline)
-		snooze(20000);
+		(void)snooze(20000);
 	// No label closes the menu without a choice.
 	if (label[0] == '\0')
 		return MenuPrivate::CloseOpen();
@@ -394,10 +402,11 @@ script_save_png(const std::vector<ItemView>& items, const char* target,
 		if (file.ReadAt(0, &bytes[0], size) != size)
 			status = B_IO_ERROR;
 	}
-	host_remove(path.c_str());
+	// A picture left behind in the scratch folder is written over next time.
+	(void)host_remove(path.c_str());
 	if (status == B_OK)
 		status = reply->AddData("png", B_RAW_TYPE, bytes.data(), bytes.size());
 	return status;
 }
 
-}	// namespace BPrivate
+} // namespace BPrivate

@@ -51,15 +51,13 @@ class Presenter;
 // route it tells the presenter what the view drew.
 class TrayWindow : public BWindow {
 public:
-						TrayWindow(Presenter* owner, BRect frame,
-							const char* name, window_look look,
-							window_feel feel, uint32 flags);
+	TrayWindow(Presenter* owner, BRect frame, const char* name,
+		window_look look, window_feel feel, uint32 flags);
 
-	void				DispatchMessage(BMessage* message,
-							BHandler* target) override;
+	void DispatchMessage(BMessage* message, BHandler* target) override;
 
 private:
-	Presenter*			fOwner;
+	Presenter* fOwner;
 };
 
 
@@ -67,56 +65,59 @@ private:
 // display's threads, which learn of trays, never wait for windows.
 class Router : public BLooper {
 public:
-	explicit			Router(Presenter* owner)
-							: BLooper("tray router"), fOwner(owner) {}
+	explicit Router(Presenter* owner) :
+		BLooper("tray router"),
+		fOwner(owner)
+	{
+	}
 
-	void				MessageReceived(BMessage* message) override;
+	void MessageReceived(BMessage* message) override;
 
 private:
-	Presenter*			fOwner;
+	Presenter* fOwner;
 };
 
 
 class Presenter : public TrayPresenter, public MenuPresenter {
 public:
-						Presenter(BView* view, const char* name);
-						~Presenter() override;
+	Presenter(BView* view, const char* name);
+	~Presenter() override;
 
-	status_t			Start();
+	status_t Start();
 
-	const char*			Route() const override;
-	BWindow*			Window() const override;
+	const char* Route() const override;
+	BWindow* Window() const override;
 
-	bool				ShowMenu(BPopUpMenu* menu, BPoint where) override;
-	BRect				PlaceMenu(BPopUpMenu* menu, BRect frame) override;
-	void				MenuChanged(BPopUpMenu* menu) override;
-	void				MenuDeleted(BPopUpMenu* menu) override;
+	bool ShowMenu(BPopUpMenu* menu, BPoint where) override;
+	BRect PlaceMenu(BPopUpMenu* menu, BRect frame) override;
+	void MenuChanged(BPopUpMenu* menu) override;
+	void MenuDeleted(BPopUpMenu* menu) override;
 
 	// From the tray window's thread after it drew.
-	void				Drawn(TrayWindow* window);
+	void Drawn(TrayWindow* window);
 	// From the router's thread.
-	void				UpdateRoute();
+	void UpdateRoute();
 	// From any thread.
-	void				RouteMayHaveChanged();
-	void				HostClicked(int32 x, int32 y, uint32 buttons);
-	void				MenuEntryChosen(int32 index);
+	void RouteMayHaveChanged();
+	void HostClicked(int32 x, int32 y, uint32 buttons);
+	void MenuEntryChosen(int32 index);
 
 private:
-	const char*			_ChooseRoute() const;
-	TrayWindow*			_MakeWindow(const char* route);
+	const char* _ChooseRoute() const;
+	TrayWindow* _MakeWindow(const char* route);
 
-	BView*				fView;
-	std::string			fName;
-	Router*				fRouter;
+	BView* fView;
+	std::string fName;
+	Router* fRouter;
 	// Set once, before anything can tell of a tray.
-	BMessenger			fRouterMessenger;
+	BMessenger fRouterMessenger;
 	std::unique_ptr<StatusNotifierItem> fStatusNotifier;
 
-	mutable std::mutex	fLock;
-	TrayWindow*			fWindow;
-	const char*			fRoute;
-	BPopUpMenu*			fMenu;
-	std::vector<uint32>	fIcon;
+	mutable std::mutex fLock;
+	TrayWindow* fWindow;
+	const char* fRoute;
+	BPopUpMenu* fMenu;
+	std::vector<uint32> fIcon;
 };
 
 
@@ -124,27 +125,35 @@ private:
 // and let go of before the presenter goes.
 class NotifierClient : public StatusNotifierClient {
 public:
-	explicit			NotifierClient(Presenter* owner) : fOwner(owner) {}
+	explicit NotifierClient(Presenter* owner) :
+		fOwner(owner)
+	{
+	}
 
-	void				WatcherChanged(bool) override
-							{ fOwner->RouteMayHaveChanged(); }
-	void				Activated(int32 x, int32 y) override
-							{ fOwner->HostClicked(x, y, B_PRIMARY_MOUSE_BUTTON); }
-	void				SecondaryActivated(int32 x, int32 y) override
-							{ fOwner->HostClicked(x, y, B_TERTIARY_MOUSE_BUTTON); }
-	void				MenuEntryChosen(int32 index) override
-							{ fOwner->MenuEntryChosen(index); }
+	void WatcherChanged(bool) override { fOwner->RouteMayHaveChanged(); }
+	void Activated(int32 x, int32 y) override
+	{
+		fOwner->HostClicked(x, y, B_PRIMARY_MOUSE_BUTTON);
+	}
+	void SecondaryActivated(int32 x, int32 y) override
+	{
+		fOwner->HostClicked(x, y, B_TERTIARY_MOUSE_BUTTON);
+	}
+	void MenuEntryChosen(int32 index) override
+	{
+		fOwner->MenuEntryChosen(index);
+	}
 
 private:
-	Presenter*			fOwner;
+	Presenter* fOwner;
 };
 
 
 // The presenters alive, for the display's news of its system tray.
 struct PresenterList {
-	std::mutex			lock;
+	std::mutex lock;
 	std::set<Presenter*> presenters;
-	bool				listening = false;
+	bool listening = false;
 };
 
 
@@ -207,8 +216,7 @@ notifier_entries(BPopUpMenu* menu)
 
 
 TrayWindow::TrayWindow(Presenter* owner, BRect frame, const char* name,
-	window_look look, window_feel feel, uint32 flags)
-	:
+	window_look look, window_feel feel, uint32 flags) :
 	BWindow(frame, name, look, feel, flags),
 	fOwner(owner)
 {
@@ -224,8 +232,10 @@ TrayWindow::DispatchMessage(BMessage* message, BHandler* target)
 		// and ConvertToScreen() agree with the host.
 		BPoint where;
 		int32 buttons = 0;
-		message->FindPoint("where", &where);
-		message->FindInt32("buttons", &buttons);
+		// A click without these fields counts as one without buttons at the
+		// origin; fresh messages take any field.
+		(void)message->FindPoint("where", &where);
+		(void)message->FindInt32("buttons", &buttons);
 		BView* view = ChildAt(0);
 		BPoint middle(0, 0);
 		if (view != NULL) {
@@ -235,17 +245,17 @@ TrayWindow::DispatchMessage(BMessage* message, BHandler* target)
 		}
 		MoveTo(where - middle);
 		BMessage down(B_MOUSE_DOWN);
-		down.AddInt64("when", system_time());
-		down.AddPoint("where", middle);
-		down.AddInt32("buttons", buttons);
-		down.AddInt32("modifiers", 0);
-		down.AddInt32("clicks", 1);
+		(void)down.AddInt64("when", system_time());
+		(void)down.AddPoint("where", middle);
+		(void)down.AddInt32("buttons", buttons);
+		(void)down.AddInt32("modifiers", 0);
+		(void)down.AddInt32("clicks", 1);
 		BWindow::DispatchMessage(&down, this);
 		BMessage up(B_MOUSE_UP);
-		up.AddInt64("when", system_time());
-		up.AddPoint("where", middle);
-		up.AddInt32("buttons", 0);
-		up.AddInt32("modifiers", 0);
+		(void)up.AddInt64("when", system_time());
+		(void)up.AddPoint("where", middle);
+		(void)up.AddInt32("buttons", 0);
+		(void)up.AddInt32("modifiers", 0);
 		BWindow::DispatchMessage(&up, this);
 		fOwner->Drawn(this);
 		return;
@@ -273,8 +283,7 @@ Router::MessageReceived(BMessage* message)
 // #pragma mark - Presenter
 
 
-Presenter::Presenter(BView* view, const char* name)
-	:
+Presenter::Presenter(BView* view, const char* name) :
 	fView(view),
 	fName(name),
 	fRouter(NULL),
@@ -306,8 +315,8 @@ Presenter::Start()
 			std::lock_guard<std::mutex> guard(fLock);
 			fStatusNotifier.reset(item);
 		} else if (status != B_NAME_NOT_FOUND)
-			fprintf(stderr, "%s: no status notifier item (%s)\n",
-				fName.c_str(), strerror_status(status));
+			fprintf(stderr, "%s: no status notifier item (%s)\n", fName.c_str(),
+				strerror_status(status));
 	}
 
 	const char* route = _ChooseRoute();
@@ -414,7 +423,7 @@ void
 Presenter::RouteMayHaveChanged()
 {
 	// A router that has gone takes no message.
-	fRouterMessenger.SendMessage(kRouteChanged);
+	(void)fRouterMessenger.SendMessage(kRouteChanged);
 }
 
 
@@ -487,9 +496,11 @@ Presenter::HostClicked(int32 x, int32 y, uint32 buttons)
 	if (window == NULL)
 		return;
 	BMessage click(kHostClick);
-	click.AddPoint("where", BPoint(x, y));
-	click.AddInt32("buttons", buttons);
-	BMessenger(window).SendMessage(&click, (BHandler*)NULL, 0);
+	// A fresh message takes any field; a window too busy for the click misses
+	// it, as it would miss the display's.
+	(void)click.AddPoint("where", BPoint(x, y));
+	(void)click.AddInt32("buttons", buttons);
+	(void)BMessenger(window).SendMessage(&click, (BHandler*)NULL, 0);
 }
 
 
@@ -501,13 +512,15 @@ Presenter::MenuEntryChosen(int32 index)
 		std::lock_guard<std::mutex> guard(fLock);
 		menu = fMenu;
 	}
+	// The tray does not wait for what the item does; an item that cannot be
+	// invoked does nothing.
 	if (menu != NULL)
-		MenuPrivate::Invoke(menu, index);
+		(void)MenuPrivate::Invoke(menu, index);
 }
 
 
 bool
-Presenter::ShowMenu(BPopUpMenu* menu, BPoint where)
+Presenter::ShowMenu(BPopUpMenu* menu, BPoint /*where*/)
 {
 	{
 		std::lock_guard<std::mutex> guard(fLock);
@@ -524,7 +537,7 @@ Presenter::ShowMenu(BPopUpMenu* menu, BPoint where)
 
 
 BRect
-Presenter::PlaceMenu(BPopUpMenu* menu, BRect frame)
+Presenter::PlaceMenu(BPopUpMenu* /*menu*/, BRect frame)
 {
 	BWindow* window;
 	{
@@ -582,7 +595,7 @@ Presenter::MenuDeleted(BPopUpMenu* menu)
 		fStatusNotifier->SetMenu(std::vector<StatusNotifierEntry>());
 }
 
-}	// namespace
+} // namespace
 
 
 TrayPresenter::~TrayPresenter()
@@ -591,8 +604,7 @@ TrayPresenter::~TrayPresenter()
 
 
 status_t
-TrayPresenter::Create(BView* view, const char* name,
-	TrayPresenter** _presenter)
+TrayPresenter::Create(BView* view, const char* name, TrayPresenter** _presenter)
 {
 	if (view == NULL || name == NULL || _presenter == NULL)
 		return B_BAD_VALUE;
@@ -610,4 +622,4 @@ TrayPresenter::Create(BView* view, const char* name,
 	return B_OK;
 }
 
-}	// namespace BPrivate
+} // namespace BPrivate

@@ -41,24 +41,24 @@ public:
 	// presenter adopts it and deletes it in its destructor) in the
 	// desktop's tray under the item's `name`, choosing the route as the
 	// desktop allows.
-	static status_t		Create(BView* view, const char* name,
-							TrayPresenter** _presenter);
-	virtual				~TrayPresenter();
+	[[nodiscard]] static status_t
+	Create(BView* view, const char* name, TrayPresenter** _presenter);
+	virtual ~TrayPresenter();
 
 	// "status-notifier", "xembed", "window" or "offscreen"
-	virtual const char*	Route() const = 0;
+	virtual const char* Route() const = 0;
 	// The window that holds the view: scripting dumps, clicks and saves it.
 	// It changes when the route does.
-	virtual BWindow*	Window() const = 0;
+	virtual BWindow* Window() const = 0;
 
 protected:
-						TrayPresenter() {}
+	TrayPresenter() { }
 
 private:
-						TrayPresenter(const TrayPresenter&) = delete;
-	TrayPresenter&		operator=(const TrayPresenter&) = delete;
+	TrayPresenter(const TrayPresenter&) = delete;
+	TrayPresenter& operator=(const TrayPresenter&) = delete;
 };
 
-}	// namespace BPrivate
+} // namespace BPrivate
 
 #endif

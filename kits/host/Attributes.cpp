@@ -100,7 +100,7 @@ split_value(const std::string& value, type_code* type, const char** data,
 	*size = value.size() - kTypeSize;
 }
 
-}	// namespace
+} // namespace
 
 
 ssize_t

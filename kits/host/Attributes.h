@@ -22,13 +22,13 @@ ssize_t host_attr_read(int fd, const char* name, off_t offset, void* buffer,
 	size_t size);
 // offset 0 replaces the data; a larger offset keeps the data before it and
 // fills a gap with zeros.
-ssize_t host_attr_write(int fd, const char* name, type_code type,
-	off_t offset, const void* buffer, size_t size);
-status_t host_attr_stat(int fd, const char* name, type_code* type,
-	off_t* size);
-status_t host_attr_remove(int fd, const char* name);
+ssize_t host_attr_write(int fd, const char* name, type_code type, off_t offset,
+	const void* buffer, size_t size);
+[[nodiscard]] status_t
+host_attr_stat(int fd, const char* name, type_code* type, off_t* size);
+[[nodiscard]] status_t host_attr_remove(int fd, const char* name);
 // The attribute names (without "user."), in the file system's order.
-status_t host_attr_list(int fd, std::vector<std::string>* names);
+[[nodiscard]] status_t host_attr_list(int fd, std::vector<std::string>* names);
 
 // Whether the file system holding path takes user attributes.
 bool host_attr_supported(const char* path);

@@ -29,18 +29,18 @@ public:
 	}
 
 private:
-	std::mutex	fLock;
-	std::string	fText;
+	std::mutex fLock;
+	std::string fText;
 };
 
-}	// namespace
+} // namespace
 
 
 HostClipboard*
 HostClipboard::Default()
 {
 	// Never destroyed: threads may still copy while the process exits.
-	static HostClipboard* clipboard = [] () -> HostClipboard* {
+	static HostClipboard* clipboard = []() -> HostClipboard* {
 		HostClipboard* x11 = NULL;
 		if (strcmp(Display::Default()->Name(), "x11") == 0)
 			x11 = create_x11_clipboard(NULL);
@@ -49,4 +49,4 @@ HostClipboard::Default()
 	return clipboard;
 }
 
-}	// namespace BPrivate
+} // namespace BPrivate

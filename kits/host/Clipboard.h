@@ -16,17 +16,17 @@ public:
 	// otherwise.
 	static HostClipboard* Default();
 
-	virtual				~HostClipboard() {}
+	virtual ~HostClipboard() { }
 	// Offers the text to other programs until something else is copied.
-	virtual status_t	SetText(const std::string& text) = 0;
+	[[nodiscard]] virtual status_t SetText(const std::string& text) = 0;
 	// What was copied last, here or elsewhere; "" when nothing was.
 	// B_TIMED_OUT when the program holding it does not answer in time.
-	virtual status_t	GetText(std::string* text) = 0;
+	[[nodiscard]] virtual status_t GetText(std::string* text) = 0;
 };
 
 // NULL when the display cannot be reached.
 HostClipboard* create_x11_clipboard(const char* displayName);
 
-}	// namespace BPrivate
+} // namespace BPrivate
 
 #endif

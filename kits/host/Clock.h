@@ -12,6 +12,6 @@ const bigtime_t kHostForever = INT64_MAX;
 bigtime_t host_clock_now();
 
 // Sleeps the whole span: a signal does not cut it short.
-status_t host_sleep(bigtime_t microseconds);
+[[nodiscard]] status_t host_sleep(bigtime_t microseconds);
 
 #endif

@@ -21,8 +21,10 @@ Display::Default()
 		if (!offscreen && name != NULL && name[0] != '\0') {
 			display = create_x11_display(name);
 			if (display == NULL) {
-				fprintf(stderr, "cannot open the X display \"%s\"; "
-					"windows are drawn offscreen\n", name);
+				fprintf(stderr,
+					"cannot open the X display \"%s\"; "
+					"windows are drawn offscreen\n",
+					name);
 			}
 		}
 		if (display == NULL)
@@ -31,4 +33,4 @@ Display::Default()
 	return display;
 }
 
-}	// namespace BPrivate
+} // namespace BPrivate

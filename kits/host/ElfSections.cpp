@@ -18,7 +18,7 @@ read_exactly(elf_read_func readAt, void* cookie, off_t offset, void* buffer,
 	return readAt(cookie, offset, buffer, size) == (ssize_t)size;
 }
 
-}	// namespace
+} // namespace
 
 
 status_t
@@ -31,8 +31,7 @@ host_find_elf_section(elf_read_func readAt, void* cookie, const char* name,
 		|| header.e_ident[EI_CLASS] != ELFCLASS64
 		|| header.e_ident[EI_DATA] != ELFDATA2LSB
 		|| header.e_shentsize != sizeof(Elf64_Shdr)
-		|| header.e_shnum > kMaxSections
-		|| header.e_shstrndx >= header.e_shnum)
+		|| header.e_shnum > kMaxSections || header.e_shstrndx >= header.e_shnum)
 		return B_BAD_DATA;
 
 	Elf64_Shdr names;

@@ -16,11 +16,11 @@ namespace {
 typedef std::pair<dev_t, ino_t> NodeKey;
 
 struct Seen {
-	std::string	path;
-	bool		folder;
+	std::string path;
+	bool folder;
 	// When it was last recorded or found: the table forgets the longest
 	// unused first.
-	uint64		lastUse;
+	uint64 lastUse;
 };
 
 // A desktop program sees a few hundred folders and some thousands of files;
@@ -60,7 +60,9 @@ forget_some()
 		int rank = 0;
 		if (seen.second.folder) {
 			rank = still_there(seen.first.first, seen.first.second,
-				seen.second.path) ? 2 : 1;
+					   seen.second.path)
+				? 2
+				: 1;
 		}
 		order.push_back({rank, {seen.second.lastUse, seen.first}});
 	}
@@ -70,7 +72,7 @@ forget_some()
 		sSeen.erase(order[i].second.second);
 }
 
-}	// namespace
+} // namespace
 
 
 void

@@ -20,7 +20,8 @@ void host_entry_seen(dev_t device, ino_t node, const char* path, bool folder);
 
 // The folder's current path, or B_ENTRY_NOT_FOUND. Volume roots are found
 // without having been seen.
-status_t host_entry_find(dev_t device, ino_t node, std::string* path);
+[[nodiscard]] status_t
+host_entry_find(dev_t device, ino_t node, std::string* path);
 
 // A folder moved: paths recorded below from now lie below to.
 void host_entry_moved(const char* from, const char* to);

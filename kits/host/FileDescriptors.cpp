@@ -14,13 +14,13 @@
 #include "host/HostStatus.h"
 
 struct host_folder {
-	DIR*	listing;
+	DIR* listing;
 };
 
 namespace {
 
 // A call that a signal may interrupt before it has done anything.
-template<typename Call>
+template <typename Call>
 ssize_t
 retried(Call call)
 {
@@ -37,7 +37,8 @@ change_mode(int fd, const char* path, mode_t mode)
 {
 	if (fd < 0) {
 		return fchmodat(AT_FDCWD, path, mode, AT_SYMLINK_NOFOLLOW) < 0
-			? status_from_last_errno() : B_OK;
+			? status_from_last_errno()
+			: B_OK;
 	}
 	if (fchmod(fd, mode) == 0)
 		return B_OK;
@@ -52,7 +53,7 @@ status_t
 change_owner(int fd, const char* path, uid_t owner, gid_t group)
 {
 	int result = fd >= 0 ? fchown(fd, owner, group)
-		: lchown(path, owner, group);
+						 : lchown(path, owner, group);
 	return result < 0 ? status_from_last_errno() : B_OK;
 }
 
@@ -68,12 +69,13 @@ change_size(int fd, const char* path, off_t size)
 status_t
 change_times(int fd, const char* path, const struct timespec times[2])
 {
-	int result = fd >= 0 ? futimens(fd, times)
+	int result = fd >= 0
+		? futimens(fd, times)
 		: utimensat(AT_FDCWD, path, times, AT_SYMLINK_NOFOLLOW);
 	return result < 0 ? status_from_last_errno() : B_OK;
 }
 
-}	// namespace
+} // namespace
 
 
 status_t
@@ -257,8 +259,8 @@ host_set_stat(int fd, const char* path, const struct stat& st, uint32 what)
 		times[0].tv_sec = st.st_atime;
 		times[0].tv_nsec = (what & kHostStatAccessTime) != 0 ? 0 : UTIME_OMIT;
 		times[1].tv_sec = st.st_mtime;
-		times[1].tv_nsec = (what & kHostStatModificationTime) != 0
-			? 0 : UTIME_OMIT;
+		times[1].tv_nsec = (what & kHostStatModificationTime) != 0 ? 0
+																   : UTIME_OMIT;
 		status = change_times(fd, path, times);
 	}
 	return status;
@@ -278,7 +280,7 @@ host_folder_open(int folderFd, host_folder** folder)
 		close(fd);
 		return status;
 	}
-	*folder = new(std::nothrow) host_folder{listing};
+	*folder = new (std::nothrow) host_folder{listing};
 	if (*folder == NULL) {
 		closedir(listing);
 		return B_NO_MEMORY;

@@ -57,7 +57,7 @@ is_plain_path(const char* path)
 {
 	if (path[0] != '/')
 		return false;
-	for (const char* part = path; *part == '/'; ) {
+	for (const char* part = path; *part == '/';) {
 		const char* end = strchr(part + 1, '/');
 		size_t length = end != NULL ? end - part - 1 : strlen(part + 1);
 		if (length == 0 || (length == 1 && part[1] == '.')
@@ -87,7 +87,7 @@ reaches_without_links(const char* path)
 	return true;
 }
 
-}	// namespace
+} // namespace
 
 
 status_t

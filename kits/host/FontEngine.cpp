@@ -23,47 +23,47 @@ namespace BPrivate {
 namespace {
 
 struct Glyph {
-	std::vector<uint8>	coverage;
-	int32				width = 0;
-	int32				height = 0;
-	int32				left = 0;
-	int32				top = 0;
-	float				advance = 0;
+	std::vector<uint8> coverage;
+	int32 width = 0;
+	int32 height = 0;
+	int32 left = 0;
+	int32 top = 0;
+	float advance = 0;
 };
 
 // One face at one size: its metrics and the glyphs rendered so far.
 struct SizedFace {
-	FontMetrics			metrics = {0, 0, 0};
-	float				asciiAdvance[128];
+	FontMetrics metrics = {0, 0, 0};
+	float asciiAdvance[128];
 	std::unordered_map<uint32, std::unique_ptr<Glyph>> glyphs;
 };
 
 struct Face {
-	FT_Face				face = nullptr;
-	std::string			file;
-	std::string			family;
-	std::string			style;
-	FT_F26Dot6			currentSize = 0;
+	FT_Face face = nullptr;
+	std::string file;
+	std::string family;
+	std::string style;
+	FT_F26Dot6 currentSize = 0;
 	std::map<FT_F26Dot6, std::unique_ptr<SizedFace>> sizes;
 };
 
-}	// namespace
+} // namespace
 
 
 struct FontEngine::Impl {
-	std::mutex			lock;
-	FT_Library			library = nullptr;
+	std::mutex lock;
+	FT_Library library = nullptr;
 	// The engine's own font configuration, kept for the process's life.
-	FcConfig*			config = nullptr;
-	status_t			initStatus = B_NO_INIT;
+	FcConfig* config = nullptr;
+	status_t initStatus = B_NO_INIT;
 	std::vector<std::unique_ptr<Face>> faces;
 	// FindFace's answers by the family and style asked for: a match walks
 	// every font the configuration knows, and fonts are made by name often.
 	std::map<std::pair<std::string, std::string>, int32> found;
 
-	SizedFace*			Sized(int32 faceId, float size);
-	Glyph*				GlyphFor(Face& face, SizedFace& sized, uint32 code);
-	float				Advance(Face& face, SizedFace& sized, uint32 code);
+	SizedFace* Sized(int32 faceId, float size);
+	Glyph* GlyphFor(Face& face, SizedFace& sized, uint32 code);
+	float Advance(Face& face, SizedFace& sized, uint32 code);
 };
 
 
@@ -120,7 +120,7 @@ FontEngine::Impl::GlyphFor(Face& face, SizedFace& sized, uint32 code)
 	if (index == 0 && code != kReplacementCharacter)
 		index = FT_Get_Char_Index(face.face, kReplacementCharacter);
 	if (FT_Load_Glyph(face.face, index, FT_LOAD_DEFAULT | FT_LOAD_RENDER)
-			== 0) {
+		== 0) {
 		FT_GlyphSlot slot = face.face->glyph;
 		FT_Bitmap& bitmap = slot->bitmap;
 		glyph->advance = slot->advance.x / 64.0f;
@@ -157,8 +157,7 @@ FontEngine::Impl::Advance(Face& face, SizedFace& sized, uint32 code)
 }
 
 
-FontEngine::FontEngine()
-	:
+FontEngine::FontEngine() :
 	fImpl(new Impl)
 {
 	fImpl->config = FcInitLoadConfigAndFonts();
@@ -231,12 +230,11 @@ FontEngine::FindFace(const char* family, const char* style, int32* faceId)
 		}
 		auto face = std::make_unique<Face>();
 		if (FT_New_Face(fImpl->library, path.c_str(), index, &face->face)
-				!= 0) {
+			!= 0) {
 			status = B_ERROR;
 		} else {
 			face->file = path;
-			face->family = foundFamily != NULL
-				? (const char*)foundFamily : "";
+			face->family = foundFamily != NULL ? (const char*)foundFamily : "";
 			face->style = foundStyle != NULL ? (const char*)foundStyle : "";
 			*faceId = fImpl->faces.size();
 			fImpl->found[key] = *faceId;
@@ -287,7 +285,8 @@ FontEngine::Measure(int32 faceId, float size, const char* text, int32 length,
 		uint32 code = utf8_decode(text + offset, length - offset, &bytes);
 		offset += bytes;
 		float advance = sized != NULL
-			? fImpl->Advance(*fImpl->faces[faceId], *sized, code) : 0;
+			? fImpl->Advance(*fImpl->faces[faceId], *sized, code)
+			: 0;
 		if (advances != NULL)
 			advances[count] = advance;
 		total += advance;
@@ -317,12 +316,12 @@ FontEngine::Draw(PixelBuffer& buffer, int32 faceId, float size, float x,
 		if (glyph->width > 0 && glyph->height > 0) {
 			buffer.BlendCoverage(glyph->coverage.data(), glyph->width,
 				glyph->height, glyph->width,
-				int32(floorf(pen + 0.5f)) + glyph->left,
-				baseline - glyph->top, state);
+				int32(floorf(pen + 0.5f)) + glyph->left, baseline - glyph->top,
+				state);
 		}
 		pen += glyph->advance;
 	}
 	return pen - x;
 }
 
-}	// namespace BPrivate
+} // namespace BPrivate

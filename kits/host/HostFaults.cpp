@@ -8,15 +8,15 @@
 namespace {
 
 struct Fault {
-	int32		countdown;
-	status_t	status;
-	bool		dies;
+	int32 countdown;
+	status_t status;
+	bool dies;
 };
 
 std::mutex sLock;
 Fault sFaults[kHostOperationCount];
 
-}	// namespace
+} // namespace
 
 
 void

@@ -6,6 +6,7 @@
 status_t
 status_from_errno(int error)
 {
+	// clang-format off
 	switch (error) {
 		case 0: return B_OK;
 		case ENOMEM: return B_NO_MEMORY;
@@ -89,6 +90,7 @@ status_from_errno(int error)
 		case ETXTBSY: return B_POSIX_ETXTBSY;
 		default: return error < 0 ? (status_t)error : B_POSIX_UNKNOWN;
 	}
+	// clang-format on
 }
 
 

@@ -4,9 +4,9 @@
 #include <SupportDefs.h>
 
 // The one place where Linux's errno values become the kits' status codes.
-status_t status_from_errno(int error);
+[[nodiscard]] status_t status_from_errno(int error);
 
 // Shorthand for the common "the call failed, errno says why".
-status_t status_from_last_errno();
+[[nodiscard]] status_t status_from_last_errno();
 
 #endif

@@ -6,15 +6,15 @@
 namespace {
 
 struct Search {
-	const char*	name;
-	void*		symbol;
-	int32		image;
-	int32		index;
+	const char* name;
+	void* symbol;
+	int32 image;
+	int32 index;
 };
 
 
 int
-search_object(struct dl_phdr_info* info, size_t size, void* data)
+search_object(struct dl_phdr_info* info, size_t /*size*/, void* data)
 {
 	Search* search = static_cast<Search*>(data);
 	int32 index = search->index++;
@@ -37,7 +37,7 @@ search_object(struct dl_phdr_info* info, size_t size, void* data)
 	return 1;
 }
 
-}	// namespace
+} // namespace
 
 
 void*

@@ -18,8 +18,7 @@
 
 #include <vector>
 
-#include <OS.h>
-
+#include "host/Clock.h"
 #include "host/HostStatus.h"
 
 namespace {
@@ -39,7 +38,7 @@ fill_address(const char* path, sockaddr_un& address)
 int
 poll_timeout(bigtime_t timeout)
 {
-	if (timeout == B_INFINITE_TIMEOUT || timeout < 0)
+	if (timeout == kHostForever || timeout < 0)
 		return -1;
 	bigtime_t milliseconds = (timeout + 999) / 1000;
 	return milliseconds > 0x7fffffff ? 0x7fffffff : (int)milliseconds;
@@ -58,7 +57,7 @@ check_private_folder(const char* path)
 	return B_OK;
 }
 
-}	// namespace
+} // namespace
 
 
 status_t
@@ -88,7 +87,7 @@ host_hold_lock_file(const char* path, int* descriptor)
 		return status_from_last_errno();
 	if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
 		status_t status = errno == EWOULDBLOCK ? B_BUSY
-			: status_from_last_errno();
+											   : status_from_last_errno();
 		close(fd);
 		return status;
 	}
@@ -206,7 +205,8 @@ host_local_read(int socket, void* buffer, size_t size, bigtime_t timeout)
 			return status_from_last_errno();
 		}
 		if (got == 0)
-			return done == 0 ? (status_t)B_ENTRY_NOT_FOUND : (status_t)B_IO_ERROR;
+			return done == 0 ? (status_t)B_ENTRY_NOT_FOUND
+							 : (status_t)B_IO_ERROR;
 		done += got;
 	}
 	return B_OK;
@@ -295,13 +295,13 @@ host_start_detached(const char* path, const char* const* arguments,
 status_t
 host_read_ready_line(int pipe, std::string* line, bigtime_t timeout)
 {
-	bigtime_t deadline = timeout == B_INFINITE_TIMEOUT ? B_INFINITE_TIMEOUT
-		: system_time() + timeout;
+	bigtime_t deadline = timeout == kHostForever ? kHostForever
+												 : host_clock_now() + timeout;
 	line->clear();
 	for (;;) {
-		bigtime_t left = deadline == B_INFINITE_TIMEOUT ? B_INFINITE_TIMEOUT
-			: deadline - system_time();
-		if (left != B_INFINITE_TIMEOUT && left <= 0)
+		bigtime_t left = deadline == kHostForever ? kHostForever
+												  : deadline - host_clock_now();
+		if (left != kHostForever && left <= 0)
 			return B_TIMED_OUT;
 		char c;
 		status_t status = host_local_read(pipe, &c, 1, left);
@@ -327,7 +327,7 @@ termination_signals()
 	return signals;
 }
 
-}	// namespace
+} // namespace
 
 
 void
@@ -396,5 +396,6 @@ host_kits_folder()
 		return std::string();
 	std::string path = info.dli_fname;
 	size_t slash = path.rfind('/');
-	return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+	return slash == std::string::npos ? std::string(".")
+									  : path.substr(0, slash);
 }

@@ -13,42 +13,45 @@
 // the user id. It is made with mode 0700; an existing one must be a real
 // folder (not a link) owned by the user with no access for anyone else,
 // or the answer is B_NOT_ALLOWED.
-status_t host_private_runtime_folder(const char* name, std::string* path);
+[[nodiscard]] status_t
+host_private_runtime_folder(const char* name, std::string* path);
 
 // Holds an exclusive lock on the file (made 0600) for the life of the
 // process, and writes the process id into it: B_BUSY when another process
 // holds it.
-status_t host_hold_lock_file(const char* path, int* descriptor);
+[[nodiscard]] status_t host_hold_lock_file(const char* path, int* descriptor);
 
 // Listens on `path`, replacing a socket file left there (the caller holds
 // the lock that makes it stale).
-status_t host_local_listen(const char* path, int* socket);
+[[nodiscard]] status_t host_local_listen(const char* path, int* socket);
 // A connection, or B_INTERRUPTED when the listening socket was shut down.
 // Connections from another user are refused and closed before they are
 // answered: the caller sees only the user's own.
-status_t host_local_accept(int listening, int* connection);
-status_t host_local_connect(const char* path, int* socket);
+[[nodiscard]] status_t host_local_accept(int listening, int* connection);
+[[nodiscard]] status_t host_local_connect(const char* path, int* socket);
 // Wakes a thread blocked on the socket (accept, read) and stops its use.
 void host_local_shutdown(int socket);
 void host_local_close(int socket);
 
 // All of the bytes or an error, on sockets and on the ready pipe:
-// B_TIMED_OUT when nothing came for `timeout` (B_INFINITE_TIMEOUT waits
+// B_TIMED_OUT when nothing came for `timeout` (kHostForever waits
 // for ever), B_IO_ERROR for an end of the stream in the middle,
 // B_ENTRY_NOT_FOUND for an end before any byte.
-status_t host_local_read(int socket, void* buffer, size_t size,
-	bigtime_t timeout);
-status_t host_local_write(int socket, const void* buffer, size_t size);
+[[nodiscard]] status_t
+host_local_read(int socket, void* buffer, size_t size, bigtime_t timeout);
+[[nodiscard]] status_t
+host_local_write(int socket, const void* buffer, size_t size);
 
 // Starts a program detached from the caller (its own session, standard
 // input from /dev/null, output to `logPath` appended, or inherited when
 // NULL), with the write end of a pipe as its descriptor 3. The read end
 // comes back in `readyPipe`: the program writes a line to it when ready,
 // and the end of the file tells that it has gone.
-status_t host_start_detached(const char* path, const char* const* arguments,
-	const char* logPath, int* readyPipe);
+[[nodiscard]] status_t host_start_detached(const char* path,
+	const char* const* arguments, const char* logPath, int* readyPipe);
 // Reads a line from a ready pipe, waiting at most `timeout`.
-status_t host_read_ready_line(int pipe, std::string* line, bigtime_t timeout);
+[[nodiscard]] status_t
+host_read_ready_line(int pipe, std::string* line, bigtime_t timeout);
 
 // Termination requests (SIGTERM, SIGINT, SIGHUP) are blocked in the
 // calling thread and every thread it starts later, and SIGPIPE is ignored;
@@ -58,7 +61,7 @@ void host_wait_for_termination();
 
 // The process's standard output and error go to the file (appended, made
 // 0600 in a folder made 0700), line by line.
-status_t host_redirect_output(const char* path);
+[[nodiscard]] status_t host_redirect_output(const char* path);
 // Standard output written line by line.
 void host_line_buffered_output();
 

@@ -47,8 +47,8 @@ void
 decode(const char* buffer, ssize_t length, std::vector<host_watch_event>* batch)
 {
 	for (ssize_t offset = 0; offset < length;) {
-		const struct inotify_event* raw
-			= (const struct inotify_event*)(buffer + offset);
+		const struct inotify_event* raw = (const struct inotify_event*)(buffer
+			+ offset);
 		offset += sizeof(struct inotify_event) + raw->len;
 
 		host_watch_event event;
@@ -77,8 +77,8 @@ decode(const char* buffer, ssize_t length, std::vector<host_watch_event>* batch)
 			// node's own count.
 			if (raw->len > 0)
 				continue;
-			event.what = (raw->mask & IN_MODIFY) != 0
-				? kHostContentChanged : kHostMetaChanged;
+			event.what = (raw->mask & IN_MODIFY) != 0 ? kHostContentChanged
+													  : kHostMetaChanged;
 		} else
 			continue;
 		batch->push_back(event);
@@ -119,12 +119,11 @@ read_loop(int fd, host_watch_handler handler)
 	}
 }
 
-}	// namespace
+} // namespace
 
 
 status_t
-host_watch_add(int nodeFd, uint32 kinds, host_watch_handler handler,
-	int* watch)
+host_watch_add(int nodeFd, uint32 kinds, host_watch_handler handler, int* watch)
 {
 	std::lock_guard<std::mutex> lock(sLock);
 	if (sInotify < 0) {
@@ -154,8 +153,8 @@ host_watch_remove(int watch)
 	std::lock_guard<std::mutex> lock(sLock);
 	if (sInotify < 0)
 		return B_BAD_VALUE;
-	return inotify_rm_watch(sInotify, watch) < 0
-		? status_from_last_errno() : B_OK;
+	return inotify_rm_watch(sInotify, watch) < 0 ? status_from_last_errno()
+												 : B_OK;
 }
 
 
@@ -174,7 +173,8 @@ status_t
 host_node_path(int fd, std::string* path)
 {
 	char buffer[PATH_MAX];
-	ssize_t length = readlink(host_fd_path(fd).c_str(), buffer, sizeof(buffer) - 1);
+	ssize_t length = readlink(host_fd_path(fd).c_str(), buffer,
+		sizeof(buffer) - 1);
 	if (length < 0)
 		return status_from_last_errno();
 	buffer[length] = '\0';
@@ -201,12 +201,14 @@ status_t
 host_node_child(int fd, const char* name, struct stat* st)
 {
 	return fstatat(fd, name, st, AT_SYMLINK_NOFOLLOW) < 0
-		? status_from_last_errno() : B_OK;
+		? status_from_last_errno()
+		: B_OK;
 }
 
 
 status_t
-host_node_list(int fd, std::vector<std::pair<std::string, struct stat>>* entries)
+host_node_list(int fd,
+	std::vector<std::pair<std::string, struct stat>>* entries)
 {
 	int listFd = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 	if (listFd < 0)

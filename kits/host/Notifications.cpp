@@ -54,7 +54,7 @@ call(GDBusConnection* bus, const char* destination, const char* path,
 		G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeout, NULL, NULL);
 }
 
-}	// namespace
+} // namespace
 
 
 status_t
@@ -94,4 +94,4 @@ show_desktop_notification(const char* application, const char* summary,
 	return B_OK;
 }
 
-}	// namespace BPrivate
+} // namespace BPrivate

@@ -10,9 +10,9 @@ namespace BPrivate {
 // there; none is started. The body is plain text (escaped for servers that
 // read markup). Waits a second at most for the bus. B_NAME_NOT_FOUND
 // without a bus or a server.
-status_t show_desktop_notification(const char* application,
+[[nodiscard]] status_t show_desktop_notification(const char* application,
 	const char* summary, const char* body);
 
-}	// namespace BPrivate
+} // namespace BPrivate
 
 #endif

@@ -79,11 +79,21 @@ combine_pixel(uint32 destination, uint32 source, uint8 alpha, int32 mode,
 		int32 s = channel(source, shift);
 		int32 c;
 		switch (mode) {
-			case kModeAdd: c = std::min(d + s, 255); break;
-			case kModeSubtract: c = std::max(d - s, 0); break;
-			case kModeMin: c = std::min(d, s); break;
-			case kModeMax: c = std::max(d, s); break;
-			default: c = s; break;
+			case kModeAdd:
+				c = std::min(d + s, 255);
+				break;
+			case kModeSubtract:
+				c = std::max(d - s, 0);
+				break;
+			case kModeMin:
+				c = std::min(d, s);
+				break;
+			case kModeMax:
+				c = std::max(d, s);
+				break;
+			default:
+				c = s;
+				break;
 		}
 		result |= uint32(c) << shift;
 	}
@@ -91,8 +101,7 @@ combine_pixel(uint32 destination, uint32 source, uint8 alpha, int32 mode,
 }
 
 
-PixelBuffer::PixelBuffer()
-	:
+PixelBuffer::PixelBuffer() :
 	fWidth(0),
 	fHeight(0)
 {
@@ -163,8 +172,8 @@ PixelBuffer::FillRect(const IntRect& rect, const PaintState& state)
 			continue;
 		}
 		for (int32 x = area.left; x <= area.right; x++) {
-			row[x] = combine_pixel(row[x], state.color, state.alpha,
-				state.mode, state.low);
+			row[x] = combine_pixel(row[x], state.color, state.alpha, state.mode,
+				state.low);
 		}
 	}
 }
@@ -175,8 +184,9 @@ PixelBuffer::StrokeLine(int32 x0, int32 y0, int32 x1, int32 y1,
 	const PaintState& state)
 {
 	if (x0 == x1 || y0 == y1) {
-		FillRect(IntRect(std::min(x0, x1), std::min(y0, y1),
-			std::max(x0, x1), std::max(y0, y1)), state);
+		FillRect(IntRect(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1),
+					 std::max(y0, y1)),
+			state);
 		return;
 	}
 	IntRect area = state.clip & Bounds();
@@ -189,8 +199,8 @@ PixelBuffer::StrokeLine(int32 x0, int32 y0, int32 x1, int32 y1,
 		if (x0 >= area.left && x0 <= area.right && y0 >= area.top
 			&& y0 <= area.bottom) {
 			uint32& pixel = fBits[size_t(y0) * fWidth + x0];
-			pixel = combine_pixel(pixel, state.color, state.alpha,
-				state.mode, state.low);
+			pixel = combine_pixel(pixel, state.color, state.alpha, state.mode,
+				state.low);
 		}
 		if (x0 == x1 && y0 == y1)
 			break;
@@ -220,7 +230,7 @@ PixelBuffer::DrawPixels(const uint32* source, int32 width, int32 height,
 			+ (area.left - x);
 		uint32* to = &fBits[size_t(row) * fWidth + area.left];
 		for (int32 column = area.left; column <= area.right;
-				column++, from++, to++) {
+			 column++, from++, to++) {
 			uint32 pixel = *from;
 			uint32 alpha = pixel >> 24;
 			switch (state.mode) {
@@ -236,8 +246,8 @@ PixelBuffer::DrawPixels(const uint32* source, int32 width, int32 height,
 					break;
 				default:
 					if (alpha != 0) {
-						*to = combine_pixel(*to, pixel, state.alpha,
-							state.mode, state.low);
+						*to = combine_pixel(*to, pixel, state.alpha, state.mode,
+							state.low);
 					}
 					break;
 			}
@@ -260,7 +270,7 @@ PixelBuffer::BlendCoverage(const uint8* coverage, int32 width, int32 height,
 			+ (area.left - x);
 		uint32* to = &fBits[size_t(row) * fWidth + area.left];
 		for (int32 column = area.left; column <= area.right;
-				column++, from++, to++) {
+			 column++, from++, to++) {
 			uint32 cover = *from * opacity / 255;
 			if (cover == 0)
 				continue;
@@ -270,7 +280,7 @@ PixelBuffer::BlendCoverage(const uint8* coverage, int32 width, int32 height,
 				continue;
 			}
 			*to = cover == 255 ? (state.color & 0xffffff)
-				: blend(*to, state.color, cover);
+							   : blend(*to, state.color, cover);
 		}
 	}
 }
@@ -281,9 +291,11 @@ PixelBuffer::CopyRect(const IntRect& rect, int32 dx, int32 dy,
 	const IntRect& clip)
 {
 	IntRect target = IntRect(rect.left + dx, rect.top + dy, rect.right + dx,
-		rect.bottom + dy) & clip & Bounds();
+						 rect.bottom + dy)
+		& clip & Bounds();
 	IntRect source = IntRect(target.left - dx, target.top - dy,
-		target.right - dx, target.bottom - dy) & Bounds();
+						 target.right - dx, target.bottom - dy)
+		& Bounds();
 	target = IntRect(source.left + dx, source.top + dy, source.right + dx,
 		source.bottom + dy);
 	if (!target.IsValid())
@@ -302,4 +314,4 @@ PixelBuffer::CopyRect(const IntRect& rect, int32 dx, int32 dy,
 	}
 }
 
-}	// namespace BPrivate
+} // namespace BPrivate

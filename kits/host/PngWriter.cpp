@@ -22,8 +22,8 @@ write_png(const char* path, const uint32* pixels, int32 width, int32 height,
 	if (file == NULL)
 		return status_from_last_errno();
 
-	png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, NULL,
-		NULL, NULL);
+	png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, NULL, NULL,
+		NULL);
 	png_infop info = png != NULL ? png_create_info_struct(png) : NULL;
 	if (png == NULL || info == NULL) {
 		png_destroy_write_struct(&png, NULL);
@@ -63,4 +63,4 @@ write_png(const char* path, const uint32* pixels, int32 width, int32 height,
 	return B_OK;
 }
 
-}	// namespace BPrivate
+} // namespace BPrivate

@@ -6,9 +6,9 @@
 namespace BPrivate {
 
 // Writes 0x00RRGGBB pixels as an 8-bit RGB PNG file.
-status_t write_png(const char* path, const uint32* pixels, int32 width,
-	int32 height, int32 bytesPerRow);
+[[nodiscard]] status_t write_png(const char* path, const uint32* pixels,
+	int32 width, int32 height, int32 bytesPerRow);
 
-}	// namespace BPrivate
+} // namespace BPrivate
 
 #endif

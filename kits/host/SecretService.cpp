@@ -78,19 +78,18 @@ attributes_variant(const SecretService::Attributes& attributes)
 	return g_variant_builder_end(&builder);
 }
 
-}	// namespace
+} // namespace
 
 
 struct SecretService::Impl {
-	GDBusConnection*	connection = NULL;
+	GDBusConnection* connection = NULL;
 
-	status_t			Connect();
-	status_t			Call(const char* object, const char* interface,
-							const char* method, GVariant* arguments,
-							const char* replyType, GVariant** reply);
-	status_t			Search(const Attributes& attributes, GVariant** items);
-	status_t			OpenSession(std::string* session);
-	void				CloseSession(const std::string& session);
+	status_t Connect();
+	status_t Call(const char* object, const char* interface, const char* method,
+		GVariant* arguments, const char* replyType, GVariant** reply);
+	status_t Search(const Attributes& attributes, GVariant** items);
+	status_t OpenSession(std::string* session);
+	void CloseSession(const std::string& session);
 };
 
 
@@ -133,7 +132,8 @@ SecretService::Impl::Call(const char* object, const char* interface,
 		return status;
 	}
 	const char* destination = strcmp(interface, kBusInterface) == 0
-		? kBusInterface : kService;
+		? kBusInterface
+		: kService;
 	GError* error = NULL;
 	GVariant* result = g_dbus_connection_call_sync(connection, destination,
 		object, interface, method, arguments,
@@ -204,7 +204,8 @@ SecretService::Impl::OpenSession(std::string* session)
 {
 	GVariant* reply = NULL;
 	status_t status = Call(kServicePath, kServiceInterface, "OpenSession",
-		g_variant_new("(sv)", "plain", g_variant_new_string("")), "(vo)", &reply);
+		g_variant_new("(sv)", "plain", g_variant_new_string("")), "(vo)",
+		&reply);
 	if (status != B_OK)
 		return status;
 	const gchar* path = NULL;
@@ -223,8 +224,7 @@ SecretService::Impl::CloseSession(const std::string& session)
 }
 
 
-SecretService::SecretService()
-	:
+SecretService::SecretService() :
 	fImpl(new Impl)
 {
 }
@@ -245,7 +245,8 @@ SecretService::Available()
 {
 	GVariant* reply = NULL;
 	if (fImpl->Call(kBusPath, kBusInterface, "NameHasOwner",
-			g_variant_new("(s)", kService), "(b)", &reply) != B_OK) {
+			g_variant_new("(s)", kService), "(b)", &reply)
+		!= B_OK) {
 		return false;
 	}
 	gboolean owned = FALSE;
@@ -255,7 +256,8 @@ SecretService::Available()
 		return true;
 
 	if (fImpl->Call(kBusPath, kBusInterface, "ListActivatableNames", NULL,
-			"(as)", &reply) != B_OK) {
+			"(as)", &reply)
+		!= B_OK) {
 		return false;
 	}
 	bool activatable = false;
@@ -293,13 +295,16 @@ SecretService::Keep(const Attributes& attributes, const char* label,
 
 	GVariantBuilder properties;
 	g_variant_builder_init(&properties, G_VARIANT_TYPE("a{sv}"));
-	g_variant_builder_add(&properties, "{sv}", "org.freedesktop.Secret.Item.Label",
+	g_variant_builder_add(&properties, "{sv}",
+		"org.freedesktop.Secret.Item.Label",
 		g_variant_new_string(label != NULL ? label : ""));
 	g_variant_builder_add(&properties, "{sv}",
-		"org.freedesktop.Secret.Item.Attributes", attributes_variant(attributes));
+		"org.freedesktop.Secret.Item.Attributes",
+		attributes_variant(attributes));
 	GVariant* value = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE,
 		secret.data(), secret.size(), 1);
-	GVariant* parameters = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, "", 0, 1);
+	GVariant* parameters = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, "", 0,
+		1);
 	GVariant* secretValue = g_variant_new("(o@ay@ays)", session.c_str(),
 		parameters, value, "text/plain; charset=utf8");
 
@@ -370,7 +375,8 @@ SecretService::Forget(const Attributes& attributes)
 	const gchar* path = NULL;
 	while (status == B_OK && g_variant_iter_next(&iterator, "&o", &path)) {
 		GVariant* reply = NULL;
-		status = fImpl->Call(path, kItemInterface, "Delete", NULL, "(o)", &reply);
+		status = fImpl->Call(path, kItemInterface, "Delete", NULL, "(o)",
+			&reply);
 		if (status == B_OK) {
 			if (!no_prompt(reply, 0))
 				status = B_NOT_ALLOWED;
@@ -381,4 +387,4 @@ SecretService::Forget(const Attributes& attributes)
 	return status;
 }
 
-}	// namespace BPrivate
+} // namespace BPrivate

@@ -24,31 +24,32 @@ class SecretService {
 public:
 	typedef std::map<std::string, std::string> Attributes;
 
-					SecretService();
-					~SecretService();
+	SecretService();
+	~SecretService();
 
 	// Whether a Secret Service runs on the session bus or is started by it.
-	bool			Available();
+	bool Available();
 
 	// Keeps secret in the default collection under the attributes,
 	// replacing what was kept under them; label is what the user sees in
 	// the keyring's tools.
-	status_t		Keep(const Attributes& attributes, const char* label,
-						const std::string& secret);
+	[[nodiscard]] status_t Keep(const Attributes& attributes, const char* label,
+		const std::string& secret);
 	// B_ENTRY_NOT_FOUND when nothing is kept under the attributes.
-	status_t		Find(const Attributes& attributes, std::string* secret);
+	[[nodiscard]] status_t
+	Find(const Attributes& attributes, std::string* secret);
 	// Removes whatever is kept under the attributes; B_OK when there was
 	// nothing.
-	status_t		Forget(const Attributes& attributes);
+	[[nodiscard]] status_t Forget(const Attributes& attributes);
 
 private:
-					SecretService(const SecretService&) = delete;
-	SecretService&	operator=(const SecretService&) = delete;
+	SecretService(const SecretService&) = delete;
+	SecretService& operator=(const SecretService&) = delete;
 
 	struct Impl;
-	Impl*			fImpl;
+	Impl* fImpl;
 };
 
-}	// namespace BPrivate
+} // namespace BPrivate
 
 #endif

@@ -33,16 +33,16 @@ session_bus_address()
 
 
 struct SessionBusThread::Data {
-	GMainContext*		context = NULL;
-	GMainLoop*			loop = NULL;
-	std::thread::id		id;
+	GMainContext* context = NULL;
+	GMainLoop* loop = NULL;
+	std::thread::id id;
 
 	// The work handed to the thread, in order; one idle source drains it.
 	// The queue's own lock, not GLib's, orders the hand-over, so that it
 	// is seen as ordered by the race checker too.
-	std::mutex			lock;
+	std::mutex lock;
 	std::deque<std::function<void()>> queue;
-	bool				draining = false;
+	bool draining = false;
 };
 
 
@@ -67,7 +67,7 @@ drain(gpointer data)
 	}
 }
 
-}	// namespace
+} // namespace
 
 
 SessionBusThread&
@@ -79,8 +79,7 @@ SessionBusThread::Default()
 }
 
 
-SessionBusThread::SessionBusThread()
-	:
+SessionBusThread::SessionBusThread() :
 	fData(new Data)
 {
 	fData->context = g_main_context_new();
@@ -148,4 +147,4 @@ SessionBusThread::IsCurrent() const
 	return std::this_thread::get_id() == fData->id;
 }
 
-}	// namespace BPrivate
+} // namespace BPrivate

@@ -18,19 +18,19 @@ public:
 	static SessionBusThread& Default();
 
 	// Runs `work` on the thread, later.
-	void				Post(std::function<void()> work);
+	void Post(std::function<void()> work);
 	// Runs `work` on the thread and waits for it; runs it at once when
 	// called on the thread itself.
-	void				Run(std::function<void()> work);
-	bool				IsCurrent() const;
+	void Run(std::function<void()> work);
+	bool IsCurrent() const;
 
 	struct Data;
 
 private:
-						SessionBusThread();
-	Data*				fData;
+	SessionBusThread();
+	Data* fData;
 };
 
-}	// namespace BPrivate
+} // namespace BPrivate
 
 #endif

@@ -31,7 +31,8 @@ timeout_milliseconds(bigtime_t timeout, bigtime_t deadline)
 status_t
 finish_connect(int socket, bigtime_t timeout)
 {
-	bigtime_t deadline = timeout == kHostForever ? 0 : host_clock_now() + timeout;
+	bigtime_t deadline = timeout == kHostForever ? 0
+												 : host_clock_now() + timeout;
 	while (true) {
 		struct pollfd entry = {socket, POLLOUT, 0};
 		int ready = poll(&entry, 1, timeout_milliseconds(timeout, deadline));
@@ -55,10 +56,11 @@ status_t
 status_from_again(int socket)
 {
 	int flags = fcntl(socket, F_GETFL);
-	return flags >= 0 && (flags & O_NONBLOCK) != 0 ? B_WOULD_BLOCK : B_TIMED_OUT;
+	return flags >= 0 && (flags & O_NONBLOCK) != 0 ? B_WOULD_BLOCK
+												   : B_TIMED_OUT;
 }
 
-}	// namespace
+} // namespace
 
 
 status_t
@@ -117,7 +119,7 @@ host_socket_connect(int socket, int family, int type, const char* hostname,
 
 	status_t status = B_NAME_NOT_FOUND;
 	for (struct addrinfo* address = addresses; address != nullptr;
-			address = address->ai_next) {
+		 address = address->ai_next) {
 		if (::connect(socket, address->ai_addr, address->ai_addrlen) == 0) {
 			status = B_OK;
 			break;
@@ -151,7 +153,8 @@ host_socket_set_timeout(int socket, bigtime_t timeout)
 		value.tv_usec = timeout % 1000000;
 	}
 	if (setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &value, sizeof(value)) != 0
-		|| setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &value, sizeof(value)) != 0) {
+		|| setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &value, sizeof(value))
+			!= 0) {
 		return status_from_last_errno();
 	}
 	return B_OK;
@@ -170,7 +173,8 @@ host_socket_send(int socket, const void* buffer, size_t size, int flags)
 			return (int32)sent;
 		if (errno == EINTR)
 			continue;
-		return errno == EAGAIN ? status_from_again(socket) : status_from_last_errno();
+		return errno == EAGAIN ? status_from_again(socket)
+							   : status_from_last_errno();
 	}
 }
 
@@ -184,7 +188,8 @@ host_socket_receive(int socket, void* buffer, size_t size, int flags)
 			return (int32)received;
 		if (errno == EINTR)
 			continue;
-		return errno == EAGAIN ? status_from_again(socket) : status_from_last_errno();
+		return errno == EAGAIN ? status_from_again(socket)
+							   : status_from_last_errno();
 	}
 }
 
@@ -204,6 +209,8 @@ status_t
 host_socket_set_reuse_address(int socket, bool enable)
 {
 	int value = enable ? 1 : 0;
-	return setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &value, sizeof(value)) == 0
-		? B_OK : status_from_last_errno();
+	return setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &value, sizeof(value))
+			== 0
+		? B_OK
+		: status_from_last_errno();
 }

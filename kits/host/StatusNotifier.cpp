@@ -132,34 +132,34 @@ std::atomic<int32> sItemCount(0);
 
 // What the item is, shared between the caller's threads and the bus's.
 struct ItemState {
-	std::mutex			lock;
-	std::shared_ptr<StatusNotifierClient> client;	// NULL once the item went
-	std::string			id;
-	std::string			title;
-	std::string			busName;
-	std::string			toolTipTitle;
-	std::string			toolTipText;
-	int32				iconWidth = 0;
-	int32				iconHeight = 0;
-	std::vector<uint8>	iconBytes;	// A, R, G, B per pixel
+	std::mutex lock;
+	std::shared_ptr<StatusNotifierClient> client; // NULL once the item went
+	std::string id;
+	std::string title;
+	std::string busName;
+	std::string toolTipTitle;
+	std::string toolTipText;
+	int32 iconWidth = 0;
+	int32 iconHeight = 0;
+	std::vector<uint8> iconBytes; // A, R, G, B per pixel
 	std::vector<StatusNotifierEntry> entries;
-	uint32				revision = 1;
-	bool				iconPending = false;
-	bool				toolTipPending = false;
-	bool				menuPending = false;
-	std::atomic<bool>	registered{false};
+	uint32 revision = 1;
+	bool iconPending = false;
+	bool toolTipPending = false;
+	bool menuPending = false;
+	std::atomic<bool> registered{false};
 
 	// Only the bus's thread touches these.
-	GDBusConnection*	connection = NULL;
-	guint				itemObject = 0;
-	guint				menuObject = 0;
-	guint				watch = 0;
-	guint				hostSignal = 0;
-	GCancellable*		cancellable = NULL;
+	GDBusConnection* connection = NULL;
+	guint itemObject = 0;
+	guint menuObject = 0;
+	guint watch = 0;
+	guint hostSignal = 0;
+	GCancellable* cancellable = NULL;
 
 	// Create() waits for the first answer about the watcher.
 	std::condition_variable answered;
-	bool				hasAnswer = false;
+	bool hasAnswer = false;
 
 	std::shared_ptr<StatusNotifierClient> Client()
 	{
@@ -261,8 +261,8 @@ entry_properties(const ItemState& state, int32 id, GVariant* names)
 	if (entry.toggleType != 0 && !entry.separator) {
 		if (wanted("toggle-type")) {
 			g_variant_builder_add(&builder, "{sv}", "toggle-type",
-				g_variant_new_string(entry.toggleType == 2 ? "radio"
-					: "checkmark"));
+				g_variant_new_string(
+					entry.toggleType == 2 ? "radio" : "checkmark"));
 		}
 		if (wanted("toggle-state")) {
 			g_variant_builder_add(&builder, "{sv}", "toggle-state",
@@ -291,8 +291,8 @@ layout_node(const ItemState& state, int32 id, int32 depth, GVariant* names)
 				layout_node(state, int32(i) + 1, depth - 1, names));
 		}
 	}
-	return g_variant_new("(i@a{sv}av)", id,
-		entry_properties(state, id, names), &children);
+	return g_variant_new("(i@a{sv}av)", id, entry_properties(state, id, names),
+		&children);
 }
 
 
@@ -416,7 +416,7 @@ item_method(GDBusConnection*, const gchar*, const gchar*,
 			GVariant* eventData;
 			guint32 timestamp;
 			while (g_variant_iter_loop(events, "(i&svu)", &id, &event,
-					&eventData, &timestamp)) {
+				&eventData, &timestamp)) {
 				if (!clicked(id, event))
 					g_variant_builder_add(&errors, "i", id);
 			}
@@ -534,7 +534,8 @@ set_registered(const StateRef& state, bool registered)
 void
 check_host(const StateRef& state)
 {
-	g_dbus_connection_call(state->connection, kWatcherName, kWatcherPath,
+	g_dbus_connection_call(
+		state->connection, kWatcherName, kWatcherPath,
 		"org.freedesktop.DBus.Properties", "Get",
 		g_variant_new("(ss)", kWatcherInterface,
 			"IsStatusNotifierHostRegistered"),
@@ -544,8 +545,9 @@ check_host(const StateRef& state)
 			StateRef state = *static_cast<StateRef*>(data);
 			release(data);
 			GError* error = NULL;
-			GVariant* reply = g_dbus_connection_call_finish(
-				G_DBUS_CONNECTION(source), result, &error);
+			GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(
+																source),
+				result, &error);
 			if (reply == NULL) {
 				bool cancelled = g_error_matches(error, G_IO_ERROR,
 					G_IO_ERROR_CANCELLED);
@@ -557,7 +559,8 @@ check_host(const StateRef& state)
 			GVariant* value;
 			g_variant_get(reply, "(v)", &value);
 			bool host = g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN)
-				? g_variant_get_boolean(value) : true;
+				? g_variant_get_boolean(value)
+				: true;
 			g_variant_unref(value);
 			g_variant_unref(reply);
 			// Without a host the item waits for StatusNotifierHostRegistered.
@@ -573,16 +576,18 @@ check_host(const StateRef& state)
 void
 register_item(const StateRef& state)
 {
-	g_dbus_connection_call(state->connection, kWatcherName, kWatcherPath,
-		kWatcherInterface, "RegisterStatusNotifierItem",
+	g_dbus_connection_call(
+		state->connection, kWatcherName, kWatcherPath, kWatcherInterface,
+		"RegisterStatusNotifierItem",
 		g_variant_new("(s)", state->busName.c_str()), NULL,
 		G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeout, state->cancellable,
 		[](GObject* source, GAsyncResult* result, gpointer data) {
 			StateRef state = *static_cast<StateRef*>(data);
 			release(data);
 			GError* error = NULL;
-			GVariant* reply = g_dbus_connection_call_finish(
-				G_DBUS_CONNECTION(source), result, &error);
+			GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(
+																source),
+				result, &error);
 			if (reply == NULL) {
 				bool cancelled = g_error_matches(error, G_IO_ERROR,
 					G_IO_ERROR_CANCELLED);
@@ -631,24 +636,24 @@ host_registered(GDBusConnection*, const gchar*, const gchar*, const gchar*,
 
 class Item : public StatusNotifierItem {
 public:
-						Item(StateRef state) : fState(state) {}
-						~Item() override;
+	Item(StateRef state) :
+		fState(state)
+	{
+	}
+	~Item() override;
 
-	bool				IsRegistered() const override
-							{ return fState->registered; }
-	void				SetIcon(int32 width, int32 height,
-							const uint32* pixels) override;
-	void				SetToolTip(const char* title, const char* text) override;
-	void				SetMenu(const std::vector<StatusNotifierEntry>& entries)
-							override;
-	std::string			BusName() const override { return fState->busName; }
+	bool IsRegistered() const override { return fState->registered; }
+	void SetIcon(int32 width, int32 height, const uint32* pixels) override;
+	void SetToolTip(const char* title, const char* text) override;
+	void SetMenu(const std::vector<StatusNotifierEntry>& entries) override;
+	std::string BusName() const override { return fState->busName; }
 
-	status_t			Start();
+	status_t Start();
 
 private:
-	void				_Flush();
+	void _Flush();
 
-	StateRef			fState;
+	StateRef fState;
 };
 
 
@@ -662,13 +667,14 @@ Item::Start()
 	StateRef state = fState;
 	SessionBusThread::Default().Run([&] {
 		GError* error = NULL;
-		state->connection = g_dbus_connection_new_for_address_sync(
-			address.c_str(),
+		state->connection = g_dbus_connection_new_for_address_sync(address
+																	   .c_str(),
 			GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
 				| G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
 			NULL, NULL, &error);
 		if (state->connection == NULL) {
-			fprintf(stderr, "no session bus for the tray: %s\n", error->message);
+			fprintf(stderr, "no session bus for the tray: %s\n",
+				error->message);
 			g_error_free(error);
 			status = B_NAME_NOT_FOUND;
 			return;
@@ -676,15 +682,14 @@ Item::Start()
 		g_dbus_connection_set_exit_on_close(state->connection, FALSE);
 		state->cancellable = g_cancellable_new();
 		GDBusNodeInfo* info = introspection();
-		state->itemObject = g_dbus_connection_register_object(
-			state->connection, kItemPath,
-			g_dbus_node_info_lookup_interface(info, kItemInterface), &kVTable,
-			hold(state), release, &error);
+		state->itemObject = g_dbus_connection_register_object(state->connection,
+			kItemPath, g_dbus_node_info_lookup_interface(info, kItemInterface),
+			&kVTable, hold(state), release, &error);
 		if (state->itemObject != 0) {
-			state->menuObject = g_dbus_connection_register_object(
-				state->connection, kMenuPath,
-				g_dbus_node_info_lookup_interface(info, kMenuInterface),
-				&kVTable, hold(state), release, &error);
+			state->menuObject =
+				g_dbus_connection_register_object(state->connection, kMenuPath,
+					g_dbus_node_info_lookup_interface(info, kMenuInterface),
+					&kVTable, hold(state), release, &error);
 		}
 		if (state->menuObject == 0) {
 			fprintf(stderr, "the tray item cannot be exported: %s\n",
@@ -714,10 +719,11 @@ Item::Start()
 			status = B_NAME_IN_USE;
 			return;
 		}
-		state->hostSignal = g_dbus_connection_signal_subscribe(
-			state->connection, kWatcherName, kWatcherInterface,
-			"StatusNotifierHostRegistered", kWatcherPath, NULL,
-			G_DBUS_SIGNAL_FLAGS_NONE, host_registered, hold(state), release);
+		state
+			->hostSignal = g_dbus_connection_signal_subscribe(state->connection,
+			kWatcherName, kWatcherInterface, "StatusNotifierHostRegistered",
+			kWatcherPath, NULL, G_DBUS_SIGNAL_FLAGS_NONE, host_registered,
+			hold(state), release);
 		state->watch = g_bus_watch_name_on_connection(state->connection,
 			kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE, watcher_appeared,
 			watcher_vanished, hold(state), release);
@@ -867,7 +873,7 @@ Item::_Flush()
 	});
 }
 
-}	// namespace
+} // namespace
 
 
 status_t
@@ -895,4 +901,4 @@ StatusNotifierItem::Create(const char* id, const char* title,
 	return B_OK;
 }
 
-}	// namespace BPrivate
+} // namespace BPrivate

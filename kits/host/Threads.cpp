@@ -12,8 +12,8 @@
 namespace {
 
 struct Start {
-	host_thread_entry	entry;
-	void*				argument;
+	host_thread_entry entry;
+	void* argument;
 };
 
 
@@ -26,13 +26,13 @@ run(void* start)
 	return nullptr;
 }
 
-}	// namespace
+} // namespace
 
 
 status_t
 host_thread_start(host_thread_entry entry, void* argument)
 {
-	Start* start = new(std::nothrow) Start{entry, argument};
+	Start* start = new (std::nothrow) Start{entry, argument};
 	if (start == nullptr)
 		return B_NO_MEMORY;
 	pthread_attr_t attributes;

@@ -9,7 +9,8 @@ typedef void (*host_thread_entry)(void* argument);
 
 // Starts a detached thread that runs entry(argument); B_NO_MORE_THREADS
 // when the host has no room for another.
-status_t host_thread_start(host_thread_entry entry, void* argument);
+[[nodiscard]] status_t
+host_thread_start(host_thread_entry entry, void* argument);
 
 // Names the calling thread for the host's tools (ps, debuggers), which
 // show the first 15 bytes; only they read it, so a refusal changes nothing.

@@ -25,11 +25,17 @@ utf8_decode(const char* text, int32 length, int32* bytes)
 	uint32 code;
 	uint32 minimum;
 	if (lead >= 0xc2 && lead <= 0xdf) {
-		count = 2; code = lead & 0x1f; minimum = 0x80;
+		count = 2;
+		code = lead & 0x1f;
+		minimum = 0x80;
 	} else if (lead >= 0xe0 && lead <= 0xef) {
-		count = 3; code = lead & 0x0f; minimum = 0x800;
+		count = 3;
+		code = lead & 0x0f;
+		minimum = 0x800;
 	} else if (lead >= 0xf0 && lead <= 0xf4) {
-		count = 4; code = lead & 0x07; minimum = 0x10000;
+		count = 4;
+		code = lead & 0x07;
+		minimum = 0x10000;
 	} else
 		return kReplacementCharacter;
 	if (length < count)
@@ -39,13 +45,12 @@ utf8_decode(const char* text, int32 length, int32* bytes)
 			return kReplacementCharacter;
 		code = (code << 6) | (s[i] & 0x3f);
 	}
-	if (code < minimum || code > 0x10ffff
-		|| (code >= 0xd800 && code <= 0xdfff))
+	if (code < minimum || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
 		return kReplacementCharacter;
 	*bytes = count;
 	return code;
 }
 
-}	// namespace BPrivate
+} // namespace BPrivate
 
 #endif

@@ -116,7 +116,7 @@ cd_volumes(const std::string& folder, std::vector<host_volume>* volumes)
 	std::sort(volumes->begin(), volumes->end(),
 		[](const host_volume& a, const host_volume& b) {
 			return a.order != b.order ? a.order < b.order
-				: a.rootNode < b.rootNode;
+									  : a.rootNode < b.rootNode;
 		});
 }
 
@@ -143,18 +143,18 @@ same_look(const struct stat& a, const struct stat& b)
 // made for. Never destroyed, for threads still running while the process
 // exits.
 struct VolumeTable {
-	std::mutex					lock;
-	std::string					home;
-	std::string					folderSetting;
-	bool						bootKnown = false;
-	host_volume					boot;
+	std::mutex lock;
+	std::string home;
+	std::string folderSetting;
+	bool bootKnown = false;
+	host_volume boot;
 
-	bool						listed = false;
-	bool						folderThere = false;
-	std::string					folder;		// canonical, when there
-	struct stat					look = {};
-	bool						racy = false;
-	std::vector<host_volume>	cds;
+	bool listed = false;
+	bool folderThere = false;
+	std::string folder; // canonical, when there
+	struct stat look = {};
+	bool racy = false;
+	std::vector<host_volume> cds;
 };
 
 VolumeTable& sTable = *new VolumeTable;
@@ -202,7 +202,8 @@ look_at_folder(VolumeTable& table, bool force)
 		&& (!there || same_look(st, table.look))) {
 		return;
 	}
-	if (there && (!table.folderThere || st.st_dev != table.look.st_dev
+	if (there
+		&& (!table.folderThere || st.st_dev != table.look.st_dev
 			|| st.st_ino != table.look.st_ino || table.folder.empty())) {
 		if (!canonical(table.folderSetting, &table.folder))
 			there = false;
@@ -267,7 +268,7 @@ root_is_there(const host_volume& volume)
 		&& st.st_ino == volume.rootNode;
 }
 
-}	// namespace
+} // namespace
 
 
 std::string

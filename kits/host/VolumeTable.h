@@ -12,12 +12,12 @@
 // that holds $HOME; every folder in the volumes folder is a mounted CD
 // volume whose root is that folder.
 struct host_volume {
-	dev_t			device;
-	bool			boot;
-	std::string		name;
-	std::string		root;		// the root folder's path
-	ino_t			rootNode;	// its node number on the host
-	int64			order;		// the roster's order, with rootNode
+	dev_t device;
+	bool boot;
+	std::string name;
+	std::string root; // the root folder's path
+	ino_t rootNode;	  // its node number on the host
+	int64 order;	  // the roster's order, with rootNode
 };
 
 // $BE_VOLUMES_DIR, else $XDG_DATA_HOME/volumes, else
@@ -32,13 +32,14 @@ std::string host_volumes_folder();
 
 // The boot volume first, then the CD volumes by order and root node,
 // after that look.
-status_t host_volume_list(std::vector<host_volume>* volumes);
+[[nodiscard]] status_t host_volume_list(std::vector<host_volume>* volumes);
 // From what is known; a device that is not is looked for once more after
 // that look.
-status_t host_volume_find(dev_t device, host_volume* volume);
+[[nodiscard]] status_t host_volume_find(dev_t device, host_volume* volume);
 // The same, with the volume's root checked to be where the table has it:
 // for what works on the root's path.
-status_t host_volume_find_checked(dev_t device, host_volume* volume);
+[[nodiscard]] status_t
+host_volume_find_checked(dev_t device, host_volume* volume);
 // The kits mounted, renamed or removed a volume: list them again.
 void host_volumes_changed();
 

@@ -25,13 +25,17 @@ inline int32
 host_role_for_look(int32 look)
 {
 	switch (look) {
-		case kMenuWindowLook: return kHostMenuWindow;
-		case kTrayIconWindowLook: return kHostTrayIconWindow;
-		case kHiddenWindowLook: return kHostHiddenWindow;
-		default: return kHostNormalWindow;
+		case kMenuWindowLook:
+			return kHostMenuWindow;
+		case kTrayIconWindowLook:
+			return kHostTrayIconWindow;
+		case kHiddenWindowLook:
+			return kHostHiddenWindow;
+		default:
+			return kHostNormalWindow;
 	}
 }
 
-}	// namespace BPrivate
+} // namespace BPrivate
 
 #endif

@@ -25,14 +25,14 @@ const float kTextWidth = 250;
 // plain icon for its kind.
 class AlertView : public BView {
 public:
-	AlertView(BRect frame, alert_type type)
-		: BView(frame, "_master_", B_FOLLOW_ALL_SIDES, B_WILL_DRAW),
-		  fType(type)
+	AlertView(BRect frame, alert_type type) :
+		BView(frame, "_master_", B_FOLLOW_ALL_SIDES, B_WILL_DRAW),
+		fType(type)
 	{
 		SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
 	}
 
-	void Draw(BRect update) override
+	void Draw(BRect /*update*/) override
 	{
 		if (fType == B_EMPTY_ALERT)
 			return;
@@ -69,35 +69,37 @@ public:
 		font.SetSize(22);
 		SetFont(&font);
 		SetHighColor(fType == B_WARNING_ALERT || fType == B_IDEA_ALERT
-			? make_color(0, 0, 0) : make_color(255, 255, 255));
+				? make_color(0, 0, 0)
+				: make_color(255, 255, 255));
 		float width = font.StringWidth(mark);
-		DrawString(mark, BPoint(floorf(icon.left + (icon.Width() - width) / 2),
-			icon.bottom - 7));
+		DrawString(mark,
+			BPoint(floorf(icon.left + (icon.Width() - width) / 2),
+				icon.bottom - 7));
 	}
 
 private:
 	alert_type fType;
 };
 
-}	// namespace
+} // namespace
 
 
 // What a waiting Go() shares with the alert, which deletes itself.
 struct BAlert::Result {
-	std::mutex				lock;
-	std::condition_variable	condition;
-	bool					done = false;
-	int32					which = -1;
+	std::mutex lock;
+	std::condition_variable condition;
+	bool done = false;
+	int32 which = -1;
 };
 
 
 BAlert::BAlert(const char* title, const char* text, const char* button1,
 	const char* button2, const char* button3, button_width width,
-	alert_type type)
-	:
+	alert_type type) :
 	BWindow(BRect(0, 0, 100, 100), title, B_MODAL_WINDOW_LOOK,
-		B_MODAL_APP_WINDOW_FEEL, B_NOT_CLOSABLE | B_NOT_RESIZABLE
-			| B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE | B_ASYNCHRONOUS_CONTROLS)
+		B_MODAL_APP_WINDOW_FEEL,
+		B_NOT_CLOSABLE | B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE
+			| B_ASYNCHRONOUS_CONTROLS)
 {
 	_Init(text, button1, button2, button3, width, B_EVEN_SPACING, type);
 }
@@ -105,11 +107,11 @@ BAlert::BAlert(const char* title, const char* text, const char* button1,
 
 BAlert::BAlert(const char* title, const char* text, const char* button1,
 	const char* button2, const char* button3, button_width width,
-	button_spacing spacing, alert_type type)
-	:
+	button_spacing spacing, alert_type type) :
 	BWindow(BRect(0, 0, 100, 100), title, B_MODAL_WINDOW_LOOK,
-		B_MODAL_APP_WINDOW_FEEL, B_NOT_CLOSABLE | B_NOT_RESIZABLE
-			| B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE | B_ASYNCHRONOUS_CONTROLS)
+		B_MODAL_APP_WINDOW_FEEL,
+		B_NOT_CLOSABLE | B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE
+			| B_ASYNCHRONOUS_CONTROLS)
 {
 	_Init(text, button1, button2, button3, width, spacing, type);
 }
@@ -141,7 +143,7 @@ BAlert::_Init(const char* text, const char* button1, const char* button2,
 	for (int32 i = 0; i < 3 && labels[i] != NULL; i++) {
 		float labelWidth = ceilf(probe->StringWidth(labels[i]) + 20);
 		widths[i] = width == B_WIDTH_FROM_LABEL ? labelWidth
-			: std::max(usual, labelWidth);
+												: std::max(usual, labelWidth);
 		widest = std::max(widest, widths[i]);
 		fButtonCount++;
 	}
@@ -155,8 +157,8 @@ BAlert::_Init(const char* text, const char* button1, const char* button2,
 		buttonsWidth += widths[i] + (i > 0 ? kMargin : 0);
 	right = std::max(right, left + buttonsWidth);
 
-	fTextView = new BTextView(BRect(left, kMargin, right, kMargin + 20),
-		"_tv_", BRect(0, 0, right - left, 20), B_FOLLOW_LEFT | B_FOLLOW_TOP,
+	fTextView = new BTextView(BRect(left, kMargin, right, kMargin + 20), "_tv_",
+		BRect(0, 0, right - left, 20), B_FOLLOW_LEFT | B_FOLLOW_TOP,
 		B_WILL_DRAW);
 	fTextView->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
 	fTextView->MakeEditable(false);
@@ -185,7 +187,8 @@ BAlert::_Init(const char* text, const char* button1, const char* button2,
 		if (spacing == B_OFFSET_SPACING && i == 0 && fButtonCount > 1)
 			frame.OffsetTo(left, buttonsTop);
 		BMessage* message = new BMessage(kButtonPressed);
-		message->AddInt32("which", i);
+		// A fresh message takes any field.
+		(void)message->AddInt32("which", i);
 		fButtons[i] = new BButton(frame, NULL, labels[i], message);
 		master->AddChild(fButtons[i]);
 		x -= widths[i] + kMargin;
@@ -219,7 +222,8 @@ BAlert::DispatchMessage(BMessage* message, BHandler* target)
 		&& bytes[1] == '\0') {
 		for (int32 i = 0; i < fButtonCount; i++) {
 			if (fShortcuts[i] != 0 && fShortcuts[i] == bytes[0]) {
-				fButtons[i]->Invoke();
+				// A button without a message has nothing to send.
+				(void)fButtons[i]->Invoke();
 				return;
 			}
 		}
@@ -246,11 +250,14 @@ BAlert::MessageReceived(BMessage* message)
 		return;
 	}
 	int32 which = -1;
-	message->FindInt32("which", &which);
+	// A press without its index reports -1.
+	(void)message->FindInt32("which", &which);
 	if (fInvoker != NULL && fInvoker->Message() != NULL) {
 		BMessage copy(*fInvoker->Message());
-		copy.AddInt32("which", which);
-		fInvoker->Invoke(&copy);
+		// A copy of the invoker's message takes any new field.
+		(void)copy.AddInt32("which", which);
+		// An invoker without a target has nothing to send.
+		(void)fInvoker->Invoke(&copy);
 	}
 	if (fResult) {
 		std::lock_guard<std::mutex> guard(fResult->lock);
@@ -289,7 +296,8 @@ BAlert::Go()
 		result->condition.wait(guard, [&] { return result->done; });
 	}
 	// The alert deletes itself on its thread; it is gone once that ends.
-	wait_for_thread(thread, NULL);
+	// A thread that has already ended has nothing to wait for.
+	(void)wait_for_thread(thread, NULL);
 	return result->which;
 }
 

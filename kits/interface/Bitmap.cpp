@@ -39,7 +39,7 @@ BBitmap::BBitmap(BRect bounds, color_space colorSpace, bool acceptsViews,
 
 
 BBitmap::BBitmap(const BBitmap* source, bool acceptsViews,
-	bool needsContiguous)
+	bool /*needsContiguous*/)
 {
 	if (source == NULL || !source->IsValid()) {
 		_Init(BRect(), B_NO_COLOR_SPACE, B_ANY_BYTES_PER_ROW, 0);
@@ -77,7 +77,7 @@ BBitmap::_Init(BRect bounds, color_space colorSpace, int32 bytesPerRow,
 		bytesPerRow = minimum;
 	fBytesPerRow = bytesPerRow;
 	fBitsLength = bytesPerRow * height;
-	fBits = new(std::nothrow) uint8[fBitsLength];
+	fBits = new (std::nothrow) uint8[fBitsLength];
 	if (fBits == NULL) {
 		fBitsLength = 0;
 		fInitStatus = B_NO_MEMORY;
@@ -149,12 +149,13 @@ BBitmap::Bounds() const
 static uint8
 index_for(uint8 red, uint8 green, uint8 blue, uint8 alpha)
 {
-	if (alpha == 0 || (red == B_TRANSPARENT_32_BIT.red
+	if (alpha == 0
+		|| (red == B_TRANSPARENT_32_BIT.red
 			&& green == B_TRANSPARENT_32_BIT.green
 			&& blue == B_TRANSPARENT_32_BIT.blue))
 		return B_TRANSPARENT_MAGIC_CMAP8;
-	return system_colors()->index_map[((red >> 3) << 10) | ((green >> 3) << 5)
-		| (blue >> 3)];
+	return system_colors()
+		->index_map[((red >> 3) << 10) | ((green >> 3) << 5) | (blue >> 3)];
 }
 
 
@@ -169,8 +170,8 @@ BBitmap::SetBits(const void* data, int32 length, int32 offset,
 	if (colorSpace == fColorSpace
 		|| (colorSpace == B_RGBA32 && fColorSpace == B_RGB32)
 		|| (colorSpace == B_RGB32 && fColorSpace == B_RGBA32)) {
-		int32 count = length < fBitsLength - offset
-			? length : fBitsLength - offset;
+		int32 count = length < fBitsLength - offset ? length
+													: fBitsLength - offset;
 		memcpy(fBits + offset, from, count);
 		return;
 	}
@@ -181,10 +182,18 @@ BBitmap::SetBits(const void* data, int32 length, int32 offset,
 	int32 width = fBounds.IntegerWidth() + 1;
 	int32 sourceSize;
 	switch (colorSpace) {
-		case B_CMAP8: sourceSize = 1; break;
-		case B_RGB24: sourceSize = 3; break;
-		case B_RGB32: case B_RGBA32: sourceSize = 4; break;
-		default: return;
+		case B_CMAP8:
+			sourceSize = 1;
+			break;
+		case B_RGB24:
+			sourceSize = 3;
+			break;
+		case B_RGB32:
+		case B_RGBA32:
+			sourceSize = 4;
+			break;
+		default:
+			return;
 	}
 	int32 pixel = offset / targetSize;
 	int32 rowPixels = fBytesPerRow / targetSize;
@@ -235,22 +244,19 @@ BBitmap::_PixelAt(int32 x, int32 y) const
 		return 0;
 	const uint8* pixel = fBits + y * fBytesPerRow;
 	switch (fColorSpace) {
-		case B_CMAP8:
-		{
+		case B_CMAP8: {
 			uint8 index = pixel[x];
 			rgb_color color = system_colors()->color_list[index];
 			uint32 alpha = index == B_TRANSPARENT_MAGIC_CMAP8 ? 0 : 0xff;
 			return alpha << 24 | color.red << 16 | color.green << 8
 				| color.blue;
 		}
-		case B_GRAY8:
-		{
+		case B_GRAY8: {
 			uint8 v = pixel[x];
 			return 0xff000000 | v << 16 | v << 8 | v;
 		}
 		case B_RGB32:
-		case B_RGBA32:
-		{
+		case B_RGBA32: {
 			const uint8* p = pixel + x * 4;
 			uint32 rgb = p[2] << 16 | p[1] << 8 | p[0];
 			uint32 alpha = fColorSpace == B_RGBA32 ? p[3] : 0xff;

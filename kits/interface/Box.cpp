@@ -6,8 +6,7 @@
 
 
 BBox::BBox(BRect frame, const char* name, uint32 resizingMode, uint32 flags,
-	border_style border)
-	:
+	border_style border) :
 	BView(frame, name, resizingMode, flags),
 	fLabel(NULL),
 	fBorder(border)
@@ -46,7 +45,7 @@ BBox::_FrameTop() const
 
 
 void
-BBox::Draw(BRect updateRect)
+BBox::Draw(BRect /*updateRect*/)
 {
 	rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);
 	BRect r = Bounds();
@@ -78,8 +77,8 @@ BBox::Draw(BRect updateRect)
 		// The label interrupts the top line, with a little room on each
 		// side.
 		SetHighColor(ViewColor());
-		FillRect(BRect(6, 0, 6 + width + 5,
-			ceilf(height.ascent + height.descent)));
+		FillRect(
+			BRect(6, 0, 6 + width + 5, ceilf(height.ascent + height.descent)));
 		SetHighColor(make_color(0, 0, 0));
 		SetLowColor(ViewColor());
 		DrawString(fLabel, BPoint(9, ceilf(height.ascent)));
@@ -88,7 +87,7 @@ BBox::Draw(BRect updateRect)
 
 
 void
-BBox::FrameResized(float newWidth, float newHeight)
+BBox::FrameResized(float /*newWidth*/, float /*newHeight*/)
 {
 	// The frame runs along the edges: all of it moves.
 	Invalidate();

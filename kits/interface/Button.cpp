@@ -7,8 +7,7 @@
 
 
 BButton::BButton(BRect frame, const char* name, const char* label,
-	BMessage* message, uint32 resizingMode, uint32 flags)
-	:
+	BMessage* message, uint32 resizingMode, uint32 flags) :
 	BControl(frame, name, label, message, resizingMode, flags),
 	fDefault(false)
 {
@@ -21,7 +20,7 @@ BButton::~BButton()
 
 
 void
-BButton::Draw(BRect updateRect)
+BButton::Draw(BRect /*updateRect*/)
 {
 	rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);
 	rgb_color light = tint_color(panel, B_LIGHTEN_MAX_TINT);
@@ -53,10 +52,11 @@ BButton::Draw(BRect updateRect)
 		float width = StringWidth(Label());
 		BRect bounds = Bounds();
 		BPoint at(floorf((bounds.left + bounds.right - width) / 2 + 0.5f),
-			floorf((bounds.top + bounds.bottom + height.ascent
-				- height.descent) / 2 + 0.5f));
+			floorf((bounds.top + bounds.bottom + height.ascent - height.descent)
+					/ 2
+				+ 0.5f));
 		SetHighColor(IsEnabled() ? make_color(0, 0, 0)
-			: tint_color(panel, B_DISABLED_LABEL_TINT));
+								 : tint_color(panel, B_DISABLED_LABEL_TINT));
 		SetLowColor(pressed ? shadow : panel);
 		DrawString(Label(), at);
 	}
@@ -72,7 +72,7 @@ BButton::Draw(BRect updateRect)
 
 
 void
-BButton::MouseDown(BPoint where)
+BButton::MouseDown(BPoint /*where*/)
 {
 	if (!IsEnabled())
 		return;
@@ -82,7 +82,8 @@ BButton::MouseDown(BPoint where)
 
 
 void
-BButton::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
+BButton::MouseMoved(BPoint where, uint32 /*transit*/,
+	const BMessage* /*dragMessage*/)
 {
 	if (!IsTracking())
 		return;
@@ -98,8 +99,9 @@ BButton::MouseUp(BPoint where)
 	SetTracking(false);
 	bool inside = Bounds().Contains(where);
 	SetValue(B_CONTROL_OFF);
+	// A button without a message has nothing to send.
 	if (inside)
-		Invoke();
+		(void)Invoke();
 }
 
 
@@ -108,7 +110,8 @@ BButton::KeyDown(const char* bytes, int32 numBytes)
 {
 	if (IsEnabled() && numBytes == 1
 		&& (bytes[0] == B_SPACE || bytes[0] == B_ENTER)) {
-		Invoke();
+		// A button without a message has nothing to send.
+		(void)Invoke();
 		return;
 	}
 	BView::KeyDown(bytes, numBytes);

@@ -10,12 +10,11 @@ namespace {
 const float kBoxSize = 12;
 const float kLabelLeft = kBoxSize + 4;
 
-}	// namespace
+} // namespace
 
 
 BCheckBox::BCheckBox(BRect frame, const char* name, const char* label,
-	BMessage* message, uint32 resizingMode, uint32 flags)
-	:
+	BMessage* message, uint32 resizingMode, uint32 flags) :
 	BControl(frame, name, label, message, resizingMode, flags),
 	fPressed(false)
 {
@@ -32,13 +31,13 @@ BCheckBox::_BoxFrame() const
 {
 	BRect bounds = Bounds();
 	float top = floorf((bounds.top + bounds.bottom - kBoxSize) / 2 + 0.5f);
-	return BRect(bounds.left + 1, top, bounds.left + kBoxSize, top
-		+ kBoxSize - 1);
+	return BRect(bounds.left + 1, top, bounds.left + kBoxSize,
+		top + kBoxSize - 1);
 }
 
 
 void
-BCheckBox::Draw(BRect updateRect)
+BCheckBox::Draw(BRect /*updateRect*/)
 {
 	rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);
 	bool enabled = IsEnabled();
@@ -53,18 +52,19 @@ BCheckBox::Draw(BRect updateRect)
 	StrokeLine(box.RightBottom(), box.LeftBottom());
 	BRect inside = box.InsetByCopy(1, 1);
 	SetHighColor(enabled ? tint_color(panel, B_DARKEN_4_TINT)
-		: tint_color(panel, B_DARKEN_1_TINT));
+						 : tint_color(panel, B_DARKEN_1_TINT));
 	StrokeRect(inside);
 	inside.InsetBy(1, 1);
 	SetHighColor(fPressed ? tint_color(panel, B_DARKEN_1_TINT)
-		: enabled ? make_color(255, 255, 255) : panel);
+			: enabled	  ? make_color(255, 255, 255)
+						  : panel);
 	FillRect(inside);
 
 	if (Value() == B_CONTROL_ON) {
 		// A cross, two pixels thick.
 		BRect mark = inside.InsetByCopy(1, 1);
 		SetHighColor(enabled ? make_color(0, 0, 0)
-			: tint_color(panel, B_DISABLED_LABEL_TINT));
+							 : tint_color(panel, B_DISABLED_LABEL_TINT));
 		StrokeLine(mark.LeftTop(), mark.RightBottom());
 		StrokeLine(mark.LeftTop() + BPoint(1, 0),
 			mark.RightBottom() - BPoint(0, 1));
@@ -78,7 +78,7 @@ BCheckBox::Draw(BRect updateRect)
 
 
 void
-BCheckBox::MouseDown(BPoint where)
+BCheckBox::MouseDown(BPoint /*where*/)
 {
 	if (!IsEnabled())
 		return;
@@ -89,8 +89,8 @@ BCheckBox::MouseDown(BPoint where)
 
 
 void
-BCheckBox::MouseMoved(BPoint where, uint32 transit,
-	const BMessage* dragMessage)
+BCheckBox::MouseMoved(BPoint where, uint32 /*transit*/,
+	const BMessage* /*dragMessage*/)
 {
 	if (!IsTracking())
 		return;
@@ -112,7 +112,8 @@ BCheckBox::MouseUp(BPoint where)
 	Invalidate(_BoxFrame());
 	if (Bounds().Contains(where)) {
 		SetValue(Value() == B_CONTROL_ON ? B_CONTROL_OFF : B_CONTROL_ON);
-		Invoke();
+		// A check box without a message has nothing to send.
+		(void)Invoke();
 	}
 }
 

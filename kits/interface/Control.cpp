@@ -8,8 +8,7 @@
 
 
 BControl::BControl(BRect frame, const char* name, const char* label,
-	BMessage* message, uint32 resizingMode, uint32 flags)
-	:
+	BMessage* message, uint32 resizingMode, uint32 flags) :
 	BView(frame, name, resizingMode, flags),
 	BInvoker(message, NULL, NULL),
 	fLabel(label != NULL ? strdup(label) : NULL),
@@ -32,8 +31,9 @@ BControl::~BControl()
 void
 BControl::AttachedToWindow()
 {
+	// The window is a looper, so it takes the target.
 	if (!Messenger().IsValid())
-		SetTarget(Window());
+		(void)SetTarget(Window());
 	if (Parent() != NULL) {
 		SetViewColor(Parent()->ViewColor());
 		SetLowColor(Parent()->ViewColor());
@@ -57,7 +57,8 @@ BControl::KeyDown(const char* bytes, int32 numBytes)
 	if (IsEnabled() && numBytes == 1
 		&& (bytes[0] == B_SPACE || bytes[0] == B_ENTER)) {
 		SetValue(Value() ? B_CONTROL_OFF : B_CONTROL_ON);
-		Invoke();
+		// A control without a message has nothing to send.
+		(void)Invoke();
 		return;
 	}
 	BView::KeyDown(bytes, numBytes);
@@ -150,8 +151,9 @@ BControl::Invoke(BMessage* message)
 	if (message == NULL)
 		return B_BAD_VALUE;
 	BMessage copy(*message);
-	copy.AddInt64("when", system_time());
-	copy.AddPointer("source", this);
-	copy.AddInt32("be:value", fValue);
+	// A copy of the control's message takes any new field.
+	(void)copy.AddInt64("when", system_time());
+	(void)copy.AddPointer("source", this);
+	(void)copy.AddInt32("be:value", fValue);
 	return BInvoker::Invoke(&copy);
 }

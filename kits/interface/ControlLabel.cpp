@@ -15,10 +15,11 @@ draw_control_label(BView* view, const char* label, float x, bool enabled,
 	font_height height;
 	view->GetFontHeight(&height);
 	BRect bounds = view->Bounds();
-	float baseline = floorf((bounds.top + bounds.bottom + height.ascent
-		- height.descent) / 2 + 0.5f);
+	float baseline = floorf(
+		(bounds.top + bounds.bottom + height.ascent - height.descent) / 2
+		+ 0.5f);
 	view->SetHighColor(enabled ? make_color(0, 0, 0)
-		: tint_color(panel, B_DISABLED_LABEL_TINT));
+							   : tint_color(panel, B_DISABLED_LABEL_TINT));
 	view->SetLowColor(view->ViewColor());
 	view->DrawString(label, BPoint(x, baseline));
 	if (focused && enabled) {
@@ -36,4 +37,4 @@ control_label_width(const BView* view, const char* label, float markWidth)
 	return ceilf(markWidth + (label != NULL ? view->StringWidth(label) : 0));
 }
 
-}	// namespace BPrivate
+} // namespace BPrivate

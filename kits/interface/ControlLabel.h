@@ -8,13 +8,13 @@ namespace BPrivate {
 // Draws a control's label with its left end at x, centred in the view's
 // height: black when enabled, greyed when not, and underlined in the
 // keyboard navigation colour when the control has the focus.
-void draw_control_label(BView* view, const char* label, float x,
-	bool enabled, bool focused);
+void draw_control_label(BView* view, const char* label, float x, bool enabled,
+	bool focused);
 
 // The width a control needs for a mark of `markWidth` and its label.
-float control_label_width(const BView* view, const char* label,
-	float markWidth);
+float
+control_label_width(const BView* view, const char* label, float markWidth);
 
-}	// namespace BPrivate
+} // namespace BPrivate
 
 #endif

@@ -28,8 +28,7 @@ const BFont* be_bold_font = &BFont::sBoldFont;
 const BFont* be_fixed_font = &BFont::sFixedFont;
 
 
-BFont::BFont(const char* family, const char* style, float size)
-	:
+BFont::BFont(const char* family, const char* style, float size) :
 	fSize(size),
 	fShear(90.0f),
 	fRotation(0.0f),
@@ -46,23 +45,20 @@ BFont::BFont(const char* family, const char* style, float size)
 }
 
 
-BFont::BFont()
-	:
+BFont::BFont() :
 	BFont(kPlainFamily, kPlainStyle, kDefaultSize)
 {
 }
 
 
-BFont::BFont(const BFont& font)
-	:
+BFont::BFont(const BFont& font) :
 	fFaceId(kUnresolved)
 {
 	_CopyFrom(font);
 }
 
 
-BFont::BFont(const BFont* font)
-	:
+BFont::BFont(const BFont* font) :
 	fFaceId(kUnresolved)
 {
 	_CopyFrom(font != NULL ? *font : sPlainFont);

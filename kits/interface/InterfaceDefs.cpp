@@ -3,7 +3,8 @@
 #include <mutex>
 
 const pattern B_SOLID_HIGH = {{0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}};
-const pattern B_MIXED_COLORS = {{0xaa, 0x55, 0xaa, 0x55, 0xaa, 0x55, 0xaa, 0x55}};
+const pattern B_MIXED_COLORS = {
+	{0xaa, 0x55, 0xaa, 0x55, 0xaa, 0x55, 0xaa, 0x55}};
 const pattern B_SOLID_LOW = {{0, 0, 0, 0, 0, 0, 0, 0}};
 
 const rgb_color B_TRANSPARENT_COLOR = {0x77, 0x74, 0x77, 0x00};
@@ -14,6 +15,7 @@ const uint8 B_TRANSPARENT_8_BIT = B_TRANSPARENT_MAGIC_CMAP8;
 rgb_color
 ui_color(color_which which)
 {
+	// clang-format off
 	switch (which) {
 		case B_PANEL_BACKGROUND_COLOR: return make_color(216, 216, 216);
 		case B_MENU_BACKGROUND_COLOR: return make_color(216, 216, 216);
@@ -29,6 +31,7 @@ ui_color(color_which which)
 		case B_SUCCESS_COLOR: return make_color(0, 255, 0);
 		case B_FAILURE_COLOR: return make_color(255, 0, 0);
 	}
+	// clang-format on
 	return make_color(0, 0, 0);
 }
 
@@ -108,7 +111,8 @@ build_system_colors(color_map& map)
 		int32 key = ((255 - color.red) >> 3) << 10
 			| ((255 - color.green) >> 3) << 5 | ((255 - color.blue) >> 3);
 		map.inversion_map[c] = c == B_TRANSPARENT_MAGIC_CMAP8
-			? B_TRANSPARENT_MAGIC_CMAP8 : map.index_map[key];
+			? B_TRANSPARENT_MAGIC_CMAP8
+			: map.index_map[key];
 	}
 }
 

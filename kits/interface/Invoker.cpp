@@ -5,24 +5,22 @@
 #include <Message.h>
 
 
-BInvoker::BInvoker()
-	:
+BInvoker::BInvoker() :
 	fMessage(NULL)
 {
 }
 
 
 BInvoker::BInvoker(BMessage* message, const BHandler* handler,
-	const BLooper* looper)
-	:
+	const BLooper* looper) :
 	fMessage(message)
 {
-	SetTarget(handler, looper);
+	// Target() and Messenger() tell whether the target was taken.
+	(void)SetTarget(handler, looper);
 }
 
 
-BInvoker::BInvoker(BMessage* message, BMessenger target)
-	:
+BInvoker::BInvoker(BMessage* message, BMessenger target) :
 	fMessage(message),
 	fMessenger(target)
 {

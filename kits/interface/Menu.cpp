@@ -15,8 +15,7 @@
 using BPrivate::MenuPrivate;
 
 
-BMenu::BMenu(const char* name, menu_layout layout)
-	:
+BMenu::BMenu(const char* name, menu_layout layout) :
 	BView(BRect(0, 0, 0, 0), name, B_FOLLOW_NONE, B_WILL_DRAW),
 	fLayout(layout),
 	fSelected(-1),

@@ -21,12 +21,11 @@ copy_label(const char* label)
 	return strdup(label != NULL ? label : "");
 }
 
-}	// namespace
+} // namespace
 
 
 BMenuItem::BMenuItem(const char* label, BMessage* message, char shortcut,
-	uint32 modifiers)
-	:
+	uint32 modifiers) :
 	BInvoker(message, NULL),
 	fLabel(copy_label(label)),
 	fMenu(NULL),
@@ -166,9 +165,10 @@ BMenuItem::Invoke(BMessage* message)
 	if (message == NULL)
 		return B_BAD_VALUE;
 	BMessage copy(*message);
-	copy.AddInt64("when", system_time());
-	copy.AddPointer("source", this);
-	copy.AddInt32("index", fMenu != NULL ? fMenu->IndexOf(this) : -1);
+	// A copy of the item's message takes any new field.
+	(void)copy.AddInt64("when", system_time());
+	(void)copy.AddPointer("source", this);
+	(void)copy.AddInt32("index", fMenu != NULL ? fMenu->IndexOf(this) : -1);
 	return BInvoker::Invoke(&copy);
 }
 
@@ -196,8 +196,8 @@ BMenuItem::Draw()
 {
 	rgb_color background = ui_color(B_MENU_BACKGROUND_COLOR);
 	bool highlighted = fSelected && IsEnabled();
-	fMenu->SetHighColor(highlighted
-		? ui_color(B_MENU_SELECTION_BACKGROUND_COLOR) : background);
+	fMenu->SetHighColor(
+		highlighted ? ui_color(B_MENU_SELECTION_BACKGROUND_COLOR) : background);
 	fMenu->FillRect(fFrame);
 	DrawContent();
 }
@@ -208,16 +208,18 @@ BMenuItem::DrawContent()
 {
 	bool highlighted = fSelected && IsEnabled();
 	rgb_color background = ui_color(B_MENU_BACKGROUND_COLOR);
-	rgb_color text = !IsEnabled() ? tint_color(background, B_DISABLED_LABEL_TINT)
+	rgb_color text = !IsEnabled()
+		? tint_color(background, B_DISABLED_LABEL_TINT)
 		: highlighted ? ui_color(B_MENU_SELECTED_ITEM_TEXT_COLOR)
-		: ui_color(B_MENU_ITEM_TEXT_COLOR);
+					  : ui_color(B_MENU_ITEM_TEXT_COLOR);
 	font_height metrics;
 	fMenu->GetFontHeight(&metrics);
-	float baseline = floorf((fFrame.top + fFrame.bottom + metrics.ascent
-		- metrics.descent) / 2 + 0.5f);
+	float baseline = floorf(
+		(fFrame.top + fFrame.bottom + metrics.ascent - metrics.descent) / 2
+		+ 0.5f);
 	fMenu->SetHighColor(text);
-	fMenu->SetLowColor(highlighted
-		? ui_color(B_MENU_SELECTION_BACKGROUND_COLOR) : background);
+	fMenu->SetLowColor(
+		highlighted ? ui_color(B_MENU_SELECTION_BACKGROUND_COLOR) : background);
 	fMenu->DrawString(fLabel, BPoint(fFrame.left + kMenuMarkWidth, baseline));
 
 	if (fMarked) {
@@ -241,8 +243,7 @@ BMenuItem::DrawContent()
 // #pragma mark - the separator
 
 
-BSeparatorItem::BSeparatorItem()
-	:
+BSeparatorItem::BSeparatorItem() :
 	BMenuItem("", NULL)
 {
 	fSeparator = true;

@@ -18,9 +18,9 @@ namespace BPrivate {
 namespace {
 
 struct MenuRecord {
-	thread_id		builder = -1;
-	uint64			serial = 0;
-	MenuPresenter*	presenter = NULL;
+	thread_id builder = -1;
+	uint64 serial = 0;
+	MenuPresenter* presenter = NULL;
 };
 
 // The pop-up menus alive, who shows them, and the one open now. One lock
@@ -30,11 +30,11 @@ struct MenuRegistry {
 	std::recursive_mutex lock;
 	std::map<BPopUpMenu*, MenuRecord> menus;
 	std::map<BWindow*, MenuPresenter*> windows;
-	uint64			serial = 0;
-	BPopUpMenu*		open = NULL;
-	BMessenger		openWindow;
+	uint64 serial = 0;
+	BPopUpMenu* open = NULL;
+	BMessenger openWindow;
 	// The open menu is shown by its presenter, not in a window of ours.
-	bool			openPresented = false;
+	bool openPresented = false;
 };
 
 
@@ -47,7 +47,7 @@ registry()
 	return *sRegistry;
 }
 
-}	// namespace
+} // namespace
 
 
 void
@@ -255,9 +255,10 @@ MenuPrivate::Invoke(BPopUpMenu* menu, int32 index)
 		// Sent without the lock: the target may be the thread that is
 		// about to delete the menu.
 		message = *item->Message();
-		message.AddInt64("when", system_time());
-		message.AddPointer("source", item);
-		message.AddInt32("index", index);
+		// A copy of the item's message takes any new field.
+		(void)message.AddInt64("when", system_time());
+		(void)message.AddPointer("source", item);
+		(void)message.AddInt32("index", index);
 		target = item->Messenger();
 	}
 	return target.SendMessage(&message);
@@ -326,12 +327,14 @@ MenuPrivate::ChooseOpen(const char* label)
 	if (presented != NULL)
 		return Invoke(presented, index);
 	BMessage request(MenuWindow::kChooseLabel);
-	request.AddString("label", label);
+	// A fresh message takes any field.
+	(void)request.AddString("label", label);
 	BMessage reply;
 	if (window.SendMessage(&request, &reply) != B_OK)
 		return B_ERROR;
 	int32 error = B_ERROR;
-	reply.FindInt32("error", &error);
+	// An answer without an error counts as a failure.
+	(void)reply.FindInt32("error", &error);
 	return error;
 }
 
@@ -356,4 +359,4 @@ MenuPrivate::CloseOpen()
 	return B_OK;
 }
 
-}	// namespace BPrivate
+} // namespace BPrivate

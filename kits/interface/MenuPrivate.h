@@ -28,20 +28,19 @@ const float kMenuVerticalPadding = 3;
 // changed, opened or deleted the menu, never with a kits lock held.
 class MenuPresenter {
 public:
-	virtual				~MenuPresenter() {}
+	virtual ~MenuPresenter() { }
 	// Go() was called. True when the presenter shows the menu itself: Go()
 	// then opens no window and answers NULL at once, and the presenter
 	// delivers a later choice through MenuPrivate::Invoke().
-	virtual bool		ShowMenu(BPopUpMenu* menu, BPoint where) = 0;
+	virtual bool ShowMenu(BPopUpMenu* menu, BPoint where) = 0;
 	// The frame, in screen coordinates, that the kits' menu window is about
 	// to take; the presenter may move it.
-	virtual BRect		PlaceMenu(BPopUpMenu* menu, BRect frame)
-							{ return frame; }
+	virtual BRect PlaceMenu(BPopUpMenu* /*menu*/, BRect frame) { return frame; }
 	// Items were added or removed, or a label, mark or enabled state
 	// changed.
-	virtual void		MenuChanged(BPopUpMenu* menu) = 0;
+	virtual void MenuChanged(BPopUpMenu* menu) = 0;
 	// The menu is going; it must not be reached any more.
-	virtual void		MenuDeleted(BPopUpMenu* menu) = 0;
+	virtual void MenuDeleted(BPopUpMenu* menu) = 0;
 };
 
 
@@ -57,20 +56,18 @@ public:
 class MenuPrivate {
 public:
 	struct Entry {
-		std::string		label;
-		bool			enabled = true;
-		bool			marked = false;
-		bool			separator = false;
+		std::string label;
+		bool enabled = true;
+		bool marked = false;
+		bool separator = false;
 	};
 
-	static BPopUpMenu*	TakeBuiltMenu(thread_id builder,
-							MenuPresenter* presenter);
-	static void			SetPresenter(BPopUpMenu* menu,
-							MenuPresenter* presenter);
+	static BPopUpMenu*
+	TakeBuiltMenu(thread_id builder, MenuPresenter* presenter);
+	static void SetPresenter(BPopUpMenu* menu, MenuPresenter* presenter);
 	// Every menu the presenter holds is let go.
-	static void			ForgetPresenter(MenuPresenter* presenter);
-	static void			SetWindowPresenter(BWindow* window,
-							MenuPresenter* presenter);
+	static void ForgetPresenter(MenuPresenter* presenter);
+	static void SetWindowPresenter(BWindow* window, MenuPresenter* presenter);
 
 	// A copy of the menu's entries, in order; empty for a menu that has
 	// gone.
@@ -78,29 +75,29 @@ public:
 	// Chooses the entry at `index` as the user would: marks it in radio
 	// mode and invokes it. B_BAD_VALUE for a menu that has gone, B_BAD_INDEX
 	// for a separator, a disabled entry or none; else Invoke()'s status.
-	static status_t		Invoke(BPopUpMenu* menu, int32 index);
+	[[nodiscard]] static status_t Invoke(BPopUpMenu* menu, int32 index);
 
 	// The menu open now, or NULL: in a kits' menu window, or the one a
 	// presenter showed last (it never learns when the user dismissed it).
-	static BPopUpMenu*	OpenMenu();
+	static BPopUpMenu* OpenMenu();
 	// Chooses the open menu's first enabled entry with this label and
 	// closes the menu, as a click on it would. B_NAME_NOT_FOUND when there
 	// is none, B_ERROR when no menu is open.
-	static status_t		ChooseOpen(const char* label);
+	[[nodiscard]] static status_t ChooseOpen(const char* label);
 	// Closes the open menu without a choice, as Escape would.
-	static status_t		CloseOpen();
+	[[nodiscard]] static status_t CloseOpen();
 
 	// For BMenu and BPopUpMenu.
-	static void			Lock();
-	static void			Unlock();
-	static void			Built(BPopUpMenu* menu);
-	static void			Deleted(BPopUpMenu* menu);
-	static void			Changed(BMenu* menu);
+	static void Lock();
+	static void Unlock();
+	static void Built(BPopUpMenu* menu);
+	static void Deleted(BPopUpMenu* menu);
+	static void Changed(BMenu* menu);
 	static MenuPresenter* PresenterFor(BPopUpMenu* menu, BWindow* caller);
-	static void			Opened(BPopUpMenu* menu, BWindow* window);
-	static void			Closed(BPopUpMenu* menu);
+	static void Opened(BPopUpMenu* menu, BWindow* window);
+	static void Closed(BPopUpMenu* menu);
 };
 
-}	// namespace BPrivate
+} // namespace BPrivate
 
 #endif

@@ -17,13 +17,12 @@ namespace {
 // How far the pointer moves before a press is a drag.
 const float kDragDistance = 3;
 
-}	// namespace
+} // namespace
 
 
 MenuWindow::MenuWindow(BPopUpMenu* menu, BRect frame, bool deliversMessage,
 	bool openAnyway, const BRect* clickToOpen, bool async,
-	std::shared_ptr<MenuResult> result)
-	:
+	std::shared_ptr<MenuResult> result) :
 	BWindow(frame, menu->Name() != NULL ? menu->Name() : "",
 		window_look(kMenuWindowLook), B_FLOATING_ALL_WINDOW_FEEL,
 		B_NOT_MOVABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE
@@ -54,7 +53,8 @@ MenuWindow::DispatchMessage(BMessage* message, BHandler* target)
 	switch (message->what) {
 		case B_MOUSE_MOVED:
 			if (message->FindPoint("where", &where) == B_OK) {
-				message->FindInt32("buttons", &buttons);
+				// A message without buttons counts as none held.
+				(void)message->FindInt32("buttons", &buttons);
 				_MouseMoved(where, buttons);
 			}
 			return;
@@ -66,17 +66,16 @@ MenuWindow::DispatchMessage(BMessage* message, BHandler* target)
 			if (message->FindPoint("where", &where) == B_OK)
 				_MouseUp(where);
 			return;
-		case B_KEY_DOWN:
-		{
+		case B_KEY_DOWN: {
 			const char* bytes = NULL;
 			if (message->FindString("bytes", &bytes) == B_OK && bytes != NULL)
 				_KeyDown(bytes);
 			return;
 		}
-		case kChooseLabel:
-		{
+		case kChooseLabel: {
 			const char* label = NULL;
-			message->FindString("label", &label);
+			// A request without a label chooses nothing.
+			(void)message->FindString("label", &label);
 			int32 index = -1;
 			for (int32 i = 0; label != NULL && i < fMenu->CountItems(); i++) {
 				if (fMenu->_IsChoosable(i)
@@ -86,17 +85,20 @@ MenuWindow::DispatchMessage(BMessage* message, BHandler* target)
 				}
 			}
 			BMessage reply(B_REPLY);
-			reply.AddInt32("error", index >= 0 ? B_OK : B_NAME_NOT_FOUND);
-			message->SendReply(&reply);
+			// A fresh reply takes any field; a sender that stopped waiting
+			// needs no answer.
+			(void)reply.AddInt32("error", index >= 0 ? B_OK : B_NAME_NOT_FOUND);
+			(void)message->SendReply(&reply);
 			if (index >= 0)
 				_Close(index);
 			return;
 		}
-		case kCloseMenu:
-		{
+		case kCloseMenu: {
 			BMessage reply(B_REPLY);
-			reply.AddInt32("error", B_OK);
-			message->SendReply(&reply);
+			// A fresh reply takes any field; a sender that stopped waiting
+			// needs no answer.
+			(void)reply.AddInt32("error", B_OK);
+			(void)message->SendReply(&reply);
 			_Close(-1);
 			return;
 		}
@@ -107,7 +109,7 @@ MenuWindow::DispatchMessage(BMessage* message, BHandler* target)
 
 
 void
-MenuWindow::_MouseMoved(BPoint where, uint32 buttons)
+MenuWindow::_MouseMoved(BPoint where, uint32 /*buttons*/)
 {
 	if (!fSeenPoint) {
 		fSeenPoint = true;
@@ -199,8 +201,9 @@ MenuWindow::_Close(int32 index)
 	if (item != NULL) {
 		if (fMenu->IsRadioMode())
 			item->SetMarked(true);
+		// An item without a message has nothing to send.
 		if (fDeliversMessage)
-			item->Invoke();
+			(void)item->Invoke();
 	}
 	BPopUpMenu* menu = fMenu;
 	bool destruct = fAsync && menu->AsyncAutoDestruct();
@@ -217,4 +220,4 @@ MenuWindow::_Close(int32 index)
 	Quit();
 }
 
-}	// namespace BPrivate
+} // namespace BPrivate

@@ -14,10 +14,10 @@ namespace BPrivate {
 
 // What a synchronous Go() waits for: the menu closed, and what was chosen.
 struct MenuResult {
-	std::mutex				lock;
-	std::condition_variable	condition;
-	bool					done = false;
-	BMenuItem*				item = NULL;
+	std::mutex lock;
+	std::condition_variable condition;
+	bool done = false;
+	BMenuItem* item = NULL;
 };
 
 
@@ -32,39 +32,37 @@ public:
 		kCloseMenu = '_MCC'
 	};
 
-							MenuWindow(BPopUpMenu* menu, BRect frame,
-								bool deliversMessage, bool openAnyway,
-								const BRect* clickToOpen, bool async,
-								std::shared_ptr<MenuResult> result);
+	MenuWindow(BPopUpMenu* menu, BRect frame, bool deliversMessage,
+		bool openAnyway, const BRect* clickToOpen, bool async,
+		std::shared_ptr<MenuResult> result);
 
-	void					DispatchMessage(BMessage* message,
-								BHandler* target) override;
+	void DispatchMessage(BMessage* message, BHandler* target) override;
 
 private:
-	void					_MouseMoved(BPoint where, uint32 buttons);
-	void					_MouseDown(BPoint where);
-	void					_MouseUp(BPoint where);
-	void					_KeyDown(const char* bytes);
+	void _MouseMoved(BPoint where, uint32 buttons);
+	void _MouseDown(BPoint where);
+	void _MouseUp(BPoint where);
+	void _KeyDown(const char* bytes);
 	// Closes the menu with `index` chosen, or none for -1; the window
 	// quits.
-	void					_Close(int32 index);
+	void _Close(int32 index);
 
-	BPopUpMenu*				fMenu;
+	BPopUpMenu* fMenu;
 	std::shared_ptr<MenuResult> fResult;
-	BRect					fClickToOpen;
-	BPoint					fFirstPoint;
-	bool					fHasClickToOpen;
-	bool					fDeliversMessage;
-	bool					fOpenAnyway;
-	bool					fAsync;
-	bool					fSeenPoint;
-	bool					fDragged;
+	BRect fClickToOpen;
+	BPoint fFirstPoint;
+	bool fHasClickToOpen;
+	bool fDeliversMessage;
+	bool fOpenAnyway;
+	bool fAsync;
+	bool fSeenPoint;
+	bool fDragged;
 	// Whether the next release ends a press made in this window.
-	bool					fPressed;
+	bool fPressed;
 	// The release of the press that opened the menu is still to come.
-	bool					fOpeningRelease;
+	bool fOpeningRelease;
 };
 
-}	// namespace BPrivate
+} // namespace BPrivate
 
 #endif

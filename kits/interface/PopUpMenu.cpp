@@ -14,8 +14,7 @@ using BPrivate::MenuWindow;
 
 
 BPopUpMenu::BPopUpMenu(const char* name, bool radioMode, bool labelFromMarked,
-	menu_layout layout)
-	:
+	menu_layout layout) :
 	BMenu(name, layout),
 	fAutoDestruct(false)
 {

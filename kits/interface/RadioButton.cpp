@@ -31,12 +31,11 @@ fill_disc(BView* view, BRect frame)
 	}
 }
 
-}	// namespace
+} // namespace
 
 
 BRadioButton::BRadioButton(BRect frame, const char* name, const char* label,
-	BMessage* message, uint32 resizingMode, uint32 flags)
-	:
+	BMessage* message, uint32 resizingMode, uint32 flags) :
 	BControl(frame, name, label, message, resizingMode, flags),
 	fPressed(false)
 {
@@ -59,7 +58,7 @@ BRadioButton::_MarkFrame() const
 
 
 void
-BRadioButton::Draw(BRect updateRect)
+BRadioButton::Draw(BRect /*updateRect*/)
 {
 	rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);
 	bool enabled = IsEnabled();
@@ -69,14 +68,15 @@ BRadioButton::Draw(BRect updateRect)
 	SetHighColor(tint_color(panel, B_DARKEN_2_TINT));
 	fill_disc(this, mark);
 	SetHighColor(enabled ? tint_color(panel, B_DARKEN_4_TINT)
-		: tint_color(panel, B_DARKEN_1_TINT));
+						 : tint_color(panel, B_DARKEN_1_TINT));
 	fill_disc(this, mark.InsetByCopy(1, 1));
 	SetHighColor(fPressed ? tint_color(panel, B_DARKEN_1_TINT)
-		: enabled ? make_color(255, 255, 255) : panel);
+			: enabled	  ? make_color(255, 255, 255)
+						  : panel);
 	fill_disc(this, mark.InsetByCopy(2, 2));
 	if (Value() == B_CONTROL_ON) {
 		SetHighColor(enabled ? make_color(0, 0, 0)
-			: tint_color(panel, B_DISABLED_LABEL_TINT));
+							 : tint_color(panel, B_DISABLED_LABEL_TINT));
 		fill_disc(this, mark.InsetByCopy(4, 4));
 	}
 	BPrivate::draw_control_label(this, Label(), Bounds().left + kLabelLeft,
@@ -85,7 +85,7 @@ BRadioButton::Draw(BRect updateRect)
 
 
 void
-BRadioButton::MouseDown(BPoint where)
+BRadioButton::MouseDown(BPoint /*where*/)
 {
 	if (!IsEnabled())
 		return;
@@ -96,8 +96,8 @@ BRadioButton::MouseDown(BPoint where)
 
 
 void
-BRadioButton::MouseMoved(BPoint where, uint32 transit,
-	const BMessage* dragMessage)
+BRadioButton::MouseMoved(BPoint where, uint32 /*transit*/,
+	const BMessage* /*dragMessage*/)
 {
 	if (!IsTracking())
 		return;
@@ -119,7 +119,8 @@ BRadioButton::MouseUp(BPoint where)
 	Invalidate(_MarkFrame());
 	if (Bounds().Contains(where)) {
 		SetValue(B_CONTROL_ON);
-		Invoke();
+		// A radio button without a message has nothing to send.
+		(void)Invoke();
 	}
 }
 
@@ -130,7 +131,8 @@ BRadioButton::KeyDown(const char* bytes, int32 numBytes)
 	if (IsEnabled() && numBytes == 1
 		&& (bytes[0] == B_SPACE || bytes[0] == B_ENTER)) {
 		SetValue(B_CONTROL_ON);
-		Invoke();
+		// A radio button without a message has nothing to send.
+		(void)Invoke();
 		return;
 	}
 	BView::KeyDown(bytes, numBytes);
@@ -162,7 +164,8 @@ BRadioButton::SetValue(int32 value)
 		BView* parent = Parent();
 		BWindow* window = Window();
 		int32 count = parent != NULL ? parent->CountChildren()
-			: window != NULL ? window->CountChildren() : 0;
+			: window != NULL		 ? window->CountChildren()
+									 : 0;
 		for (int32 i = 0; i < count; i++) {
 			BRadioButton* sibling = dynamic_cast<BRadioButton*>(
 				parent != NULL ? parent->ChildAt(i) : window->ChildAt(i));

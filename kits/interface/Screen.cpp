@@ -7,15 +7,13 @@
 const screen_id B_MAIN_SCREEN_ID = {0};
 
 
-BScreen::BScreen(screen_id id)
-	:
+BScreen::BScreen(screen_id id) :
 	fValid(id.id == B_MAIN_SCREEN_ID.id)
 {
 }
 
 
-BScreen::BScreen(BWindow* window)
-	:
+BScreen::BScreen(BWindow* /*window*/) :
 	fValid(true)
 {
 }
@@ -80,12 +78,13 @@ BScreen::IndexForColor(rgb_color color)
 uint8
 BScreen::IndexForColor(uint8 red, uint8 green, uint8 blue, uint8 alpha)
 {
-	if (alpha < 128 || (red == B_TRANSPARENT_32_BIT.red
+	if (alpha < 128
+		|| (red == B_TRANSPARENT_32_BIT.red
 			&& green == B_TRANSPARENT_32_BIT.green
 			&& blue == B_TRANSPARENT_32_BIT.blue))
 		return B_TRANSPARENT_MAGIC_CMAP8;
-	return system_colors()->index_map[((red >> 3) << 10) | ((green >> 3) << 5)
-		| (blue >> 3)];
+	return system_colors()
+		->index_map[((red >> 3) << 10) | ((green >> 3) << 5) | (blue >> 3)];
 }
 
 

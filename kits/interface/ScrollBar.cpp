@@ -21,12 +21,11 @@ enum {
 static const float kMinimumThumb = 15.0f;
 
 
-BScrollBar::BScrollBar(BRect frame, const char* name, BView* target,
-	float min, float max, orientation direction)
-	:
-	BView(frame, name, direction == B_VERTICAL
-			? B_FOLLOW_TOP_BOTTOM | B_FOLLOW_RIGHT
-			: B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM,
+BScrollBar::BScrollBar(BRect frame, const char* name, BView* target, float min,
+	float max, orientation direction) :
+	BView(frame, name,
+		direction == B_VERTICAL ? B_FOLLOW_TOP_BOTTOM | B_FOLLOW_RIGHT
+								: B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM,
 		B_WILL_DRAW | B_FRAME_EVENTS),
 	fTarget(NULL),
 	fMin(min),
@@ -213,7 +212,7 @@ BScrollBar::GetSteps(float* smallStep, float* largeStep) const
 
 
 void
-BScrollBar::FrameResized(float newWidth, float newHeight)
+BScrollBar::FrameResized(float /*newWidth*/, float /*newHeight*/)
 {
 	Invalidate();
 }
@@ -226,7 +225,7 @@ BScrollBar::_Length() const
 	BRect bounds = Bounds();
 	float whole = fOrientation == B_VERTICAL ? bounds.Height() : bounds.Width();
 	float thickness = fOrientation == B_VERTICAL ? bounds.Width()
-		: bounds.Height();
+												 : bounds.Height();
 	return whole + 1 - 2 * (thickness + 1);
 }
 
@@ -256,8 +255,7 @@ BScrollBar::_ThumbFrame() const
 	float proportion = fProportion > 0 ? fProportion : 0.1f;
 	float thumb = std::max(kMinimumThumb, floorf(length * proportion));
 	thumb = std::min(thumb, length);
-	float position = floorf((length - thumb) * (fValue - fMin)
-		/ (fMax - fMin));
+	float position = floorf((length - thumb) * (fValue - fMin) / (fMax - fMin));
 	if (fOrientation == B_VERTICAL) {
 		return BRect(trough.left, trough.top + position, trough.right,
 			trough.top + position + thumb - 1);
@@ -273,7 +271,7 @@ BScrollBar::_ValueFor(float position) const
 	float length = _Length();
 	BRect thumb = _ThumbFrame();
 	float size = fOrientation == B_VERTICAL ? thumb.Height() + 1
-		: thumb.Width() + 1;
+											: thumb.Width() + 1;
 	if (length - size <= 0)
 		return fMin;
 	return fMin + (fMax - fMin) * position / (length - size);
@@ -281,7 +279,7 @@ BScrollBar::_ValueFor(float position) const
 
 
 void
-BScrollBar::Draw(BRect updateRect)
+BScrollBar::Draw(BRect /*updateRect*/)
 {
 	rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);
 	rgb_color light = tint_color(panel, B_LIGHTEN_MAX_TINT);
@@ -310,7 +308,7 @@ BScrollBar::Draw(BRect updateRect)
 
 	// The arrows.
 	float thickness = fOrientation == B_VERTICAL ? bounds.Width()
-		: bounds.Height();
+												 : bounds.Height();
 	BRect back, forward;
 	if (fOrientation == B_VERTICAL) {
 		back = BRect(bounds.left, bounds.top, bounds.right,
@@ -353,10 +351,18 @@ void
 BScrollBar::_Step(int32 part)
 {
 	switch (part) {
-		case kArrowBack: SetValue(fValue - fSmallStep); break;
-		case kArrowForward: SetValue(fValue + fSmallStep); break;
-		case kTroughBack: SetValue(fValue - fLargeStep); break;
-		case kTroughForward: SetValue(fValue + fLargeStep); break;
+		case kArrowBack:
+			SetValue(fValue - fSmallStep);
+			break;
+		case kArrowForward:
+			SetValue(fValue + fSmallStep);
+			break;
+		case kTroughBack:
+			SetValue(fValue - fLargeStep);
+			break;
+		case kTroughForward:
+			SetValue(fValue + fLargeStep);
+			break;
 	}
 }
 
@@ -371,13 +377,12 @@ BScrollBar::MouseDown(BPoint where)
 	float along = fOrientation == B_VERTICAL ? where.y : where.x;
 	if (thumb.IsValid() && thumb.Contains(where)) {
 		fPressed = kThumb;
-		fDragOffset = along - (fOrientation == B_VERTICAL ? thumb.top
-			: thumb.left);
+		fDragOffset = along
+			- (fOrientation == B_VERTICAL ? thumb.top : thumb.left);
 		return;
 	}
 	float troughStart = fOrientation == B_VERTICAL ? trough.top : trough.left;
-	float troughEnd = fOrientation == B_VERTICAL ? trough.bottom
-		: trough.right;
+	float troughEnd = fOrientation == B_VERTICAL ? trough.bottom : trough.right;
 	float thumbStart = fOrientation == B_VERTICAL ? thumb.top : thumb.left;
 	if (along < troughStart)
 		fPressed = kArrowBack;
@@ -391,20 +396,20 @@ BScrollBar::MouseDown(BPoint where)
 
 
 void
-BScrollBar::MouseMoved(BPoint where, uint32 transit,
-	const BMessage* dragMessage)
+BScrollBar::MouseMoved(BPoint where, uint32 /*transit*/,
+	const BMessage* /*dragMessage*/)
 {
 	if (fPressed != kThumb)
 		return;
 	BRect trough = _TroughFrame();
 	float along = fOrientation == B_VERTICAL ? where.y - trough.top
-		: where.x - trough.left;
+											 : where.x - trough.left;
 	SetValue(_ValueFor(along - fDragOffset));
 }
 
 
 void
-BScrollBar::MouseUp(BPoint where)
+BScrollBar::MouseUp(BPoint /*where*/)
 {
 	if (fPressed == kNothing)
 		return;

@@ -7,9 +7,12 @@ float
 BScrollView::_BorderSize(border_style border)
 {
 	switch (border) {
-		case B_FANCY_BORDER: return 2;
-		case B_PLAIN_BORDER: return 1;
-		default: return 0;
+		case B_FANCY_BORDER:
+			return 2;
+		case B_PLAIN_BORDER:
+			return 1;
+		default:
+			return 0;
 	}
 }
 
@@ -29,10 +32,8 @@ BScrollView::_Frame(BView* target, bool horizontal, bool vertical,
 }
 
 
-BScrollView::BScrollView(const char* name, BView* target,
-	uint32 resizingMode, uint32 flags, bool horizontal, bool vertical,
-	border_style border)
-	:
+BScrollView::BScrollView(const char* name, BView* target, uint32 resizingMode,
+	uint32 flags, bool horizontal, bool vertical, border_style border) :
 	BView(_Frame(target, horizontal, vertical, border), name, resizingMode,
 		flags | B_FRAME_EVENTS),
 	fTarget(target),
@@ -50,10 +51,9 @@ BScrollView::BScrollView(const char* name, BView* target,
 	BRect inner = bounds.InsetByCopy(size, size);
 	if (vertical) {
 		BRect frame(inner.right - B_V_SCROLL_BAR_WIDTH + 1, inner.top,
-			inner.right, inner.bottom - (horizontal
-				? B_H_SCROLL_BAR_HEIGHT : 0));
-		fVerticalBar = new BScrollBar(frame, "_VSB_", target, 0, 0,
-			B_VERTICAL);
+			inner.right,
+			inner.bottom - (horizontal ? B_H_SCROLL_BAR_HEIGHT : 0));
+		fVerticalBar = new BScrollBar(frame, "_VSB_", target, 0, 0, B_VERTICAL);
 		AddChild(fVerticalBar);
 	}
 	if (horizontal) {
@@ -82,7 +82,7 @@ BScrollView::AttachedToWindow()
 
 
 void
-BScrollView::Draw(BRect updateRect)
+BScrollView::Draw(BRect /*updateRect*/)
 {
 	BRect r = Bounds();
 	rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);

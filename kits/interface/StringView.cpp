@@ -6,8 +6,7 @@
 
 
 BStringView::BStringView(BRect frame, const char* name, const char* text,
-	uint32 resizingMode, uint32 flags)
-	:
+	uint32 resizingMode, uint32 flags) :
 	BView(frame, name, resizingMode, flags),
 	fText(text != NULL ? strdup(text) : NULL),
 	fAlignment(B_ALIGN_LEFT)
@@ -35,7 +34,7 @@ BStringView::AttachedToWindow()
 
 
 void
-BStringView::Draw(BRect updateRect)
+BStringView::Draw(BRect /*updateRect*/)
 {
 	if (fText == NULL)
 		return;
@@ -49,8 +48,9 @@ BStringView::Draw(BRect updateRect)
 	else if (fAlignment == B_ALIGN_CENTER)
 		x = floorf((bounds.left + bounds.right - width) / 2);
 	// The line's text sits on a baseline that centres it in the frame.
-	float y = floorf((bounds.top + bounds.bottom + height.ascent
-		- height.descent) / 2 + 0.5f);
+	float y = floorf(
+		(bounds.top + bounds.bottom + height.ascent - height.descent) / 2
+		+ 0.5f);
 	DrawString(fText, BPoint(x, y));
 }
 

@@ -27,15 +27,14 @@ line_height(const BView* view)
 	return ceilf(height.ascent + height.descent + height.leading);
 }
 
-}	// namespace
+} // namespace
 
 
 namespace BPrivate {
 
-TextControlField::TextControlField(BRect frame, BTextControl* owner)
-	:
-	BTextView(frame, "_input_", BRect(kTextInset, 0,
-		frame.Width() - kTextInset, frame.Height()),
+TextControlField::TextControlField(BRect frame, BTextControl* owner) :
+	BTextView(frame, "_input_",
+		BRect(kTextInset, 0, frame.Width() - kTextInset, frame.Height()),
 		B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE),
 	fOwner(owner)
 {
@@ -47,8 +46,9 @@ void
 TextControlField::KeyDown(const char* bytes, int32 numBytes)
 {
 	if (numBytes == 1 && bytes[0] == B_ENTER) {
+		// A text control without a message has nothing to send.
 		if (fOwner->IsEnabled())
-			fOwner->Invoke();
+			(void)fOwner->Invoke();
 		return;
 	}
 	BTextView::KeyDown(bytes, numBytes);
@@ -84,13 +84,12 @@ TextControlField::InsertText(const char* text, int32 length, int32 offset,
 	BTextView::InsertText(line.data(), line.size(), offset, runs);
 }
 
-}	// namespace BPrivate
+} // namespace BPrivate
 
 
 BTextControl::BTextControl(BRect frame, const char* name, const char* label,
 	const char* initialText, BMessage* message, uint32 resizingMode,
-	uint32 flags)
-	:
+	uint32 flags) :
 	BControl(frame, name, label, message, resizingMode,
 		// The field, not the control, is the stop of the keyboard
 		// navigation.
@@ -145,9 +144,9 @@ BTextControl::_LayoutField()
 		std::max(0.0f, frame.Height()));
 	// The line is centred in the field's height.
 	float top = floorf((frame.Height() + 1 - fField->LineHeight()) / 2);
-	fField->SetTextRect(BRect(kTextInset, top,
-		std::max(kTextInset, frame.Width() - kTextInset),
-		top + fField->LineHeight() - 1));
+	fField->SetTextRect(
+		BRect(kTextInset, top, std::max(kTextInset, frame.Width() - kTextInset),
+			top + fField->LineHeight() - 1));
 }
 
 
@@ -157,12 +156,12 @@ BTextControl::AttachedToWindow()
 	BControl::AttachedToWindow();
 	// BControl took the parent's colour; the field keeps its own.
 	fField->SetViewColor(IsEnabled() ? make_color(255, 255, 255)
-		: ui_color(B_PANEL_BACKGROUND_COLOR));
+									 : ui_color(B_PANEL_BACKGROUND_COLOR));
 }
 
 
 void
-BTextControl::Draw(BRect updateRect)
+BTextControl::Draw(BRect /*updateRect*/)
 {
 	rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);
 	bool enabled = IsEnabled();
@@ -173,8 +172,8 @@ BTextControl::Draw(BRect updateRect)
 		StrokeRect(field);
 	} else {
 		// A sunken frame around the field.
-		SetHighColor(tint_color(panel, enabled ? B_DARKEN_2_TINT
-			: B_DARKEN_1_TINT));
+		SetHighColor(
+			tint_color(panel, enabled ? B_DARKEN_2_TINT : B_DARKEN_1_TINT));
 		StrokeLine(field.LeftBottom(), field.LeftTop());
 		StrokeLine(field.LeftTop(), field.RightTop());
 		SetHighColor(tint_color(panel, B_LIGHTEN_MAX_TINT));
@@ -189,7 +188,7 @@ BTextControl::Draw(BRect updateRect)
 		float baseline = field.top + kBorder + fField->TextRect().top
 			+ ceilf(height.ascent);
 		SetHighColor(enabled ? make_color(0, 0, 0)
-			: tint_color(panel, B_DISABLED_LABEL_TINT));
+							 : tint_color(panel, B_DISABLED_LABEL_TINT));
 		SetLowColor(ViewColor());
 		DrawString(Label(), BPoint(Bounds().left + 1, baseline));
 	}
@@ -197,7 +196,7 @@ BTextControl::Draw(BRect updateRect)
 
 
 void
-BTextControl::MouseDown(BPoint where)
+BTextControl::MouseDown(BPoint /*where*/)
 {
 	// A click on the label puts the caret into the field.
 	if (IsEnabled())
@@ -242,7 +241,7 @@ BTextControl::SetEnabled(bool enabled)
 	fField->MakeSelectable(enabled);
 	fField->SetViewColor(enabled ? make_color(255, 255, 255) : panel);
 	rgb_color text = enabled ? make_color(0, 0, 0)
-		: tint_color(panel, B_DISABLED_LABEL_TINT);
+							 : tint_color(panel, B_DISABLED_LABEL_TINT);
 	fField->SetFontAndColor(NULL, 0, &text);
 	if (enabled && fFieldNavigable)
 		fField->SetFlags(fField->Flags() | B_NAVIGABLE);

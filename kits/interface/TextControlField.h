@@ -12,21 +12,21 @@ namespace BPrivate {
 // what is pasted into it stays on one line.
 class TextControlField : public BTextView {
 public:
-							TextControlField(BRect frame, BTextControl* owner);
+	TextControlField(BRect frame, BTextControl* owner);
 
-	virtual void			KeyDown(const char* bytes, int32 numBytes);
-	virtual void			MakeFocus(bool focused = true);
+	virtual void KeyDown(const char* bytes, int32 numBytes);
+	virtual void MakeFocus(bool focused = true);
 
 protected:
 	// Line breaks and tabs become blanks, other control characters go; a
 	// trailing line break goes too.
-	virtual void			InsertText(const char* text, int32 length,
-								int32 offset, const text_run_array* runs);
+	virtual void InsertText(const char* text, int32 length, int32 offset,
+		const text_run_array* runs);
 
 private:
-	BTextControl*			fOwner;
+	BTextControl* fOwner;
 };
 
-}	// namespace BPrivate
+} // namespace BPrivate
 
 #endif

@@ -8,6 +8,6 @@ namespace BPrivate {
 inline constexpr char kTextPlaceholder[] = "\xe2\x80\xa2";
 inline constexpr int kTextPlaceholderLength = sizeof(kTextPlaceholder) - 1;
 
-}	// namespace BPrivate
+} // namespace BPrivate
 
 #endif

@@ -10,8 +10,7 @@
 #include <algorithm>
 
 BTextView::BTextView(BRect frame, const char* name, BRect textRect,
-	uint32 resizingMode, uint32 flags)
-	:
+	uint32 resizingMode, uint32 flags) :
 	BView(frame, name, resizingMode, flags)
 {
 	_Init(textRect, NULL, NULL);
@@ -20,8 +19,7 @@ BTextView::BTextView(BRect frame, const char* name, BRect textRect,
 
 BTextView::BTextView(BRect frame, const char* name, BRect textRect,
 	const BFont* initialFont, const rgb_color* initialColor,
-	uint32 resizingMode, uint32 flags)
-	:
+	uint32 resizingMode, uint32 flags) :
 	BView(frame, name, resizingMode, flags)
 {
 	_Init(textRect, initialFont, initialColor);
@@ -84,10 +82,11 @@ BTextView::SetText(const char* text, const text_run_array* runs)
 
 
 void
-BTextView::SetText(const char* text, int32 length, const text_run_array* runs)
+BTextView::SetText(const char* text, int32 length,
+	const text_run_array* /*runs*/)
 {
-	fText.assign(text != NULL ? text : "", text != NULL
-		? std::min(length, fMaxBytes) : 0);
+	fText.assign(text != NULL ? text : "",
+		text != NULL ? std::min(length, fMaxBytes) : 0);
 	_RelayoutAll();
 	fSelStart = fSelEnd = fAnchor = 0;
 	// A field scrolled sideways shows its new text from the start.
@@ -128,7 +127,7 @@ BTextView::Insert(int32 offset, const char* text, int32 length,
 
 void
 BTextView::InsertText(const char* text, int32 length, int32 offset,
-	const text_run_array* runs)
+	const text_run_array* /*runs*/)
 {
 	length = std::min<int32>(length, fMaxBytes - (int32)fText.size());
 	if (text == NULL || length <= 0)
@@ -146,8 +145,9 @@ BTextView::InsertText(const char* text, int32 length, int32 offset,
 		fSelEnd += length;
 	if (fAnchor >= offset)
 		fAnchor += length;
-	_InvalidateLines(fromLine, (int32)fLines.size() == oldCount
-		? LineAt(offset + length) + 1 : fLines.size());
+	_InvalidateLines(fromLine,
+		(int32)fLines.size() == oldCount ? LineAt(offset + length) + 1
+										 : fLines.size());
 	_UpdateScrollBars();
 }
 
@@ -309,7 +309,7 @@ BTextView::IsSelectable() const
 
 
 void
-BTextView::MakeResizable(bool resize, BView* resizeView)
+BTextView::MakeResizable(bool resize, BView* /*resizeView*/)
 {
 	// Recorded only: the view keeps its frame whatever its text's width.
 	fResizable = resize;
@@ -389,7 +389,8 @@ BTextView::SetFontAndColor(const BFont* font, uint32 mode,
 
 
 void
-BTextView::GetFontAndColor(int32 offset, BFont* font, rgb_color* color) const
+BTextView::GetFontAndColor(int32 /*offset*/, BFont* font,
+	rgb_color* color) const
 {
 	GetFont(font);
 	if (color != NULL)

@@ -10,7 +10,7 @@ namespace {
 
 const char* const kTextType = "text/plain";
 
-}	// namespace
+} // namespace
 
 
 void
@@ -41,14 +41,16 @@ void
 BTextView::Copy(BClipboard* clipboard)
 {
 	// A hidden text is a secret: it never leaves the view.
-	if (clipboard == NULL || fHideTyping || !fSelectable
-		|| fSelStart == fSelEnd || !clipboard->Lock()) {
+	if (clipboard == NULL || fHideTyping || !fSelectable || fSelStart == fSelEnd
+		|| !clipboard->Lock()) {
 		return;
 	}
-	clipboard->Clear();
-	clipboard->Data()->AddData(kTextType, B_MIME_TYPE,
+	// The clipboard is locked, so it clears; a desktop that refuses the text
+	// still leaves it to this process.
+	(void)clipboard->Clear();
+	(void)clipboard->Data()->AddData(kTextType, B_MIME_TYPE,
 		fText.data() + fSelStart, fSelEnd - fSelStart);
-	clipboard->Commit();
+	(void)clipboard->Commit();
 	clipboard->Unlock();
 }
 
@@ -83,7 +85,8 @@ BTextView::Paste(BClipboard* clipboard)
 	const void* data;
 	ssize_t size;
 	if (clipboard->Data()->FindData(kTextType, B_MIME_TYPE, &data, &size)
-			== B_OK && size > 0) {
+			== B_OK
+		&& size > 0) {
 		if (fSelStart != fSelEnd)
 			Delete();
 		Insert((const char*)data, size);

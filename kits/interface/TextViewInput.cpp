@@ -37,8 +37,8 @@ BTextView::_UpdateScrollBars()
 	float dataHeight = fLines.size() * fLineHeight + 2 * fTextRect.top;
 	float max = std::max(0.0f, ceilf(dataHeight - viewHeight));
 	bar->SetSteps(fLineHeight, std::max(fLineHeight, viewHeight - fLineHeight));
-	bar->SetProportion(dataHeight > 0 ? std::min(1.0f, viewHeight / dataHeight)
-		: 1.0f);
+	bar->SetProportion(
+		dataHeight > 0 ? std::min(1.0f, viewHeight / dataHeight) : 1.0f);
 	bar->SetRange(0, max);
 }
 
@@ -83,7 +83,7 @@ BTextView::_InvalidateLines(int32 fromLine, int32 toLine)
 	BRect bounds = Bounds();
 	float top = _LineTop(fromLine);
 	float bottom = toLine >= (int32)fLines.size() ? bounds.bottom
-		: _LineTop(toLine) - 1;
+												  : _LineTop(toLine) - 1;
 	if (fromLine == 0)
 		top = bounds.top;
 	Invalidate(BRect(bounds.left, top, bounds.right, bottom));
@@ -99,14 +99,15 @@ BTextView::Draw(BRect updateRect)
 	int32 first = LineAt(BPoint(0, updateRect.top));
 	int32 last = LineAt(BPoint(0, updateRect.bottom));
 	rgb_color background = ViewColor() == B_TRANSPARENT_COLOR
-		? make_color(255, 255, 255) : ViewColor();
+		? make_color(255, 255, 255)
+		: ViewColor();
 	bool selection = fSelectable && fSelStart != fSelEnd;
 	std::vector<int32> offsets;
 	std::vector<float> advances;
 	for (int32 line = first; line <= last; line++) {
 		int32 start = fLines[line];
 		int32 end = line + 1 < (int32)fLines.size() ? fLines[line + 1]
-			: fText.size();
+													: fText.size();
 		int32 shown = end;
 		if (shown > start && fText[shown - 1] == '\n')
 			shown--;
@@ -114,7 +115,8 @@ BTextView::Draw(BRect updateRect)
 		if (selection && fSelStart < end && fSelEnd > start) {
 			float left = PointAt(std::max(fSelStart, start)).x;
 			float right = fSelEnd >= end && line + 1 < (int32)fLines.size()
-				? fTextRect.right : PointAt(std::min(fSelEnd, shown)).x;
+				? fTextRect.right
+				: PointAt(std::min(fSelEnd, shown)).x;
 			SetHighColor(tint_color(background, B_HIGHLIGHT_BACKGROUND_TINT));
 			FillRect(BRect(left, top, right, top + fLineHeight - 1));
 		}
@@ -170,8 +172,8 @@ BTextView::MouseDown(BPoint where)
 
 
 void
-BTextView::MouseMoved(BPoint where, uint32 transit,
-	const BMessage* dragMessage)
+BTextView::MouseMoved(BPoint where, uint32 /*transit*/,
+	const BMessage* /*dragMessage*/)
 {
 	if (!fTracking)
 		return;
@@ -181,7 +183,7 @@ BTextView::MouseMoved(BPoint where, uint32 transit,
 
 
 void
-BTextView::MouseUp(BPoint where)
+BTextView::MouseUp(BPoint /*where*/)
 {
 	fTracking = false;
 }
@@ -263,8 +265,9 @@ BTextView::KeyDown(const char* bytes, int32 numBytes)
 	int32 raw = (uint8)bytes[0];
 	BMessage* current = Window() != NULL ? Window()->CurrentMessage() : NULL;
 	if (current != NULL && current->what == B_KEY_DOWN) {
-		current->FindInt32("modifiers", (int32*)&modifiers);
-		current->FindInt32("raw_char", &raw);
+		// A message without these fields gives the values above.
+		(void)current->FindInt32("modifiers", (int32*)&modifiers);
+		(void)current->FindInt32("raw_char", &raw);
 	}
 	if (bytes[0] != B_TAB && _Shortcut(modifiers, raw))
 		return;
@@ -306,15 +309,14 @@ BTextView::KeyDown(const char* bytes, int32 numBytes)
 			break;
 		case B_LEFT_ARROW:
 			moveTo(fSelStart != fSelEnd && !extend ? fSelStart
-				: _PreviousChar(caret));
+												   : _PreviousChar(caret));
 			return;
 		case B_RIGHT_ARROW:
-			moveTo(fSelStart != fSelEnd && !extend ? fSelEnd
-				: _NextChar(caret));
+			moveTo(
+				fSelStart != fSelEnd && !extend ? fSelEnd : _NextChar(caret));
 			return;
 		case B_UP_ARROW:
-		case B_DOWN_ARROW:
-		{
+		case B_DOWN_ARROW: {
 			BPoint point = PointAt(caret);
 			point.y += bytes[0] == B_UP_ARROW ? -fLineHeight : fLineHeight;
 			moveTo(point.y < fTextRect.top ? 0 : OffsetAt(point));
@@ -323,11 +325,10 @@ BTextView::KeyDown(const char* bytes, int32 numBytes)
 		case B_HOME:
 			moveTo(fLines[LineAt(caret)]);
 			return;
-		case B_END:
-		{
+		case B_END: {
 			int32 line = LineAt(caret);
 			moveTo(line + 1 < (int32)fLines.size() ? fLines[line + 1] - 1
-				: fText.size());
+												   : fText.size());
 			return;
 		}
 		case B_TAB:
@@ -363,7 +364,7 @@ BTextView::MakeFocus(bool focused)
 
 
 void
-BTextView::FrameResized(float newWidth, float newHeight)
+BTextView::FrameResized(float /*newWidth*/, float /*newHeight*/)
 {
 	_UpdateScrollBars();
 }

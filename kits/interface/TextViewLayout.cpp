@@ -174,7 +174,7 @@ BTextView::GoToLine(int32 lineNumber)
 
 
 float
-BTextView::LineHeight(int32 lineNumber) const
+BTextView::LineHeight(int32 /*lineNumber*/) const
 {
 	return fLineHeight;
 }
@@ -266,7 +266,7 @@ BTextView::OffsetAt(BPoint point) const
 	int32 line = LineAt(point);
 	int32 start = fLines[line];
 	int32 end = line + 1 < (int32)fLines.size() ? fLines[line + 1]
-		: fText.size();
+												: fText.size();
 	if (end > start && fText[end - 1] == '\n')
 		end--;
 	if (point.y >= _LineTop(fLines.size()))

@@ -15,37 +15,37 @@
 
 #include "interface/WindowData.h"
 
-BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
-	:
+BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags) :
 	BHandler(name)
 {
 	_InitData(frame, name, resizingMode, flags);
 }
 
 
-BView::BView(BMessage* archive)
-	:
+BView::BView(BMessage* archive) :
 	BHandler(archive)
 {
 	BRect frame(0, 0, 0, 0);
 	int32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP;
 	int32 flags = 0;
 	if (archive != NULL) {
-		archive->FindRect("_frame", &frame);
-		archive->FindInt32("_resize_mode", &resizingMode);
-		archive->FindInt32("_flags", &flags);
+		// An archive without these fields gives the defaults above.
+		(void)archive->FindRect("_frame", &frame);
+		(void)archive->FindInt32("_resize_mode", &resizingMode);
+		(void)archive->FindInt32("_flags", &flags);
 	}
 	_InitData(frame, Name(), resizingMode, flags);
 	const void* color;
 	ssize_t size;
-	if (archive != NULL && archive->FindData("_color", B_RGB_COLOR_TYPE,
-			&color, &size) == B_OK && size == sizeof(rgb_color))
+	if (archive != NULL
+		&& archive->FindData("_color", B_RGB_COLOR_TYPE, &color, &size) == B_OK
+		&& size == sizeof(rgb_color))
 		memcpy(&fViewColor, color, sizeof(rgb_color));
 }
 
 
 void
-BView::_InitData(BRect frame, const char* name, uint32 resizingMode,
+BView::_InitData(BRect frame, const char* /*name*/, uint32 resizingMode,
 	uint32 flags)
 {
 	fWindow = NULL;
@@ -94,7 +94,8 @@ BView::SetToolTip(const char* text)
 	// Never waits: the caller may hold a lock the window's thread needs.
 	if (fWindow != NULL) {
 		BMessage changed(BPrivate::kMsgToolTipChanged);
-		BMessenger(fWindow).SendMessage(&changed, (BHandler*)NULL, 0);
+		// A window too busy for the notice misses it.
+		(void)BMessenger(fWindow).SendMessage(&changed, (BHandler*)NULL, 0);
 	}
 }
 
@@ -146,19 +147,59 @@ BView::Archive(BMessage* archive, bool deep) const
 // #pragma mark - hooks
 
 
-void BView::AttachedToWindow() {}
-void BView::AllAttached() {}
-void BView::DetachedFromWindow() {}
-void BView::AllDetached() {}
-void BView::Draw(BRect updateRect) {}
-void BView::MouseDown(BPoint where) {}
-void BView::MouseUp(BPoint where) {}
-void BView::MouseMoved(BPoint where, uint32 transit, const BMessage* drag) {}
-void BView::KeyUp(const char* bytes, int32 numBytes) {}
-void BView::Pulse() {}
-void BView::FrameMoved(BPoint newPosition) {}
-void BView::FrameResized(float newWidth, float newHeight) {}
-void BView::WindowActivated(bool active) {}
+void
+BView::AttachedToWindow()
+{
+}
+void
+BView::AllAttached()
+{
+}
+void
+BView::DetachedFromWindow()
+{
+}
+void
+BView::AllDetached()
+{
+}
+void
+BView::Draw(BRect /*updateRect*/)
+{
+}
+void
+BView::MouseDown(BPoint /*where*/)
+{
+}
+void
+BView::MouseUp(BPoint /*where*/)
+{
+}
+void
+BView::MouseMoved(BPoint /*where*/, uint32 /*transit*/,
+	const BMessage* /*drag*/)
+{
+}
+void
+BView::KeyUp(const char* /*bytes*/, int32 /*numBytes*/)
+{
+}
+void
+BView::Pulse()
+{
+}
+void
+BView::FrameMoved(BPoint /*newPosition*/)
+{
+}
+void
+BView::FrameResized(float /*newWidth*/, float /*newHeight*/)
+{
+}
+void
+BView::WindowActivated(bool /*active*/)
+{
+}
 
 
 void
@@ -174,8 +215,9 @@ BView::KeyDown(const char* bytes, int32 numBytes)
 	if (fWindow != NULL && numBytes == 1 && bytes[0] == B_TAB) {
 		BMessage* message = fWindow->CurrentMessage();
 		int32 modifiers = 0;
+		// A message without modifiers navigates forward.
 		if (message != NULL)
-			message->FindInt32("modifiers", &modifiers);
+			(void)message->FindInt32("modifiers", &modifiers);
 		// Control with Tab jumps from group to group (B_NAVIGABLE_JUMP).
 		fWindow->_Navigate((modifiers & B_SHIFT_KEY) != 0,
 			(modifiers & B_CONTROL_KEY) != 0);

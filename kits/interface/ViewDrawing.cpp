@@ -188,7 +188,9 @@ BView::SetFont(const BFont* font, uint32 mask)
 			font_family family;
 			font_style style;
 			font->GetFamilyAndStyle(&family, &style);
-			fFont.SetFamilyAndStyle(family, style);
+			// A family and style the font engine lacks leaves the font as it
+			// was.
+			(void)fFont.SetFamilyAndStyle(family, style);
 		}
 		if (mask & B_FONT_SIZE)
 			fFont.SetSize(font->Size());
@@ -329,8 +331,8 @@ BView::_Paint(BRect windowRect)
 	data->updateClip = to_pixels(visible);
 	data->inUpdate = true;
 	if (fViewColor != B_TRANSPARENT_COLOR) {
-		PaintState state = {data->updateClip, to_pixel_color(fViewColor),
-			255, BPrivate::kModeCopy, 0, NULL};
+		PaintState state = {data->updateClip, to_pixel_color(fViewColor), 255,
+			BPrivate::kModeCopy, 0, NULL};
 		data->buffer.FillRect(data->updateClip, state);
 	}
 	if (fFlags & B_WILL_DRAW) {

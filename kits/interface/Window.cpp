@@ -19,9 +19,9 @@
 #include "interface/WindowData.h"
 
 using BPrivate::IntRect;
+using BPrivate::to_pixels;
 using BPrivate::WindowClient;
 using BPrivate::WindowData;
-using BPrivate::to_pixels;
 
 static const bigtime_t kDefaultPulseRate = 500000;
 
@@ -60,9 +60,8 @@ host_flags(uint32 flags)
 // #pragma mark - BWindow
 
 
-BWindow::BWindow(BRect frame, const char* title, window_type type,
-	uint32 flags, uint32 workspace)
-	:
+BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
+	uint32 workspace) :
 	BLooper(title)
 {
 	window_look look = B_TITLED_WINDOW_LOOK;
@@ -90,8 +89,7 @@ BWindow::BWindow(BRect frame, const char* title, window_type type,
 
 
 BWindow::BWindow(BRect frame, const char* title, window_look look,
-	window_feel feel, uint32 flags, uint32 workspace)
-	:
+	window_feel feel, uint32 flags, uint32 workspace) :
 	BLooper(title)
 {
 	_InitData(frame, title, look, feel, flags, workspace);
@@ -122,7 +120,8 @@ BWindow::_InitData(BRect frame, const char* title, window_look look,
 	fLastMouseView = NULL;
 	fDefaultButton = NULL;
 
-	fData->buffer.SetSize(fFrame.IntegerWidth() + 1,
+	// A picture that cannot be sized stays as it was; drawing clips to it.
+	(void)fData->buffer.SetSize(fFrame.IntegerWidth() + 1,
 		fFrame.IntegerHeight() + 1);
 	fData->client = std::make_shared<WindowClient>(BMessenger(this), flags,
 		host_frame(fFrame));
@@ -189,15 +188,15 @@ BWindow::DispatchMessage(BMessage* message, BHandler* target)
 		case B_MOUSE_MOVED:
 			_DispatchMouse(message);
 			break;
-		case B_MOUSE_WHEEL_CHANGED:
-		{
+		case B_MOUSE_WHEEL_CHANGED: {
 			float delta = 0;
-			message->FindFloat("be:wheel_delta_y", &delta);
+			// Messages without these fields give the defaults above.
+			(void)message->FindFloat("be:wheel_delta_y", &delta);
 			BPoint where;
 			uint32 buttons;
 			fData->GetPointer(&where, &buttons);
 			for (BView* view = FindView(where); view != NULL;
-					view = view->fParent) {
+				 view = view->fParent) {
 				BScrollBar* bar = view->ScrollBar(B_VERTICAL);
 				if (bar != NULL) {
 					float small, big;
@@ -212,12 +211,11 @@ BWindow::DispatchMessage(BMessage* message, BHandler* target)
 		case B_KEY_UP:
 			_DispatchKey(message);
 			break;
-		case B_WINDOW_RESIZED:
-		{
+		case B_WINDOW_RESIZED: {
 			float width = fFrame.Width();
 			float height = fFrame.Height();
-			message->FindFloat("width", &width);
-			message->FindFloat("height", &height);
+			(void)message->FindFloat("width", &width);
+			(void)message->FindFloat("height", &height);
 			// The window's own resizing has already happened; the display's
 			// happens now.
 			if (!message->HasBool("_own"))
@@ -225,19 +223,17 @@ BWindow::DispatchMessage(BMessage* message, BHandler* target)
 			FrameResized(width, height);
 			break;
 		}
-		case B_WINDOW_MOVED:
-		{
+		case B_WINDOW_MOVED: {
 			BPoint where = fFrame.LeftTop();
-			message->FindPoint("where", &where);
+			(void)message->FindPoint("where", &where);
 			if (!message->HasBool("_own"))
 				fFrame.OffsetTo(where);
 			FrameMoved(where);
 			break;
 		}
-		case B_WINDOW_ACTIVATED:
-		{
+		case B_WINDOW_ACTIVATED: {
 			bool active = false;
-			message->FindBool("active", &active);
+			(void)message->FindBool("active", &active);
 			fActive = active;
 			WindowActivated(active);
 			std::vector<BView*> views(1, fTopView);
@@ -271,9 +267,18 @@ BWindow::MessageReceived(BMessage* message)
 }
 
 
-void BWindow::FrameMoved(BPoint newPosition) {}
-void BWindow::FrameResized(float newWidth, float newHeight) {}
-void BWindow::WindowActivated(bool active) {}
+void
+BWindow::FrameMoved(BPoint /*newPosition*/)
+{
+}
+void
+BWindow::FrameResized(float /*newWidth*/, float /*newHeight*/)
+{
+}
+void
+BWindow::WindowActivated(bool /*active*/)
+{
+}
 
 
 void
@@ -369,8 +374,8 @@ BWindow::_StartPulse()
 void
 BWindow::_SetPortPulse(bigtime_t rate)
 {
-	std::shared_ptr<BPrivate::LooperPort> port
-		= BPrivate::LooperPort::ForLooper(this);
+	std::shared_ptr<BPrivate::LooperPort>
+		port = BPrivate::LooperPort::ForLooper(this);
 	if (port != nullptr)
 		port->SetPulse(rate);
 }
@@ -401,7 +406,8 @@ BWindow::_UsesPulse(BView* view) const
 		return false;
 	if (view != fTopView && (view->fFlags & B_PULSE_NEEDED) != 0) {
 		BTextView* text = typeid(*view) == typeid(BTextView)
-			? static_cast<BTextView*>(view) : NULL;
+			? static_cast<BTextView*>(view)
+			: NULL;
 		if (text == NULL || (text->IsEditable() && text->IsFocus()))
 			return true;
 	}
@@ -579,9 +585,10 @@ BWindow::MoveTo(float x, float y)
 			frame.Height());
 	}
 	BMessage moved(B_WINDOW_MOVED);
-	moved.AddPoint("where", fFrame.LeftTop());
-	moved.AddBool("_own", true);
-	PostMessage(&moved);
+	// A window that has quit needs no notice.
+	(void)moved.AddPoint("where", fFrame.LeftTop());
+	(void)moved.AddBool("_own", true);
+	(void)PostMessage(&moved);
 }
 
 
@@ -607,10 +614,11 @@ BWindow::ResizeTo(float width, float height)
 			frame.Height());
 	}
 	BMessage resized(B_WINDOW_RESIZED);
-	resized.AddFloat("width", width);
-	resized.AddFloat("height", height);
-	resized.AddBool("_own", true);
-	PostMessage(&resized);
+	// A window that has quit needs no notice.
+	(void)resized.AddFloat("width", width);
+	(void)resized.AddFloat("height", height);
+	(void)resized.AddBool("_own", true);
+	(void)PostMessage(&resized);
 }
 
 
@@ -619,7 +627,8 @@ BWindow::_Resize(float width, float height)
 {
 	fFrame.right = fFrame.left + width;
 	fFrame.bottom = fFrame.top + height;
-	fData->buffer.SetSize(int32(width) + 1, int32(height) + 1);
+	// A picture that cannot be sized stays as it was; drawing clips to it.
+	(void)fData->buffer.SetSize(int32(width) + 1, int32(height) + 1);
 	fData->invalid = IntRect();
 	fData->toPresent = IntRect();
 	fTopView->_SetFrame(Bounds());

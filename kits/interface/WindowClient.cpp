@@ -49,30 +49,44 @@ char
 special_key_byte(int32 special)
 {
 	switch (special) {
-		case kHostBackspaceKey: return B_BACKSPACE;
-		case kHostReturnKey: return B_RETURN;
-		case kHostTabKey: return B_TAB;
-		case kHostEscapeKey: return B_ESCAPE;
-		case kHostLeftArrowKey: return B_LEFT_ARROW;
-		case kHostRightArrowKey: return B_RIGHT_ARROW;
-		case kHostUpArrowKey: return B_UP_ARROW;
-		case kHostDownArrowKey: return B_DOWN_ARROW;
-		case kHostInsertKey: return B_INSERT;
-		case kHostDeleteKey: return B_DELETE;
-		case kHostHomeKey: return B_HOME;
-		case kHostEndKey: return B_END;
-		case kHostPageUpKey: return B_PAGE_UP;
-		case kHostPageDownKey: return B_PAGE_DOWN;
-		default: return 0;
+		case kHostBackspaceKey:
+			return B_BACKSPACE;
+		case kHostReturnKey:
+			return B_RETURN;
+		case kHostTabKey:
+			return B_TAB;
+		case kHostEscapeKey:
+			return B_ESCAPE;
+		case kHostLeftArrowKey:
+			return B_LEFT_ARROW;
+		case kHostRightArrowKey:
+			return B_RIGHT_ARROW;
+		case kHostUpArrowKey:
+			return B_UP_ARROW;
+		case kHostDownArrowKey:
+			return B_DOWN_ARROW;
+		case kHostInsertKey:
+			return B_INSERT;
+		case kHostDeleteKey:
+			return B_DELETE;
+		case kHostHomeKey:
+			return B_HOME;
+		case kHostEndKey:
+			return B_END;
+		case kHostPageUpKey:
+			return B_PAGE_UP;
+		case kHostPageDownKey:
+			return B_PAGE_DOWN;
+		default:
+			return 0;
 	}
 }
 
-}	// namespace
+} // namespace
 
 
 WindowClient::WindowClient(const BMessenger& target, uint32 flags,
-	const IntRect& frame)
-	:
+	const IntRect& frame) :
 	fTarget(target),
 	fFlags(flags),
 	fDisplayLost(false),
@@ -124,37 +138,38 @@ WindowClient::HandleHostEvent(const HostEvent& event)
 	switch (event.kind) {
 		case kHostMouseDown:
 		case kHostMouseUp:
-		case kHostMouseMoved:
-		{
+		case kHostMouseMoved: {
 			uint32 buttons = platform_buttons(event.buttons);
 			SetPointer(BPoint(event.x, event.y), buttons, event.when);
 			message.what = event.kind == kHostMouseDown ? B_MOUSE_DOWN
-				: event.kind == kHostMouseUp ? B_MOUSE_UP : B_MOUSE_MOVED;
-			message.AddInt64("when", event.when);
-			message.AddPoint("where", BPoint(event.x, event.y));
-			message.AddInt32("buttons", buttons);
-			message.AddInt32("modifiers",
+				: event.kind == kHostMouseUp			? B_MOUSE_UP
+														: B_MOUSE_MOVED;
+			// Fresh messages take any field; a window that is gone or too busy
+			// misses the event.
+			(void)message.AddInt64("when", event.when);
+			(void)message.AddPoint("where", BPoint(event.x, event.y));
+			(void)message.AddInt32("buttons", buttons);
+			(void)message.AddInt32("modifiers",
 				platform_modifiers(event.modifiers));
 			if (event.kind == kHostMouseDown)
-				message.AddInt32("clicks", event.clicks);
+				(void)message.AddInt32("clicks", event.clicks);
 			if (event.kind == kHostMouseMoved)
 				timeout = 0;
 			break;
 		}
 		case kHostWheel:
 			message.what = B_MOUSE_WHEEL_CHANGED;
-			message.AddInt64("when", event.when);
-			message.AddFloat("be:wheel_delta_x", 0.0f);
-			message.AddFloat("be:wheel_delta_y", float(event.delta));
+			(void)message.AddInt64("when", event.when);
+			(void)message.AddFloat("be:wheel_delta_x", 0.0f);
+			(void)message.AddFloat("be:wheel_delta_y", float(event.delta));
 			break;
 		case kHostKeyDown:
-		case kHostKeyUp:
-		{
+		case kHostKeyUp: {
 			message.what = event.kind == kHostKeyDown ? B_KEY_DOWN : B_KEY_UP;
-			message.AddInt64("when", event.when);
-			message.AddInt32("modifiers",
+			(void)message.AddInt64("when", event.when);
+			(void)message.AddInt32("modifiers",
 				platform_modifiers(event.modifiers));
-			message.AddInt32("key", event.key);
+			(void)message.AddInt32("key", event.key);
 			char special[2] = {special_key_byte(event.special), '\0'};
 			const char* bytes = special[0] != 0 ? special : event.bytes;
 			// With Control held a letter types its control character; the
@@ -165,10 +180,10 @@ WindowClient::HandleHostEvent(const HostEvent& event)
 				&& raw >= 1 && raw <= 26) {
 				raw += 'a' - 1;
 			}
-			message.AddInt32("raw_char", raw);
+			(void)message.AddInt32("raw_char", raw);
 			for (int i = 0; bytes[i] != '\0'; i++)
-				message.AddInt8("byte", bytes[i]);
-			message.AddString("bytes", bytes);
+				(void)message.AddInt8("byte", bytes[i]);
+			(void)message.AddString("bytes", bytes);
 			break;
 		}
 		case kHostCloseRequested:
@@ -176,8 +191,7 @@ WindowClient::HandleHostEvent(const HostEvent& event)
 				return;
 			message.what = B_QUIT_REQUESTED;
 			break;
-		case kHostFrameChanged:
-		{
+		case kHostFrameChanged: {
 			IntRect frame(event.x, event.y, event.x + event.width - 1,
 				event.y + event.height - 1);
 			IntRect old;
@@ -186,24 +200,25 @@ WindowClient::HandleHostEvent(const HostEvent& event)
 				old = fFrame;
 				fFrame = frame;
 			}
-			if (frame.Width() != old.Width() || frame.Height() != old.Height()) {
+			if (frame.Width() != old.Width()
+				|| frame.Height() != old.Height()) {
 				BMessage resized(B_WINDOW_RESIZED);
-				resized.AddInt64("when", event.when);
-				resized.AddFloat("width", frame.Width() - 1);
-				resized.AddFloat("height", frame.Height() - 1);
-				fTarget.SendMessage(&resized, (BHandler*)NULL, kWait);
+				(void)resized.AddInt64("when", event.when);
+				(void)resized.AddFloat("width", frame.Width() - 1);
+				(void)resized.AddFloat("height", frame.Height() - 1);
+				(void)fTarget.SendMessage(&resized, (BHandler*)NULL, kWait);
 			}
 			if (frame.left == old.left && frame.top == old.top)
 				return;
 			message.what = B_WINDOW_MOVED;
-			message.AddInt64("when", event.when);
-			message.AddPoint("where", BPoint(frame.left, frame.top));
+			(void)message.AddInt64("when", event.when);
+			(void)message.AddPoint("where", BPoint(frame.left, frame.top));
 			break;
 		}
 		case kHostActivated:
 			message.what = B_WINDOW_ACTIVATED;
-			message.AddInt64("when", event.when);
-			message.AddBool("active", event.active);
+			(void)message.AddInt64("when", event.when);
+			(void)message.AddBool("active", event.active);
 			break;
 		case kHostDisplayLost:
 			fDisplayLost = true;
@@ -211,8 +226,8 @@ WindowClient::HandleHostEvent(const HostEvent& event)
 		default:
 			return;
 	}
-	fTarget.SendMessage(&message, (BHandler*)NULL, timeout);
+	(void)fTarget.SendMessage(&message, (BHandler*)NULL, timeout);
 }
 
 
-}	// namespace BPrivate
+} // namespace BPrivate

@@ -16,34 +16,32 @@ namespace BPrivate {
 // window needs it, and reaches the window only through a messenger.
 class WindowClient : public HostWindowClient {
 public:
-						WindowClient(const BMessenger& target, uint32 flags,
-							const IntRect& frame);
+	WindowClient(const BMessenger& target, uint32 flags, const IntRect& frame);
 
-	void				HandleHostEvent(const HostEvent& event) override;
+	void HandleHostEvent(const HostEvent& event) override;
 
-	void				GetPointer(BPoint* where, uint32* buttons);
+	void GetPointer(BPoint* where, uint32* buttons);
 	// `when` is the report's time; an older report than the newest one
 	// taken changes nothing (a message handled late must not undo what
 	// the display has reported since). -1 for a report without a time.
-	void				SetPointer(BPoint where, uint32 buttons,
-							bigtime_t when = -1);
+	void SetPointer(BPoint where, uint32 buttons, bigtime_t when = -1);
 	// The frame the window knows it has, so that the display's report of
 	// it is not taken for a change.
-	void				SetFrame(const IntRect& frame);
-	void				SetFlags(uint32 flags) { fFlags = flags; }
-	bool				DisplayLost() const { return fDisplayLost; }
+	void SetFrame(const IntRect& frame);
+	void SetFlags(uint32 flags) { fFlags = flags; }
+	bool DisplayLost() const { return fDisplayLost; }
 
 private:
-	BMessenger			fTarget;
-	std::atomic<uint32>	fFlags;
-	std::atomic<bool>	fDisplayLost;
-	std::mutex			fLock;
-	BPoint				fPointer;
-	uint32				fButtons;
-	bigtime_t			fPointerTime;
-	IntRect				fFrame;
+	BMessenger fTarget;
+	std::atomic<uint32> fFlags;
+	std::atomic<bool> fDisplayLost;
+	std::mutex fLock;
+	BPoint fPointer;
+	uint32 fButtons;
+	bigtime_t fPointerTime;
+	IntRect fFrame;
 };
 
-}	// namespace BPrivate
+} // namespace BPrivate
 
 #endif

@@ -18,30 +18,32 @@ namespace BPrivate {
 // What a window keeps besides its public state: its picture, the parts of
 // it waiting to be drawn and to be shown, and its presence on the display.
 struct WindowData {
-	PixelBuffer			buffer;
-	IntRect				invalid;
-	IntRect				toPresent;
-	IntRect				updateClip;
-	bool				inUpdate = false;
-	bool				updatePosted = false;
+	PixelBuffer buffer;
+	IntRect invalid;
+	IntRect toPresent;
+	IntRect updateClip;
+	bool inUpdate = false;
+	bool updatePosted = false;
 	std::unique_ptr<HostWindow> host;
 	std::shared_ptr<WindowClient> client;
 
 	// The pulse runs while the window is shown, and is timed by the
 	// window's port only while a shown view uses it, so that a window with
 	// none waits for its messages with no timer.
-	bool				pulseRunning = false;
-	bool				pulseInUse = false;
+	bool pulseRunning = false;
+	bool pulseInUse = false;
 
 	// The pointer as the mouse message being handled reports it, until a
 	// hook's GetMouse() has taken it (a press handled late must not learn
 	// of its own release).
-	bool				messagePointer = false;
-	BPoint				messageWhere;
-	uint32				messageButtons = 0;
+	bool messagePointer = false;
+	BPoint messageWhere;
+	uint32 messageButtons = 0;
 
-	void				GetPointer(BPoint* where, uint32* buttons)
-							{ client->GetPointer(where, buttons); }
+	void GetPointer(BPoint* where, uint32* buttons)
+	{
+		client->GetPointer(where, buttons);
+	}
 };
 
 // Whether the view types text, and so needs the display's key text in
@@ -65,6 +67,6 @@ enum {
 	kMsgToolTipChanged = '_TTC'
 };
 
-}	// namespace BPrivate
+} // namespace BPrivate
 
 #endif

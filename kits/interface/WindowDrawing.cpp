@@ -12,8 +12,8 @@
 #include "interface/WindowData.h"
 
 using BPrivate::IntRect;
-using BPrivate::WindowData;
 using BPrivate::to_pixels;
+using BPrivate::WindowData;
 
 
 // From a view's drawing to the screen:
@@ -66,7 +66,8 @@ BWindow::_Scroll(BRect windowClip, float dx, float dy)
 	IntRect exposed[2];
 	if (pending.IsValid()) {
 		exposed[0] = IntRect(pending.left - x, pending.top - y,
-			pending.right - x, pending.bottom - y) & clip;
+						 pending.right - x, pending.bottom - y)
+			& clip;
 	}
 	if (y > 0)
 		exposed[1] = IntRect(clip.left, clip.bottom - y + 1, clip.right,
@@ -74,11 +75,11 @@ BWindow::_Scroll(BRect windowClip, float dx, float dy)
 	else if (y < 0)
 		exposed[1] = IntRect(clip.left, clip.top, clip.right, clip.top - y - 1);
 	if (x > 0) {
-		exposed[1] = exposed[1] | IntRect(clip.right - x + 1, clip.top,
-			clip.right, clip.bottom);
+		exposed[1] = exposed[1]
+			| IntRect(clip.right - x + 1, clip.top, clip.right, clip.bottom);
 	} else if (x < 0) {
-		exposed[1] = exposed[1] | IntRect(clip.left, clip.top,
-			clip.left - x - 1, clip.bottom);
+		exposed[1] = exposed[1]
+			| IntRect(clip.left, clip.top, clip.left - x - 1, clip.bottom);
 	}
 	for (const IntRect& area : exposed) {
 		if (area.IsValid()) {
@@ -152,6 +153,7 @@ void
 BWindow::Sync() const
 {
 	const_cast<BWindow*>(this)->_Present();
+	// A display that has gone has nothing to wait for.
 	if (fData->host)
-		fData->host->Sync();
+		(void)fData->host->Sync();
 }

@@ -24,11 +24,13 @@ BWindow::_DispatchMouse(BMessage* message)
 	if (message->FindPoint("where", &where) != B_OK)
 		return;
 	int32 buttons = 0;
-	message->FindInt32("buttons", &buttons);
+	// A message without these fields counts as no buttons held, at no known
+	// time.
+	(void)message->FindInt32("buttons", &buttons);
 	int64 when = -1;
-	message->FindInt64("when", &when);
-	fData->client->SetPointer(where, message->what == B_MOUSE_UP ? 0
-		: buttons, when);
+	(void)message->FindInt64("when", &when);
+	fData->client->SetPointer(where, message->what == B_MOUSE_UP ? 0 : buttons,
+		when);
 	// The display may report the pointer's next moves while the hook
 	// runs: its first GetMouse() still learns this message's state.
 	fData->messagePointer = true;
@@ -49,22 +51,21 @@ BWindow::_DispatchMouse(BMessage* message)
 			if (view != NULL)
 				view->MouseUp(where - view->_WindowOffset());
 			break;
-		case B_MOUSE_MOVED:
-		{
+		case B_MOUSE_MOVED: {
 			// While a button is held, the view that took the press follows
 			// the pointer wherever it goes.
 			view = buttons != 0 && fMouseView != NULL ? fMouseView
-				: FindView(where);
+													  : FindView(where);
 			if (view != fLastMouseView && fLastMouseView != NULL) {
-				fLastMouseView->MouseMoved(
-					where - fLastMouseView->_WindowOffset(), B_EXITED_VIEW,
-					NULL);
+				fLastMouseView->MouseMoved(where
+						- fLastMouseView->_WindowOffset(),
+					B_EXITED_VIEW, NULL);
 			}
 			if (view != NULL) {
 				BPoint local = where - view->_WindowOffset();
 				uint32 transit = view != fLastMouseView ? B_ENTERED_VIEW
-					: view->Bounds().Contains(local) ? B_INSIDE_VIEW
-					: B_OUTSIDE_VIEW;
+					: view->Bounds().Contains(local)	? B_INSIDE_VIEW
+														: B_OUTSIDE_VIEW;
 				fLastMouseView = view;
 				view->MouseMoved(local, transit, NULL);
 			}
@@ -92,7 +93,8 @@ BWindow::_DispatchKey(BMessage* message)
 	}
 	if (message->what == B_KEY_DOWN && length == 1 && bytes[0] == B_TAB) {
 		int32 modifiers = 0;
-		message->FindInt32("modifiers", &modifiers);
+		// A message without modifiers navigates forward.
+		(void)message->FindInt32("modifiers", &modifiers);
 		_Navigate((modifiers & B_SHIFT_KEY) != 0,
 			(modifiers & B_CONTROL_KEY) != 0);
 	}
@@ -117,14 +119,15 @@ BWindow::_Navigate(bool backwards, bool jump)
 		if (view != fTopView && (view->fFlags & B_NAVIGABLE) != 0)
 			navigable.push_back({view, group});
 		for (auto child = view->fChildren.rbegin();
-				child != view->fChildren.rend(); child++)
+			 child != view->fChildren.rend(); child++)
 			stack.push_back({*child, group});
 	}
 	if (navigable.empty())
 		return;
 	auto current = std::find_if(navigable.begin(), navigable.end(),
 		[this](const std::pair<BView*, BView*>& entry) {
-			return entry.first == fFocus; });
+			return entry.first == fFocus;
+		});
 	size_t count = navigable.size();
 	size_t index;
 	if (jump) {
@@ -135,7 +138,8 @@ BWindow::_Navigate(bool backwards, bool jump)
 				firsts.push_back(i);
 		}
 		size_t group = 0;
-		size_t position = current == navigable.end() ? 0
+		size_t position = current == navigable.end()
+			? 0
 			: current - navigable.begin();
 		while (group + 1 < firsts.size() && firsts[group + 1] <= position)
 			group++;
@@ -151,7 +155,7 @@ BWindow::_Navigate(bool backwards, bool jump)
 	else {
 		size_t position = current - navigable.begin();
 		index = backwards ? (position + count - 1) % count
-			: (position + 1) % count;
+						  : (position + 1) % count;
 	}
 	navigable[index].first->MakeFocus(true);
 }

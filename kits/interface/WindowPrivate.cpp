@@ -21,9 +21,8 @@ WindowPrivate::SavePNG(BWindow* window, const char* path)
 	window->fTopView->_Paint(window->Bounds());
 	data->inUpdate = false;
 	data->invalid = IntRect();
-	status_t status = write_png(path, data->buffer.Bits(),
-		data->buffer.Width(), data->buffer.Height(),
-		data->buffer.BytesPerRow());
+	status_t status = write_png(path, data->buffer.Bits(), data->buffer.Width(),
+		data->buffer.Height(), data->buffer.BytesPerRow());
 	window->Unlock();
 	return status;
 }
@@ -83,4 +82,4 @@ WindowPrivate::DisplayConnected()
 }
 
 
-}	// namespace BPrivate
+} // namespace BPrivate

@@ -14,22 +14,21 @@ class WindowPrivate {
 public:
 	// Draws the whole window (shown or hidden) and writes its pixels to a
 	// PNG file. Locks the window itself.
-	static status_t		SavePNG(BWindow* window, const char* path);
+	[[nodiscard]] static status_t SavePNG(BWindow* window, const char* path);
 	// Draws what is invalid, presents it and waits until the display has
 	// it. Locks the window itself; not from the window's own thread.
-	static status_t		Flush(BWindow* window);
+	[[nodiscard]] static status_t Flush(BWindow* window);
 	// One pixel of the window's picture as 0x00RRGGBB, as last drawn.
-	static uint32		PixelAt(BWindow* window, int32 x, int32 y);
+	static uint32 PixelAt(BWindow* window, int32 x, int32 y);
 	// A tray icon window's panel, in screen coordinates, and whether it
 	// runs along a side of the screen. False when there is none.
-	static bool			GetPanel(BWindow* window, BRect* frame,
-							bool* vertical);
+	static bool GetPanel(BWindow* window, BRect* frame, bool* vertical);
 	// "x11" or "offscreen".
-	static const char*	DisplayName();
+	static const char* DisplayName();
 	// False once the display has gone away.
-	static bool			DisplayConnected();
+	static bool DisplayConnected();
 };
 
-}	// namespace BPrivate
+} // namespace BPrivate
 
 #endif

@@ -118,7 +118,8 @@ lookup_for_wait(thread_id thread)
 	auto found = registry().threads.find(thread);
 	if (found != registry().threads.end())
 		return found->second;
-	for (auto ended = registry().ended.begin(); ended != registry().ended.end(); ++ended) {
+	for (auto ended = registry().ended.begin(); ended != registry().ended.end();
+		 ++ended) {
 		if ((*ended)->id == thread)
 			return *ended;
 	}
@@ -130,7 +131,8 @@ void
 forget_ended(const std::shared_ptr<ThreadRecord>& record)
 {
 	std::lock_guard<std::mutex> guard(registry().lock);
-	for (auto ended = registry().ended.begin(); ended != registry().ended.end(); ++ended) {
+	for (auto ended = registry().ended.begin(); ended != registry().ended.end();
+		 ++ended) {
 		if (*ended == record) {
 			registry().ended.erase(ended);
 			break;
@@ -138,7 +140,7 @@ forget_ended(const std::shared_ptr<ThreadRecord>& record)
 	}
 }
 
-}	// namespace
+} // namespace
 
 
 thread_id

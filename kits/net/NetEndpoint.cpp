@@ -10,15 +10,13 @@ static_assert(B_INFINITE_TIMEOUT == kHostForever,
 	"the host waits for ever on the platform's infinite time-out");
 
 
-BNetEndpoint::BNetEndpoint(int type)
-	:
+BNetEndpoint::BNetEndpoint(int type) :
 	BNetEndpoint(AF_INET, type, 0)
 {
 }
 
 
-BNetEndpoint::BNetEndpoint(int family, int type, int protocol)
-	:
+BNetEndpoint::BNetEndpoint(int family, int type, int protocol) :
 	fSocket(-1),
 	fFamily(family),
 	fType(type),

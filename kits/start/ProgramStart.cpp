@@ -33,29 +33,27 @@ _kits_program_start(int argc, char** argv, char** environment)
 	}
 	return main(argc, argv, environment);
 }
-
 }
 
 // The entry point: the dynamic linker jumps here with the stack as the
 // kernel left it (argc, argv, environment) and its own finaliser in %rdx.
 // The C library's start-up runs the file's initialisers (found through its
 // dynamic section) and calls _kits_program_start().
-__asm__(
-	"	.text\n"
-	"	.globl	_kits_program_entry\n"
-	"	.hidden	_kits_program_entry\n"
-	"	.type	_kits_program_entry, @function\n"
-	"_kits_program_entry:\n"
-	"	xorl	%ebp, %ebp\n"
-	"	movq	%rdx, %r9\n"
-	"	popq	%rsi\n"
-	"	movq	%rsp, %rdx\n"
-	"	andq	$-16, %rsp\n"
-	"	pushq	%rax\n"
-	"	pushq	%rsp\n"
-	"	xorl	%r8d, %r8d\n"
-	"	xorl	%ecx, %ecx\n"
-	"	leaq	_kits_program_start(%rip), %rdi\n"
-	"	call	*__libc_start_main@GOTPCREL(%rip)\n"
-	"	hlt\n"
-	"	.size	_kits_program_entry, . - _kits_program_entry\n");
+__asm__("	.text\n"
+		"	.globl	_kits_program_entry\n"
+		"	.hidden	_kits_program_entry\n"
+		"	.type	_kits_program_entry, @function\n"
+		"_kits_program_entry:\n"
+		"	xorl	%ebp, %ebp\n"
+		"	movq	%rdx, %r9\n"
+		"	popq	%rsi\n"
+		"	movq	%rsp, %rdx\n"
+		"	andq	$-16, %rsp\n"
+		"	pushq	%rax\n"
+		"	pushq	%rsp\n"
+		"	xorl	%r8d, %r8d\n"
+		"	xorl	%ecx, %ecx\n"
+		"	leaq	_kits_program_start(%rip), %rdi\n"
+		"	call	*__libc_start_main@GOTPCREL(%rip)\n"
+		"	hlt\n"
+		"	.size	_kits_program_entry, . - _kits_program_entry\n");

@@ -19,11 +19,10 @@ namespace {
 
 const int kDirectoryFlags = kHostOpenRead | kHostOpenFolder;
 
-}	// namespace
+} // namespace
 
 
-BDirectory::BDirectory()
-	:
+BDirectory::BDirectory() :
 	fListing(NULL),
 	fDevice(-1),
 	fNode(-1)
@@ -31,8 +30,7 @@ BDirectory::BDirectory()
 }
 
 
-BDirectory::BDirectory(const BDirectory& dir)
-	:
+BDirectory::BDirectory(const BDirectory& dir) :
 	BNode(),
 	fListing(NULL),
 	fDevice(-1),
@@ -42,43 +40,43 @@ BDirectory::BDirectory(const BDirectory& dir)
 }
 
 
-BDirectory::BDirectory(const entry_ref* ref)
-	:
+BDirectory::BDirectory(const entry_ref* ref) :
 	BDirectory()
 {
-	SetTo(ref);
+	// InitCheck() keeps the outcome.
+	(void)SetTo(ref);
 }
 
 
-BDirectory::BDirectory(const node_ref* nref)
-	:
+BDirectory::BDirectory(const node_ref* nref) :
 	BDirectory()
 {
-	SetTo(nref);
+	// InitCheck() keeps the outcome.
+	(void)SetTo(nref);
 }
 
 
-BDirectory::BDirectory(const BEntry* entry)
-	:
+BDirectory::BDirectory(const BEntry* entry) :
 	BDirectory()
 {
-	SetTo(entry);
+	// InitCheck() keeps the outcome.
+	(void)SetTo(entry);
 }
 
 
-BDirectory::BDirectory(const char* path)
-	:
+BDirectory::BDirectory(const char* path) :
 	BDirectory()
 {
-	SetTo(path);
+	// InitCheck() keeps the outcome.
+	(void)SetTo(path);
 }
 
 
-BDirectory::BDirectory(const BDirectory* dir, const char* path)
-	:
+BDirectory::BDirectory(const BDirectory* dir, const char* path) :
 	BDirectory()
 {
-	SetTo(dir, path);
+	// InitCheck() keeps the outcome.
+	(void)SetTo(dir, path);
 }
 
 
@@ -226,7 +224,8 @@ BDirectory::Contains(const BEntry* entry, int32 nodeFlags) const
 	if (host_stat(entryPath.Path(), false, &st) != B_OK)
 		return false;
 	int32 flavor = S_ISDIR(st.st_mode) ? B_DIRECTORY_NODE
-		: S_ISLNK(st.st_mode) ? B_SYMLINK_NODE : B_FILE_NODE;
+		: S_ISLNK(st.st_mode)		   ? B_SYMLINK_NODE
+									   : B_FILE_NODE;
 	return (nodeFlags & flavor) != 0;
 }
 
@@ -280,7 +279,8 @@ BDirectory::CountEntries()
 	const char* name;
 	while (_NextName(&name) == B_OK)
 		count++;
-	Rewind();
+	// Rewinding an open folder cannot fail.
+	(void)Rewind();
 	return count;
 }
 
@@ -324,7 +324,8 @@ BDirectory::operator=(const BDirectory& dir)
 	if (this != &dir) {
 		Unset();
 		BNode::operator=(dir);
-		_Opened(InitCheck());
+		// InitCheck() keeps the outcome.
+		(void)_Opened(InitCheck());
 	}
 	return *this;
 }

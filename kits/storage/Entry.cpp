@@ -14,8 +14,7 @@
 #include "storage/StoragePrivate.h"
 
 
-entry_ref::entry_ref()
-	:
+entry_ref::entry_ref() :
 	device(-1),
 	directory(-1),
 	name(NULL)
@@ -23,23 +22,23 @@ entry_ref::entry_ref()
 }
 
 
-entry_ref::entry_ref(dev_t dev, ino_t dir, const char* name)
-	:
+entry_ref::entry_ref(dev_t dev, ino_t dir, const char* name) :
 	device(dev),
 	directory(dir),
 	name(NULL)
 {
-	set_name(name);
+	// A name that cannot be copied leaves the ref without one, as NULL does.
+	(void)set_name(name);
 }
 
 
-entry_ref::entry_ref(const entry_ref& ref)
-	:
+entry_ref::entry_ref(const entry_ref& ref) :
 	device(ref.device),
 	directory(ref.directory),
 	name(NULL)
 {
-	set_name(ref.name);
+	// A name that cannot be copied leaves the ref without one, as NULL does.
+	(void)set_name(ref.name);
 }
 
 
@@ -88,7 +87,9 @@ entry_ref::operator=(const entry_ref& ref)
 	if (this != &ref) {
 		device = ref.device;
 		directory = ref.directory;
-		set_name(ref.name);
+		// A name that cannot be copied leaves the ref without one, as NULL
+		// does.
+		(void)set_name(ref.name);
 	}
 	return *this;
 }
@@ -123,43 +124,41 @@ get_ref_for_path(const char* path, entry_ref* ref)
 // #pragma mark - BEntry
 
 
-BEntry::BEntry()
-	:
+BEntry::BEntry() :
 	fPath(NULL),
 	fCStatus(B_NO_INIT)
 {
 }
 
 
-BEntry::BEntry(const BDirectory* dir, const char* path, bool traverse)
-	:
+BEntry::BEntry(const BDirectory* dir, const char* path, bool traverse) :
 	fPath(NULL),
 	fCStatus(B_NO_INIT)
 {
-	SetTo(dir, path, traverse);
+	// InitCheck() keeps the outcome.
+	(void)SetTo(dir, path, traverse);
 }
 
 
-BEntry::BEntry(const entry_ref* ref, bool traverse)
-	:
+BEntry::BEntry(const entry_ref* ref, bool traverse) :
 	fPath(NULL),
 	fCStatus(B_NO_INIT)
 {
-	SetTo(ref, traverse);
+	// InitCheck() keeps the outcome.
+	(void)SetTo(ref, traverse);
 }
 
 
-BEntry::BEntry(const char* path, bool traverse)
-	:
+BEntry::BEntry(const char* path, bool traverse) :
 	fPath(NULL),
 	fCStatus(B_NO_INIT)
 {
-	SetTo(path, traverse);
+	// InitCheck() keeps the outcome.
+	(void)SetTo(path, traverse);
 }
 
 
-BEntry::BEntry(const BEntry& entry)
-	:
+BEntry::BEntry(const BEntry& entry) :
 	BStatable(),
 	fPath(NULL),
 	fCStatus(B_NO_INIT)
@@ -406,9 +405,10 @@ BEntry::_SetToPath(const char* path, bool traverse)
 	status_t status = storage_entry_path(path, traverse, &canonical);
 	if (status != B_OK)
 		return fCStatus = status;
-	// Remember the folder, so that refs made from this entry resolve.
+	// Remember the folder, so that refs made from this entry resolve; one
+	// that cannot be seen is not remembered, and the entry works without.
 	struct stat st;
-	storage_stat(storage_parent(canonical), false, &st);
+	(void)storage_stat(storage_parent(canonical), false, &st);
 	fPath = strdup(canonical.c_str());
 	return fCStatus = fPath != NULL ? B_OK : B_NO_MEMORY;
 }

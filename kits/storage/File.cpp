@@ -35,18 +35,16 @@ open_flags(uint32 openMode, int* flags)
 	return B_OK;
 }
 
-}	// namespace
+} // namespace
 
 
-BFile::BFile()
-	:
+BFile::BFile() :
 	fMode(0)
 {
 }
 
 
-BFile::BFile(const BFile& file)
-	:
+BFile::BFile(const BFile& file) :
 	BNode(file),
 	BPositionIO(),
 	fMode(file.fMode)
@@ -54,35 +52,35 @@ BFile::BFile(const BFile& file)
 }
 
 
-BFile::BFile(const entry_ref* ref, uint32 openMode)
-	:
+BFile::BFile(const entry_ref* ref, uint32 openMode) :
 	fMode(0)
 {
-	SetTo(ref, openMode);
+	// InitCheck() keeps the outcome.
+	(void)SetTo(ref, openMode);
 }
 
 
-BFile::BFile(const BEntry* entry, uint32 openMode)
-	:
+BFile::BFile(const BEntry* entry, uint32 openMode) :
 	fMode(0)
 {
-	SetTo(entry, openMode);
+	// InitCheck() keeps the outcome.
+	(void)SetTo(entry, openMode);
 }
 
 
-BFile::BFile(const char* path, uint32 openMode)
-	:
+BFile::BFile(const char* path, uint32 openMode) :
 	fMode(0)
 {
-	SetTo(path, openMode);
+	// InitCheck() keeps the outcome.
+	(void)SetTo(path, openMode);
 }
 
 
-BFile::BFile(const BDirectory* dir, const char* path, uint32 openMode)
-	:
+BFile::BFile(const BDirectory* dir, const char* path, uint32 openMode) :
 	fMode(0)
 {
-	SetTo(dir, path, openMode);
+	// InitCheck() keeps the outcome.
+	(void)SetTo(dir, path, openMode);
 }
 
 
@@ -197,8 +195,7 @@ BFile::WriteAt(off_t position, const void* buffer, size_t size)
 		return B_FILE_ERROR;
 	if (position < 0)
 		return B_BAD_VALUE;
-	return host_fd_write_at(_Descriptor(), position, buffer,
-		size);
+	return host_fd_write_at(_Descriptor(), position, buffer, size);
 }
 
 

@@ -56,12 +56,12 @@ folder_path(directory_which which, std::string* path)
 	}
 }
 
-}	// namespace
+} // namespace
 
 
 status_t
 find_directory(directory_which which, BPath* path, bool create,
-	BVolume* volume)
+	BVolume* /*volume*/)
 {
 	if (path == NULL)
 		return B_BAD_VALUE;
@@ -78,7 +78,7 @@ find_directory(directory_which which, BPath* path, bool create,
 
 
 status_t
-find_directory(directory_which which, dev_t volume, bool create,
+find_directory(directory_which which, dev_t /*volume*/, bool create,
 	char* returnedPath, int32 pathLength)
 {
 	if (returnedPath == NULL || pathLength <= 0)

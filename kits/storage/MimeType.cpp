@@ -39,23 +39,22 @@ valid_character(char c)
 	return c > ' ' && c < 0x7f && strchr("()<>@,;:\\\"/[]?=", c) == NULL;
 }
 
-}	// namespace
+} // namespace
 
 
-BMimeType::BMimeType()
-	:
+BMimeType::BMimeType() :
 	fType(NULL),
 	fStatus(B_NO_INIT)
 {
 }
 
 
-BMimeType::BMimeType(const char* type)
-	:
+BMimeType::BMimeType(const char* type) :
 	fType(NULL),
 	fStatus(B_NO_INIT)
 {
-	SetTo(type);
+	// InitCheck() keeps the outcome.
+	(void)SetTo(type);
 }
 
 
@@ -261,7 +260,9 @@ BMimeType::_WriteString(const char* attribute, const char* value, size_t limit)
 	if (status != B_OK)
 		return status;
 	char path[B_PATH_NAME_LENGTH];
-	_Path(path);
+	status = _Path(path);
+	if (status != B_OK)
+		return status;
 	BNode node(path);
 	ssize_t written = node.WriteAttr(attribute, B_STRING_TYPE, 0, value,
 		strlen(value) + 1);
@@ -332,15 +333,17 @@ BMimeType::GetAttrInfo(BMessage* info) const
 	char* name;
 	type_code type;
 	int32 count;
-	for (int32 i = 0; stored.GetInfo(B_ANY_TYPE, i, &name, &type, &count)
-			== B_OK; i++) {
+	for (int32 i = 0;
+		 stored.GetInfo(B_ANY_TYPE, i, &name, &type, &count) == B_OK; i++) {
 		bool fixedSize = true;
-		stored.GetInfo(name, &type, &fixedSize);
+		// The field has just been named; the caller's message takes fields of
+		// its own types, and one of another type is left as it is.
+		(void)stored.GetInfo(name, &type, &fixedSize);
 		for (int32 j = 0; j < count; j++) {
 			const void* data;
 			ssize_t size;
 			if (stored.FindData(name, type, j, &data, &size) == B_OK)
-				info->AddData(name, type, data, size, fixedSize);
+				(void)info->AddData(name, type, data, size, fixedSize);
 		}
 	}
 	return B_OK;
@@ -363,7 +366,9 @@ BMimeType::SetAttrInfo(const BMessage* info)
 	if (status != B_OK)
 		return status;
 	char path[B_PATH_NAME_LENGTH];
-	_Path(path);
+	status = _Path(path);
+	if (status != B_OK)
+		return status;
 	BNode node(path);
 	ssize_t written = node.WriteAttr(kAttrInfoAttribute, B_MESSAGE_TYPE, 0,
 		bytes.data(), bytes.size());
@@ -381,7 +386,8 @@ BMimeType::GetAppHint(entry_ref* ref) const
 	status_t status = _Path(path);
 	if (status == B_OK) {
 		BNode node(path);
-		ssize_t length = node.InitCheck() != B_OK ? (ssize_t)B_ENTRY_NOT_FOUND
+		ssize_t length = node.InitCheck() != B_OK
+			? (ssize_t)B_ENTRY_NOT_FOUND
 			: node.ReadAttr(kAppHintAttribute, B_STRING_TYPE, 0, hint,
 				B_PATH_NAME_LENGTH);
 		if (length <= 0 || hint[length - 1] != '\0')

@@ -17,24 +17,21 @@
 #include "storage/StoragePrivate.h"
 
 
-node_ref::node_ref()
-	:
+node_ref::node_ref() :
 	device(-1),
 	node(-1)
 {
 }
 
 
-node_ref::node_ref(dev_t dev, ino_t node)
-	:
+node_ref::node_ref(dev_t dev, ino_t node) :
 	device(dev),
 	node(node)
 {
 }
 
 
-node_ref::node_ref(const node_ref& ref)
-	:
+node_ref::node_ref(const node_ref& ref) :
 	device(ref.device),
 	node(ref.node)
 {
@@ -76,8 +73,7 @@ node_ref::operator=(const node_ref& ref)
 // #pragma mark - BNode
 
 
-BNode::BNode()
-	:
+BNode::BNode() :
 	fFd(-1),
 	fPath(NULL),
 	fCStatus(B_NO_INIT),
@@ -87,40 +83,39 @@ BNode::BNode()
 }
 
 
-BNode::BNode(const entry_ref* ref)
-	:
+BNode::BNode(const entry_ref* ref) :
 	BNode()
 {
-	SetTo(ref);
+	// InitCheck() keeps the outcome.
+	(void)SetTo(ref);
 }
 
 
-BNode::BNode(const BEntry* entry)
-	:
+BNode::BNode(const BEntry* entry) :
 	BNode()
 {
-	SetTo(entry);
+	// InitCheck() keeps the outcome.
+	(void)SetTo(entry);
 }
 
 
-BNode::BNode(const char* path)
-	:
+BNode::BNode(const char* path) :
 	BNode()
 {
-	SetTo(path);
+	// InitCheck() keeps the outcome.
+	(void)SetTo(path);
 }
 
 
-BNode::BNode(const BDirectory* dir, const char* path)
-	:
+BNode::BNode(const BDirectory* dir, const char* path) :
 	BNode()
 {
-	SetTo(dir, path);
+	// InitCheck() keeps the outcome.
+	(void)SetTo(dir, path);
 }
 
 
-BNode::BNode(const BNode& node)
-	:
+BNode::BNode(const BNode& node) :
 	BStatable(),
 	fFd(-1),
 	fPath(NULL),
@@ -253,8 +248,8 @@ BNode::WriteAttr(const char* name, type_code type, off_t offset,
 
 
 ssize_t
-BNode::ReadAttr(const char* name, type_code type, off_t offset, void* buffer,
-	size_t length) const
+BNode::ReadAttr(const char* name, type_code /*type*/, off_t offset,
+	void* buffer, size_t length) const
 {
 	if (fCStatus != B_OK)
 		return B_FILE_ERROR;
@@ -462,8 +457,7 @@ BNode::_SetTo(const BEntry* entry, bool traverse, int flags)
 
 
 status_t
-BNode::_SetTo(const BDirectory* dir, const char* path, bool traverse,
-	int flags)
+BNode::_SetTo(const BDirectory* dir, const char* path, bool traverse, int flags)
 {
 	Unset();
 	BEntry entry(dir, path);

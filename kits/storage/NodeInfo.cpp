@@ -8,23 +8,22 @@ namespace {
 
 const char kTypeAttribute[] = "BEOS:TYPE";
 
-}	// namespace
+} // namespace
 
 
-BNodeInfo::BNodeInfo()
-	:
+BNodeInfo::BNodeInfo() :
 	fNode(NULL),
 	fCStatus(B_NO_INIT)
 {
 }
 
 
-BNodeInfo::BNodeInfo(BNode* node)
-	:
+BNodeInfo::BNodeInfo(BNode* node) :
 	fNode(NULL),
 	fCStatus(B_NO_INIT)
 {
-	SetTo(node);
+	// InitCheck() keeps the outcome.
+	(void)SetTo(node);
 }
 
 

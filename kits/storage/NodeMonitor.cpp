@@ -25,26 +25,26 @@ const uint32 kNodeFlags = B_WATCH_ALL;
 const int64 kUnknownNode = -1;
 
 struct Listener {
-	BMessenger	target;
-	uint32		flags;
+	BMessenger target;
+	uint32 flags;
 };
 
 struct Entry {
-	ino_t		node;
-	bool		isFolder;
+	ino_t node;
+	bool isFolder;
 };
 
 // What changes of a node the watchers of its stat and its attributes hear
 // of: inotify names both with one event.
 struct Signature {
-	mode_t		mode = 0;
-	uid_t		owner = 0;
-	gid_t		group = 0;
-	off_t		size = 0;
-	int64		modified = 0;
-	int64		accessed = 0;
-	nlink_t		links = 0;
-	std::string	attributes;
+	mode_t mode = 0;
+	uid_t owner = 0;
+	gid_t group = 0;
+	off_t size = 0;
+	int64 modified = 0;
+	int64 accessed = 0;
+	nlink_t links = 0;
+	std::string attributes;
 
 	bool SameStat(const Signature& other) const
 	{
@@ -56,17 +56,17 @@ struct Signature {
 };
 
 struct Watched {
-	node_ref				node;
-	int						fd = -1;
-	int						watch = -1;
-	std::string				path;
-	ino_t					parent = 0;
-	std::vector<Listener>	listeners;
+	node_ref node;
+	int fd = -1;
+	int watch = -1;
+	std::string path;
+	ino_t parent = 0;
+	std::vector<Listener> listeners;
 	// For folders whose entries are watched: name to node, so that
 	// removals and moves can say which node went.
 	std::map<std::string, Entry> entries;
-	bool					listed = false;
-	Signature				signature;
+	bool listed = false;
+	Signature signature;
 
 	uint32 Flags() const
 	{
@@ -78,8 +78,8 @@ struct Watched {
 };
 
 struct Delivery {
-	BMessenger	target;
-	BMessage	message;
+	BMessenger target;
+	BMessage message;
 };
 
 // The tables are never destroyed: the watching thread may still deliver
@@ -114,7 +114,8 @@ signature_of(int fd, uint32 flags)
 			for (const std::string& name : names) {
 				type_code type = 0;
 				off_t size = 0;
-				host_attr_stat(fd, name.c_str(), &type, &size);
+				// An attribute gone meanwhile counts as empty.
+				(void)host_attr_stat(fd, name.c_str(), &type, &size);
 				std::string value(size, '\0');
 				ssize_t read = host_attr_read(fd, name.c_str(), 0, &value[0],
 					value.size());
@@ -157,8 +158,8 @@ list_entries(Watched& watched)
 	std::vector<std::pair<std::string, struct stat>> entries;
 	if (host_node_list(watched.fd, &entries) == B_OK) {
 		for (const auto& entry : entries) {
-			watched.entries[entry.first]
-				= Entry{entry.second.st_ino, S_ISDIR(entry.second.st_mode)};
+			watched.entries[entry.first] = Entry{entry.second.st_ino,
+				S_ISDIR(entry.second.st_mode)};
 		}
 	}
 	watched.listed = true;
@@ -170,7 +171,8 @@ forget(std::map<node_ref, Watched>::iterator found)
 {
 	Watched& watched = found->second;
 	if (watched.watch >= 0) {
-		host_watch_remove(watched.watch);
+		// The host drops the watch of a node that is gone by itself.
+		(void)host_watch_remove(watched.watch);
 		sByWatch.erase(watched.watch);
 	}
 	if (watched.fd >= 0)
@@ -340,11 +342,12 @@ entry_message(int32 opcode, const Watched& folder, int64 node,
 	const std::string& name)
 {
 	BMessage message(B_NODE_MONITOR);
-	message.AddInt32("opcode", opcode);
-	message.AddInt32("device", (int32)folder.node.device);
-	message.AddInt64("directory", (int64)folder.node.node);
-	message.AddInt64("node", node);
-	message.AddString("name", name.c_str());
+	// A fresh message takes any field.
+	(void)message.AddInt32("opcode", opcode);
+	(void)message.AddInt32("device", (int32)folder.node.device);
+	(void)message.AddInt64("directory", (int64)folder.node.node);
+	(void)message.AddInt64("node", node);
+	(void)message.AddString("name", name.c_str());
 	return message;
 }
 
@@ -354,13 +357,14 @@ moved_message(dev_t device, int64 from, int64 to, int64 node,
 	const std::string& fromName, const std::string& name)
 {
 	BMessage message(B_NODE_MONITOR);
-	message.AddInt32("opcode", B_ENTRY_MOVED);
-	message.AddInt32("device", (int32)device);
-	message.AddInt64("from directory", from);
-	message.AddInt64("to directory", to);
-	message.AddInt64("node", node);
-	message.AddString("name", name.c_str());
-	message.AddString("from name", fromName.c_str());
+	// A fresh message takes any field.
+	(void)message.AddInt32("opcode", B_ENTRY_MOVED);
+	(void)message.AddInt32("device", (int32)device);
+	(void)message.AddInt64("from directory", from);
+	(void)message.AddInt64("to directory", to);
+	(void)message.AddInt64("node", node);
+	(void)message.AddString("name", name.c_str());
+	(void)message.AddString("from name", fromName.c_str());
 	return message;
 }
 
@@ -369,9 +373,10 @@ BMessage
 node_message(int32 opcode, const Watched& watched)
 {
 	BMessage message(B_NODE_MONITOR);
-	message.AddInt32("opcode", opcode);
-	message.AddInt32("device", (int32)watched.node.device);
-	message.AddInt64("node", (int64)watched.node.node);
+	// A fresh message takes any field.
+	(void)message.AddInt32("opcode", opcode);
+	(void)message.AddInt32("device", (int32)watched.node.device);
+	(void)message.AddInt64("node", (int64)watched.node.node);
 	return message;
 }
 
@@ -383,13 +388,14 @@ mount_message(std::vector<Delivery>* deliveries, const Watched& folder,
 	host_volumes_changed();
 	BMessage message(B_NODE_MONITOR);
 	if (mounted) {
-		message.AddInt32("opcode", B_DEVICE_MOUNTED);
-		message.AddInt32("new device", (int32)host_cd_device(root));
-		message.AddInt32("device", (int32)folder.node.device);
-		message.AddInt64("directory", (int64)folder.node.node);
+		// A fresh message takes any field.
+		(void)message.AddInt32("opcode", B_DEVICE_MOUNTED);
+		(void)message.AddInt32("new device", (int32)host_cd_device(root));
+		(void)message.AddInt32("device", (int32)folder.node.device);
+		(void)message.AddInt64("directory", (int64)folder.node.node);
 	} else {
-		message.AddInt32("opcode", B_DEVICE_UNMOUNTED);
-		message.AddInt32("device", (int32)host_cd_device(root));
+		(void)message.AddInt32("opcode", B_DEVICE_UNMOUNTED);
+		(void)message.AddInt32("device", (int32)host_cd_device(root));
 	}
 	deliver(deliveries, &folder, NULL, B_WATCH_MOUNT, message);
 }
@@ -461,11 +467,12 @@ self_removed(std::vector<Delivery>* deliveries, Watched& watched)
 {
 	// Named by the folder it was in.
 	BMessage message(B_NODE_MONITOR);
-	message.AddInt32("opcode", B_ENTRY_REMOVED);
-	message.AddInt32("device", (int32)watched.node.device);
-	message.AddInt64("directory", (int64)watched.parent);
-	message.AddInt64("node", (int64)watched.node.node);
-	message.AddString("name", storage_leaf(watched.path).c_str());
+	// A fresh message takes any field.
+	(void)message.AddInt32("opcode", B_ENTRY_REMOVED);
+	(void)message.AddInt32("device", (int32)watched.node.device);
+	(void)message.AddInt64("directory", (int64)watched.parent);
+	(void)message.AddInt64("node", (int64)watched.node.node);
+	(void)message.AddString("name", storage_leaf(watched.path).c_str());
 	deliver(deliveries, &watched, NULL, B_WATCH_NAME, message);
 	forget(sNodes.find(watched.node));
 }
@@ -488,8 +495,7 @@ handle_events(const std::vector<host_watch_event>& events)
 			bool mounts = (watched->Flags() & B_WATCH_MOUNT) != 0;
 
 			switch (event.what) {
-				case kHostEntryCreated:
-				{
+				case kHostEntryCreated: {
 					Entry entry = arrived(*watched, event);
 					if (entry.node == (ino_t)kUnknownNode)
 						break;
@@ -501,8 +507,7 @@ handle_events(const std::vector<host_watch_event>& events)
 					break;
 				}
 
-				case kHostEntryRemoved:
-				{
+				case kHostEntryRemoved: {
 					Entry entry = departed(*watched, event);
 					if (entry.node == (ino_t)kUnknownNode)
 						break;
@@ -514,8 +519,7 @@ handle_events(const std::vector<host_watch_event>& events)
 					break;
 				}
 
-				case kHostEntryMovedFrom:
-				{
+				case kHostEntryMovedFrom: {
 					Entry entry = departed(*watched, event);
 					Watched* to = NULL;
 					std::string name = event.name;
@@ -556,8 +560,7 @@ handle_events(const std::vector<host_watch_event>& events)
 					break;
 				}
 
-				case kHostEntryMovedTo:
-				{
+				case kHostEntryMovedTo: {
 					// From a folder nobody watches.
 					Entry entry = arrived(*watched, event);
 					if (entry.node == (ino_t)kUnknownNode)
@@ -586,8 +589,7 @@ handle_events(const std::vector<host_watch_event>& events)
 						node_message(B_STAT_CHANGED, *watched));
 					break;
 
-				case kHostMetaChanged:
-				{
+				case kHostMetaChanged: {
 					Signature now = signature_of(watched->fd, watched->Flags());
 					if (now.links == 0 && !S_ISDIR(now.mode)) {
 						self_removed(&deliveries, *watched);
@@ -606,8 +608,7 @@ handle_events(const std::vector<host_watch_event>& events)
 					break;
 				}
 
-				case kHostWatchEnded:
-				{
+				case kHostWatchEnded: {
 					// The node is gone; the host watch went with it.
 					auto found = sNodes.find(watched->node);
 					sByWatch.erase(event.watch);
@@ -635,7 +636,7 @@ handle_events(const std::vector<host_watch_event>& events)
 	}
 }
 
-}	// namespace
+} // namespace
 
 
 status_t
@@ -662,8 +663,8 @@ watch_node(const node_ref* node, uint32 flags, BMessenger target)
 		if (status != B_OK)
 			return status;
 		node_ref volumes(st.st_dev, st.st_ino);
-		return set_listener(volumes, path, B_WATCH_MOUNT,
-			flags & B_WATCH_MOUNT, target);
+		return set_listener(volumes, path, B_WATCH_MOUNT, flags & B_WATCH_MOUNT,
+			target);
 	}
 
 	std::string path;

@@ -55,19 +55,17 @@ normalized(const std::string& path, std::string* result)
 	return storage_entry_path(path.c_str(), false, result);
 }
 
-}	// namespace
+} // namespace
 
 
-BPath::BPath()
-	:
+BPath::BPath() :
 	fName(NULL),
 	fCStatus(B_NO_INIT)
 {
 }
 
 
-BPath::BPath(const BPath& path)
-	:
+BPath::BPath(const BPath& path) :
 	fName(NULL),
 	fCStatus(B_NO_INIT)
 {
@@ -75,39 +73,39 @@ BPath::BPath(const BPath& path)
 }
 
 
-BPath::BPath(const entry_ref* ref)
-	:
+BPath::BPath(const entry_ref* ref) :
 	fName(NULL),
 	fCStatus(B_NO_INIT)
 {
-	SetTo(ref);
+	// InitCheck() keeps the outcome.
+	(void)SetTo(ref);
 }
 
 
-BPath::BPath(const BEntry* entry)
-	:
+BPath::BPath(const BEntry* entry) :
 	fName(NULL),
 	fCStatus(B_NO_INIT)
 {
-	SetTo(entry);
+	// InitCheck() keeps the outcome.
+	(void)SetTo(entry);
 }
 
 
-BPath::BPath(const char* dir, const char* leaf, bool normalize)
-	:
+BPath::BPath(const char* dir, const char* leaf, bool normalize) :
 	fName(NULL),
 	fCStatus(B_NO_INIT)
 {
-	SetTo(dir, leaf, normalize);
+	// InitCheck() keeps the outcome.
+	(void)SetTo(dir, leaf, normalize);
 }
 
 
-BPath::BPath(const BDirectory* dir, const char* leaf, bool normalize)
-	:
+BPath::BPath(const BDirectory* dir, const char* leaf, bool normalize) :
 	fName(NULL),
 	fCStatus(B_NO_INIT)
 {
-	SetTo(dir, leaf, normalize);
+	// InitCheck() keeps the outcome.
+	(void)SetTo(dir, leaf, normalize);
 }
 
 
@@ -298,7 +296,8 @@ BPath::operator=(const BPath& item)
 	if (this != &item) {
 		Unset();
 		if (item.fName != NULL)
-			_Adopt(item.fName);
+			// The copy takes the other path's status right after.
+			(void)_Adopt(item.fName);
 		fCStatus = item.fCStatus;
 	}
 	return *this;
@@ -311,7 +310,8 @@ BPath::operator=(const char* path)
 	if (path == NULL)
 		Unset();
 	else
-		SetTo(path);
+		// InitCheck() keeps the outcome.
+		(void)SetTo(path);
 	return *this;
 }
 

@@ -39,7 +39,7 @@ in_bounds(uint32 offset, uint32 length, size_t total)
 	return offset <= total && length <= total - offset;
 }
 
-}	// namespace
+} // namespace
 
 
 std::string
@@ -96,4 +96,4 @@ parse_resource_table(const char* bytes, size_t length,
 	return B_OK;
 }
 
-}	// namespace BPrivate
+} // namespace BPrivate

@@ -18,10 +18,10 @@ namespace BPrivate {
 extern const char* const kResourceSection;
 
 struct ResourceEntry {
-	uint32					type = 0;
-	int32					id = 0;
-	std::string				name;
-	std::string				data;
+	uint32 type = 0;
+	int32 id = 0;
+	std::string name;
+	std::string data;
 };
 
 // The table's bytes for these entries.
@@ -29,9 +29,9 @@ std::string build_resource_table(const std::vector<ResourceEntry>& entries);
 
 // Reads a table; B_BAD_DATA for anything damaged or out of bounds, and
 // then `entries` is left empty.
-status_t parse_resource_table(const char* bytes, size_t length,
+[[nodiscard]] status_t parse_resource_table(const char* bytes, size_t length,
 	std::vector<ResourceEntry>& entries);
 
-}	// namespace BPrivate
+} // namespace BPrivate
 
 #endif

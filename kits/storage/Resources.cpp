@@ -23,28 +23,27 @@ read_file_at(void* cookie, off_t offset, void* buffer, size_t size)
 	return static_cast<BFile*>(cookie)->ReadAt(offset, buffer, size);
 }
 
-}	// namespace
+} // namespace
 
 
 struct BResources::Table {
-	std::vector<ResourceEntry>	entries;
+	std::vector<ResourceEntry> entries;
 };
 
 
-BResources::BResources()
-	:
+BResources::BResources() :
 	fTable(NULL),
 	fStatus(B_NO_INIT)
 {
 }
 
 
-BResources::BResources(const BFile* file, bool clobber)
-	:
+BResources::BResources(const BFile* file, bool clobber) :
 	fTable(NULL),
 	fStatus(B_NO_INIT)
 {
-	SetTo(file, clobber);
+	// InitCheck() keeps the outcome.
+	(void)SetTo(file, clobber);
 }
 
 

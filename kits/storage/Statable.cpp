@@ -6,7 +6,7 @@
 namespace {
 
 // Reads one field of the stat into value.
-template<typename Value, typename Field>
+template <typename Value, typename Field>
 status_t
 get_field(const BStatable& statable, Value* value, Field field)
 {
@@ -19,7 +19,7 @@ get_field(const BStatable& statable, Value* value, Field field)
 	return status;
 }
 
-}	// namespace
+} // namespace
 
 
 BStatable::~BStatable()

@@ -64,7 +64,8 @@ canonical_entry(const std::string& absolutePath, bool traverse,
 			return B_OK;
 		}
 		size_t slash = path.rfind('/');
-		std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
+		std::string folder = slash == 0 ? std::string("/")
+										: path.substr(0, slash);
 		std::string leaf = path.substr(slash + 1);
 		if (leaf.size() >= B_FILE_NAME_LENGTH)
 			return B_NAME_TOO_LONG;
@@ -98,7 +99,7 @@ canonical_entry(const std::string& absolutePath, bool traverse,
 	}
 }
 
-}	// namespace
+} // namespace
 
 
 status_t
@@ -113,8 +114,8 @@ storage_entry_path(const char* path, bool traverse, std::string* result)
 
 
 status_t
-storage_entry_path(const std::string& folder, const char* path,
-	bool traverse, std::string* result)
+storage_entry_path(const std::string& folder, const char* path, bool traverse,
+	std::string* result)
 {
 	if (path == NULL || path[0] == '\0')
 		return B_BAD_VALUE;
@@ -212,16 +213,12 @@ uint32
 storage_host_stat_fields(uint32 what)
 {
 	static const struct {
-		uint32	field;
-		uint32	host;
-	} kFields[] = {
-		{B_STAT_MODE, kHostStatMode},
-		{B_STAT_UID, kHostStatOwner},
-		{B_STAT_GID, kHostStatGroup},
-		{B_STAT_SIZE, kHostStatSize},
+		uint32 field;
+		uint32 host;
+	} kFields[] = {{B_STAT_MODE, kHostStatMode}, {B_STAT_UID, kHostStatOwner},
+		{B_STAT_GID, kHostStatGroup}, {B_STAT_SIZE, kHostStatSize},
 		{B_STAT_ACCESS_TIME, kHostStatAccessTime},
-		{B_STAT_MODIFICATION_TIME, kHostStatModificationTime}
-	};
+		{B_STAT_MODIFICATION_TIME, kHostStatModificationTime}};
 	uint32 fields = 0;
 	for (const auto& field : kFields) {
 		if ((what & field.field) != 0)

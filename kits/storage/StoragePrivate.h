@@ -12,25 +12,29 @@
 
 // The canonical path of an entry; its folder must exist. traverse follows
 // links at the leaf (a dangling link gives its target's location).
-status_t storage_entry_path(const char* path, bool traverse,
-	std::string* result);
+[[nodiscard]] status_t
+storage_entry_path(const char* path, bool traverse, std::string* result);
 // The same for a path relative to a folder's canonical path.
-status_t storage_entry_path(const std::string& folder, const char* path,
-	bool traverse, std::string* result);
+[[nodiscard]] status_t storage_entry_path(const std::string& folder,
+	const char* path, bool traverse, std::string* result);
 
 // The folder's path of a ref, checked against the file system, joined with
 // its name.
-status_t storage_ref_path(const entry_ref* ref, std::string* result);
-status_t storage_node_path(const node_ref* ref, std::string* result);
+[[nodiscard]] status_t
+storage_ref_path(const entry_ref* ref, std::string* result);
+[[nodiscard]] status_t
+storage_node_path(const node_ref* ref, std::string* result);
 
 // stat or lstat of a canonical path, with the kits' device in st_dev; a
 // folder is remembered for later refs.
-status_t storage_stat(const std::string& path, bool traverse, struct stat* st);
+[[nodiscard]] status_t
+storage_stat(const std::string& path, bool traverse, struct stat* st);
 // Puts the kits' device into a stat of that path and remembers folders.
 void storage_adjust_stat(const std::string& path, struct stat* st);
 
 // The entry_ref of a canonical path.
-status_t storage_path_ref(const std::string& path, entry_ref* ref);
+[[nodiscard]] status_t
+storage_path_ref(const std::string& path, entry_ref* ref);
 
 // set_stat()'s fields (B_STAT_MODE ...) as host_set_stat() names them.
 uint32 storage_host_stat_fields(uint32 what);

@@ -20,8 +20,8 @@ namespace {
 // ask its file system once per volume (by device and root node).
 // Never destroyed, for threads still running while the process exits.
 std::mutex sAttrLock;
-std::map<std::pair<dev_t, ino_t>, bool>& sKnowsAttr
-	= *new std::map<std::pair<dev_t, ino_t>, bool>;
+std::map<std::pair<dev_t, ino_t>, bool>&
+	sKnowsAttr = *new std::map<std::pair<dev_t, ino_t>, bool>;
 
 
 bool
@@ -52,34 +52,33 @@ volume_space(const BVolume& of, bool freeOnly)
 	if (of.InitCheck() != B_OK
 		|| host_volume_find_checked(of.Device(), &volume) != B_OK
 		|| host_file_system_space(volume.root.c_str(), &capacity, &freeBytes,
-			NULL) != B_OK) {
+			   NULL)
+			!= B_OK) {
 		return B_BAD_VALUE;
 	}
 	return freeOnly ? freeBytes : capacity;
 }
 
-}	// namespace
+} // namespace
 
 
-BVolume::BVolume()
-	:
+BVolume::BVolume() :
 	fDevice(-1),
 	fCStatus(B_NO_INIT)
 {
 }
 
 
-BVolume::BVolume(dev_t device)
-	:
+BVolume::BVolume(dev_t device) :
 	fDevice(-1),
 	fCStatus(B_NO_INIT)
 {
-	SetTo(device);
+	// InitCheck() keeps the outcome.
+	(void)SetTo(device);
 }
 
 
-BVolume::BVolume(const BVolume& volume)
-	:
+BVolume::BVolume(const BVolume& volume) :
 	fDevice(volume.fDevice),
 	fCStatus(volume.fCStatus)
 {
@@ -221,9 +220,10 @@ BVolume::IsReadOnly() const
 {
 	host_volume volume;
 	bool readOnly;
-	return fCStatus == B_OK && host_volume_find_checked(fDevice, &volume) == B_OK
+	return fCStatus == B_OK
+		&& host_volume_find_checked(fDevice, &volume) == B_OK
 		&& host_file_system_space(volume.root.c_str(), NULL, NULL, &readOnly)
-			== B_OK
+		== B_OK
 		&& readOnly;
 }
 

@@ -5,8 +5,7 @@
 #include "host/VolumeTable.h"
 
 
-BVolumeRoster::BVolumeRoster()
-	:
+BVolumeRoster::BVolumeRoster() :
 	fCookie(INT64_MIN),
 	fCookieNode(0)
 {
@@ -31,7 +30,8 @@ BVolumeRoster::GetNextVolume(BVolume* volume)
 	if (status != B_OK)
 		return status;
 	for (const host_volume& candidate : volumes) {
-		if (candidate.order < fCookie || (candidate.order == fCookie
+		if (candidate.order < fCookie
+			|| (candidate.order == fCookie
 				&& (int64)candidate.rootNode <= fCookieNode)) {
 			continue;
 		}

@@ -29,12 +29,25 @@ bool
 is_type_swapped(type_code type)
 {
 	switch (type) {
-		case B_BOOL_TYPE: case B_CHAR_TYPE: case B_INT8_TYPE: case B_UINT8_TYPE:
-		case B_INT16_TYPE: case B_UINT16_TYPE: case B_INT32_TYPE:
-		case B_UINT32_TYPE: case B_INT64_TYPE: case B_UINT64_TYPE:
-		case B_FLOAT_TYPE: case B_DOUBLE_TYPE: case B_POINT_TYPE:
-		case B_RECT_TYPE: case B_SIZE_T_TYPE: case B_SSIZE_T_TYPE:
-		case B_OFF_T_TYPE: case B_TIME_TYPE: case B_POINTER_TYPE:
+		case B_BOOL_TYPE:
+		case B_CHAR_TYPE:
+		case B_INT8_TYPE:
+		case B_UINT8_TYPE:
+		case B_INT16_TYPE:
+		case B_UINT16_TYPE:
+		case B_INT32_TYPE:
+		case B_UINT32_TYPE:
+		case B_INT64_TYPE:
+		case B_UINT64_TYPE:
+		case B_FLOAT_TYPE:
+		case B_DOUBLE_TYPE:
+		case B_POINT_TYPE:
+		case B_RECT_TYPE:
+		case B_SIZE_T_TYPE:
+		case B_SSIZE_T_TYPE:
+		case B_OFF_T_TYPE:
+		case B_TIME_TYPE:
+		case B_POINTER_TYPE:
 		case B_RGB_COLOR_TYPE:
 			return true;
 		default:
@@ -54,19 +67,31 @@ swap_data(type_code type, void* data, size_t length, swap_action action)
 
 	size_t itemSize;
 	switch (type) {
-		case B_BOOL_TYPE: case B_CHAR_TYPE: case B_INT8_TYPE: case B_UINT8_TYPE:
+		case B_BOOL_TYPE:
+		case B_CHAR_TYPE:
+		case B_INT8_TYPE:
+		case B_UINT8_TYPE:
 		case B_RGB_COLOR_TYPE:
 			return B_OK;
-		case B_INT16_TYPE: case B_UINT16_TYPE:
+		case B_INT16_TYPE:
+		case B_UINT16_TYPE:
 			itemSize = 2;
 			break;
-		case B_INT32_TYPE: case B_UINT32_TYPE: case B_FLOAT_TYPE:
-		case B_POINT_TYPE: case B_RECT_TYPE:
+		case B_INT32_TYPE:
+		case B_UINT32_TYPE:
+		case B_FLOAT_TYPE:
+		case B_POINT_TYPE:
+		case B_RECT_TYPE:
 			itemSize = 4;
 			break;
-		case B_INT64_TYPE: case B_UINT64_TYPE: case B_DOUBLE_TYPE:
-		case B_OFF_T_TYPE: case B_TIME_TYPE: case B_SIZE_T_TYPE:
-		case B_SSIZE_T_TYPE: case B_POINTER_TYPE:
+		case B_INT64_TYPE:
+		case B_UINT64_TYPE:
+		case B_DOUBLE_TYPE:
+		case B_OFF_T_TYPE:
+		case B_TIME_TYPE:
+		case B_SIZE_T_TYPE:
+		case B_SSIZE_T_TYPE:
+		case B_POINTER_TYPE:
 			itemSize = 8;
 			break;
 		default:

@@ -30,17 +30,24 @@ seek_block(off_t current, size_t length, off_t position, uint32 seekMode)
 {
 	off_t base;
 	switch (seekMode) {
-		case SEEK_SET: base = 0; break;
-		case SEEK_CUR: base = current; break;
-		case SEEK_END: base = (off_t)length; break;
-		default: return B_BAD_VALUE;
+		case SEEK_SET:
+			base = 0;
+			break;
+		case SEEK_CUR:
+			base = current;
+			break;
+		case SEEK_END:
+			base = (off_t)length;
+			break;
+		default:
+			return B_BAD_VALUE;
 	}
 	if (base + position < 0)
 		return B_BAD_VALUE;
 	return base + position;
 }
 
-}	// namespace
+} // namespace
 
 
 BDataIO::BDataIO()
@@ -86,7 +93,7 @@ BPositionIO::Write(const void* buffer, size_t size)
 
 
 status_t
-BPositionIO::SetSize(off_t size)
+BPositionIO::SetSize(off_t /*size*/)
 {
 	return B_ERROR;
 }
@@ -112,8 +119,7 @@ BPositionIO::GetSize(off_t* size) const
 // #pragma mark - BMemoryIO
 
 
-BMemoryIO::BMemoryIO(void* data, size_t length)
-	:
+BMemoryIO::BMemoryIO(void* data, size_t length) :
 	fReadOnly(false),
 	fBuffer(static_cast<char*>(data)),
 	fLength(length),
@@ -123,8 +129,7 @@ BMemoryIO::BMemoryIO(void* data, size_t length)
 }
 
 
-BMemoryIO::BMemoryIO(const void* data, size_t length)
-	:
+BMemoryIO::BMemoryIO(const void* data, size_t length) :
 	fReadOnly(true),
 	fBuffer(static_cast<char*>(const_cast<void*>(data))),
 	fLength(length),
@@ -197,8 +202,7 @@ BMemoryIO::SetSize(off_t size)
 // #pragma mark - BMallocIO
 
 
-BMallocIO::BMallocIO()
-	:
+BMallocIO::BMallocIO() :
 	fBlockSize(256),
 	fMallocSize(0),
 	fLength(0),
@@ -261,7 +265,8 @@ BMallocIO::SetSize(off_t size)
 		return B_BAD_VALUE;
 	size_t newSize = (size_t)size;
 	if (newSize > fMallocSize || newSize == 0) {
-		size_t allocation = newSize == 0 ? 0
+		size_t allocation = newSize == 0
+			? 0
 			: ((newSize + fBlockSize - 1) / fBlockSize) * fBlockSize;
 		if (allocation < fMallocSize * 2 && newSize > fMallocSize)
 			allocation = fMallocSize * 2;

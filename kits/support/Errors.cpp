@@ -65,7 +65,7 @@ const StatusName kNames[] = {
 	{B_POSIX_UNKNOWN, "Unknown host error"},
 };
 
-}	// namespace
+} // namespace
 
 
 const char*

@@ -4,8 +4,7 @@
 #include <string.h>
 
 
-BList::BList(int32 count)
-	:
+BList::BList(int32 count) :
 	fItems(nullptr),
 	fCount(0),
 	fCapacity(0),
@@ -14,8 +13,7 @@ BList::BList(int32 count)
 }
 
 
-BList::BList(const BList& other)
-	:
+BList::BList(const BList& other) :
 	BList(other.fBlockSize)
 {
 	*this = other;
@@ -51,7 +49,8 @@ BList::_Grow(int32 count)
 	int32 capacity = ((count + fBlockSize - 1) / fBlockSize) * fBlockSize;
 	if (capacity < fCapacity * 2)
 		capacity = fCapacity * 2;
-	void** items = static_cast<void**>(realloc(fItems, sizeof(void*) * capacity));
+	void** items = static_cast<void**>(
+		realloc(fItems, sizeof(void*) * capacity));
 	if (items == nullptr)
 		return false;
 	fItems = items;
@@ -72,7 +71,8 @@ BList::AddItem(void* item, int32 index)
 {
 	if (index < 0 || index > fCount || !_Grow(fCount + 1))
 		return false;
-	memmove(fItems + index + 1, fItems + index, sizeof(void*) * (fCount - index));
+	memmove(fItems + index + 1, fItems + index,
+		sizeof(void*) * (fCount - index));
 	fItems[index] = item;
 	fCount++;
 	return true;
@@ -179,7 +179,8 @@ BList::SwapItems(int32 indexA, int32 indexB)
 bool
 BList::MoveItem(int32 fromIndex, int32 toIndex)
 {
-	if (fromIndex < 0 || fromIndex >= fCount || toIndex < 0 || toIndex >= fCount)
+	if (fromIndex < 0 || fromIndex >= fCount || toIndex < 0
+		|| toIndex >= fCount)
 		return false;
 	void* item = fItems[fromIndex];
 	RemoveItems(fromIndex, 1);

@@ -16,29 +16,25 @@ struct BLocker::Impl {
 };
 
 
-BLocker::BLocker()
-	:
+BLocker::BLocker() :
 	BLocker("some BLocker", true)
 {
 }
 
 
-BLocker::BLocker(const char* name)
-	:
+BLocker::BLocker(const char* name) :
 	BLocker(name, true)
 {
 }
 
 
-BLocker::BLocker(bool benaphoreStyle)
-	:
+BLocker::BLocker(bool benaphoreStyle) :
 	BLocker("some BLocker", benaphoreStyle)
 {
 }
 
 
-BLocker::BLocker(const char* name, bool benaphoreStyle)
-	:
+BLocker::BLocker(const char* name, bool /*benaphoreStyle*/) :
 	fImpl(new Impl)
 {
 	fImpl->name = name != nullptr ? name : "";

@@ -13,7 +13,7 @@ namespace {
 char sEmpty[1] = {'\0'};
 
 
-template<typename Number>
+template <typename Number>
 BString&
 append_formatted(BString& string, const char* format, Number value)
 {
@@ -22,11 +22,10 @@ append_formatted(BString& string, const char* format, Number value)
 	return string.Append(buffer);
 }
 
-}	// namespace
+} // namespace
 
 
-BString::BString()
-	:
+BString::BString() :
 	fData(sEmpty),
 	fLength(0),
 	fCapacity(0)
@@ -34,32 +33,28 @@ BString::BString()
 }
 
 
-BString::BString(const char* string)
-	:
+BString::BString(const char* string) :
 	BString()
 {
 	SetTo(string);
 }
 
 
-BString::BString(const char* string, int32 maxLength)
-	:
+BString::BString(const char* string, int32 maxLength) :
 	BString()
 {
 	SetTo(string, maxLength);
 }
 
 
-BString::BString(const BString& other)
-	:
+BString::BString(const BString& other) :
 	BString()
 {
 	SetTo(other);
 }
 
 
-BString::BString(BString&& other) noexcept
-	:
+BString::BString(BString&& other) noexcept :
 	fData(other.fData),
 	fLength(other.fLength),
 	fCapacity(other.fCapacity)
@@ -360,7 +355,7 @@ BString::Insert(const char* string, int32 position)
 
 
 BString&
-BString::Truncate(int32 newLength, bool lazy)
+BString::Truncate(int32 newLength, bool /*lazy*/)
 {
 	if (newLength >= 0 && newLength < fLength)
 		_Resize(newLength);
@@ -493,7 +488,8 @@ BString::Compare(const BString& other, int32 length) const
 int
 BString::Compare(const char* string, int32 length) const
 {
-	return length <= 0 ? 0
+	return length <= 0
+		? 0
 		: strncmp(fData, string != nullptr ? string : "", (size_t)length);
 }
 
@@ -512,28 +508,108 @@ BString::ICompare(const char* string) const
 }
 
 
-bool BString::operator<(const BString& other) const { return Compare(other) < 0; }
-bool BString::operator<=(const BString& other) const { return Compare(other) <= 0; }
-bool BString::operator==(const BString& other) const { return Compare(other) == 0; }
-bool BString::operator>=(const BString& other) const { return Compare(other) >= 0; }
-bool BString::operator>(const BString& other) const { return Compare(other) > 0; }
-bool BString::operator!=(const BString& other) const { return Compare(other) != 0; }
-bool BString::operator<(const char* string) const { return Compare(string) < 0; }
-bool BString::operator<=(const char* string) const { return Compare(string) <= 0; }
-bool BString::operator==(const char* string) const { return Compare(string) == 0; }
-bool BString::operator>=(const char* string) const { return Compare(string) >= 0; }
-bool BString::operator>(const char* string) const { return Compare(string) > 0; }
-bool BString::operator!=(const char* string) const { return Compare(string) != 0; }
+bool
+BString::operator<(const BString& other) const
+{
+	return Compare(other) < 0;
+}
+bool
+BString::operator<=(const BString& other) const
+{
+	return Compare(other) <= 0;
+}
+bool
+BString::operator==(const BString& other) const
+{
+	return Compare(other) == 0;
+}
+bool
+BString::operator>=(const BString& other) const
+{
+	return Compare(other) >= 0;
+}
+bool
+BString::operator>(const BString& other) const
+{
+	return Compare(other) > 0;
+}
+bool
+BString::operator!=(const BString& other) const
+{
+	return Compare(other) != 0;
+}
+bool
+BString::operator<(const char* string) const
+{
+	return Compare(string) < 0;
+}
+bool
+BString::operator<=(const char* string) const
+{
+	return Compare(string) <= 0;
+}
+bool
+BString::operator==(const char* string) const
+{
+	return Compare(string) == 0;
+}
+bool
+BString::operator>=(const char* string) const
+{
+	return Compare(string) >= 0;
+}
+bool
+BString::operator>(const char* string) const
+{
+	return Compare(string) > 0;
+}
+bool
+BString::operator!=(const char* string) const
+{
+	return Compare(string) != 0;
+}
 
-bool operator<(const char* string, const BString& other) { return other > string; }
-bool operator<=(const char* string, const BString& other) { return other >= string; }
-bool operator==(const char* string, const BString& other) { return other == string; }
-bool operator>(const char* string, const BString& other) { return other < string; }
-bool operator>=(const char* string, const BString& other) { return other <= string; }
-bool operator!=(const char* string, const BString& other) { return other != string; }
+bool
+operator<(const char* string, const BString& other)
+{
+	return other > string;
+}
+bool
+operator<=(const char* string, const BString& other)
+{
+	return other >= string;
+}
+bool
+operator==(const char* string, const BString& other)
+{
+	return other == string;
+}
+bool
+operator>(const char* string, const BString& other)
+{
+	return other < string;
+}
+bool
+operator>=(const char* string, const BString& other)
+{
+	return other <= string;
+}
+bool
+operator!=(const char* string, const BString& other)
+{
+	return other != string;
+}
 
-int Compare(const BString& a, const BString& b) { return a.Compare(b); }
-int ICompare(const BString& a, const BString& b) { return a.ICompare(b); }
+int
+Compare(const BString& a, const BString& b)
+{
+	return a.Compare(b);
+}
+int
+ICompare(const BString& a, const BString& b)
+{
+	return a.ICompare(b);
+}
 
 
 int32

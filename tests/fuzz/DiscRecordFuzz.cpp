@@ -18,10 +18,8 @@ LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
 	// A full reply buffer is read without its terminator: give exactly its
 	// 4096 text bytes so that a read past them is caught.
-	size_t length = size < (size_t)kReplySize
-		? size : (size_t)kReplySize;
-	char* reply = new char[length < (size_t)kReplySize
-		? length + 1 : length];
+	size_t length = size < (size_t)kReplySize ? size : (size_t)kReplySize;
+	char* reply = new char[length < (size_t)kReplySize ? length + 1 : length];
 	memcpy(reply, data, length);
 	if (length < (size_t)kReplySize)
 		reply[length] = '\0';

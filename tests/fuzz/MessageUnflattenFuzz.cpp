@@ -17,18 +17,19 @@ exercise(const BMessage& message)
 	const char* name;
 	type_code type;
 	int32 count;
-	for (int32 i = 0; message.GetInfo(B_ANY_TYPE, i, &name, &type, &count)
-			== B_OK; i++) {
+	for (int32 i = 0;
+		 message.GetInfo(B_ANY_TYPE, i, &name, &type, &count) == B_OK; i++) {
 		for (int32 j = 0; j < count; j++) {
 			const void* data;
 			ssize_t size;
-			message.FindData(name, type, j, &data, &size);
+			// Fields of other types are refused, which is what is walked here.
+			(void)message.FindData(name, type, j, &data, &size);
 			const char* string;
-			message.FindString(name, j, &string);
+			(void)message.FindString(name, j, &string);
 			BRect rect;
-			message.FindRect(name, j, &rect);
+			(void)message.FindRect(name, j, &rect);
 			BMessage nested;
-			message.FindMessage(name, j, &nested);
+			(void)message.FindMessage(name, j, &nested);
 		}
 	}
 
@@ -42,7 +43,7 @@ exercise(const BMessage& message)
 		__builtin_trap();
 }
 
-}	// namespace
+} // namespace
 
 
 extern "C" int

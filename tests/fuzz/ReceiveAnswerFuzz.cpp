@@ -22,7 +22,12 @@
 
 namespace {
 
-enum ending { kCloses, kResets, kStillSending, kStaysOpen };
+enum ending {
+	kCloses,
+	kResets,
+	kStillSending,
+	kStaysOpen
+};
 
 
 uint8_t
@@ -34,8 +39,7 @@ pattern(size_t offset)
 
 class FakeServer : public BNetEndpoint {
 public:
-	FakeServer(const std::vector<size_t>& pieces, ending end)
-		:
+	FakeServer(const std::vector<size_t>& pieces, ending end) :
 		fPieces(pieces),
 		fEnd(end),
 		fPiece(0),
@@ -92,7 +96,7 @@ private:
 	bigtime_t fLongestPeekWait;
 };
 
-}	// namespace
+} // namespace
 
 
 extern "C" int
@@ -126,7 +130,8 @@ LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	if (total >= (size_t)kReplySize) {
 		// A full buffer is the answer; it was cut exactly when more came,
 		// and finding that out does not wait for the time-out.
-		if (result != (total > (size_t)kReplySize ? kAnswerCut : kAnswerComplete))
+		if (result
+			!= (total > (size_t)kReplySize ? kAnswerCut : kAnswerComplete))
 			abort();
 		if (server.LongestPeekWait() > kCutAnswerWait)
 			abort();

@@ -1,27 +1,26 @@
 // Walks a CDDB answer line by line as the lookup dialogue does: every line
-// fits the line buffer, every call moves on, and the status and match words
-// are scanned into buffers of the dialogue's sizes.
+// fits the line buffer and every call moves on. Then the answer is
+// classified as the dialogue classifies it, whose words must fit the line
+// buffers they were scanned into.
 
 #include <stdint.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "CDDBLooper.h"
+#include "CddbAnswer.h"
+#include "CddbBuffers.h"
 
 
 extern "C" int
 LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
 	char reply[kReplySize + 1];
-	size_t length = size < (size_t)kReplySize
-		? size : (size_t)kReplySize;
+	size_t length = size < (size_t)kReplySize ? size : (size_t)kReplySize;
 	memcpy(reply, data, length);
 	reply[length] = '\0';
 
 	char line[kLineSize];
-	char category[kLineSize];
-	char matchId[kLineSize];
 	const char* position = reply;
 	const char* end = reply + strlen(reply);
 	while (true) {
@@ -32,10 +31,13 @@ LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 			|| next > end) {
 			abort();
 		}
-		int status = -1;
-		sscanf(line, "%d %1000s", &status, category);
-		sscanf(line, "%1023s %1023s", category, matchId);
 		position = next;
+	}
+
+	query_answer answer = classify_query_answer(0, reply, 0x1a2b3c03);
+	if (answer.category.Length() >= kLineSize
+		|| answer.discId.Length() >= kLineSize) {
+		abort();
 	}
 	return 0;
 }

@@ -22,8 +22,7 @@ namespace {
 
 class FakeEndpoint : public BNetEndpoint {
 public:
-	FakeEndpoint(const uint8_t* data, size_t size, size_t piece)
-		:
+	FakeEndpoint(const uint8_t* data, size_t size, size_t piece) :
 		fData(data),
 		fSize(size),
 		fPiece(piece),
@@ -73,8 +72,8 @@ private:
 // of the code under test: how many of them a successful handshake
 // consumes (0 when the bytes cannot succeed), and whether a reply refused.
 struct expected_outcome {
-	size_t	used;
-	bool	refused;
+	size_t used;
+	bool refused;
 };
 
 
@@ -101,17 +100,24 @@ expected_use(const uint8_t* data, size_t size)
 		return {0, true};
 	size_t rest = 0;
 	switch (data[at + 3]) {
-		case 1: rest = 5; break;
-		case 3: rest = data[at + 4] + 2; break;
-		case 4: rest = 17; break;
+		case 1:
+			rest = 5;
+			break;
+		case 3:
+			rest = data[at + 4] + 2;
+			break;
+		case 4:
+			rest = 17;
+			break;
 		// Where a reply of another address type ends is unknown.
-		default: return {0, false};
+		default:
+			return {0, false};
 	}
 	at += 5 + rest;
 	return {at <= size ? at : 0, false};
 }
 
-}	// namespace
+} // namespace
 
 
 extern "C" int

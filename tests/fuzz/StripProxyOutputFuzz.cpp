@@ -12,8 +12,7 @@ extern "C" int
 LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
 	char reply[kReplySize + 1];
-	size_t length = size < (size_t)kReplySize
-		? size : (size_t)kReplySize;
+	size_t length = size < (size_t)kReplySize ? size : (size_t)kReplySize;
 	memcpy(reply, data, length);
 	reply[length] = '\0';
 	char original[kReplySize + 1];

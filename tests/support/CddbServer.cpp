@@ -1,7 +1,6 @@
 #include "CddbServer.h"
 
 #include <stdio.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -32,12 +31,12 @@ next_address()
 	int pid = getpid();
 	int instance = sInstance++;
 	char text[32];
-	snprintf(text, sizeof(text), "127.%d.%d.%d", 1 + pid % 250, (pid / 250) % 256,
-		2 + instance % 250);
+	snprintf(text, sizeof(text), "127.%d.%d.%d", 1 + pid % 250,
+		(pid / 250) % 256, 2 + instance % 250);
 	return text;
 }
 
-}	// namespace
+} // namespace
 
 
 std::string
@@ -47,22 +46,15 @@ CddbServer::FixtureDatabase()
 }
 
 
-CddbServer::CddbServer(const std::string& database)
-	:
+CddbServer::CddbServer(const std::string& database) :
 	fDatabase(database)
 {
-	char pattern[] = "/tmp/tracklore-cddbd-XXXXXX";
-	if (mkdtemp(pattern) == nullptr)
-		abort();
-	fFolder = pattern;
 }
 
 
 CddbServer::~CddbServer()
 {
 	Stop();
-	std::error_code ignored;
-	std::filesystem::remove_all(fFolder, ignored);
 }
 
 
@@ -74,16 +66,18 @@ CddbServer::Start(const std::string& mode, int port)
 		return false;
 	}
 	if (access(kPython, X_OK) != 0) {
-		fError = std::string(kPython) + " is missing (scripts/setup.sh installs it)";
+		fError = std::string(kPython)
+			+ " is missing (scripts/setup.sh installs it)";
 		return false;
 	}
 	for (int attempt = 0; attempt < kAttempts; attempt++) {
 		std::string address = next_address();
-		std::vector<std::string> argv = {kPython, TL_SOURCE_DIR "/tools/cddbd/cddbd.py",
-			"--db", fDatabase, "--address", address, "--port", std::to_string(port),
-			"--mode", mode, "--control", fFolder + "/control",
-			"--log", fFolder + "/requests", "--ready-fd", "3"};
-		if (!fProcess.Start(argv, fFolder + "/output", true)) {
+		std::vector<std::string> argv = {kPython,
+			TL_SOURCE_DIR "/tools/cddbd/cddbd.py", "--db", fDatabase,
+			"--address", address, "--port", std::to_string(port), "--mode",
+			mode, "--control", fFolder.Path("control"), "--log",
+			fFolder.Path("requests"), "--ready-fd", "3"};
+		if (!fProcess.Start(argv, fFolder.Path("output"), true)) {
 			fError = fProcess.Error();
 			return false;
 		}
@@ -91,7 +85,8 @@ CddbServer::Start(const std::string& mode, int port)
 		if (fProcess.ReadLine(line, kStartSeconds)) {
 			char readyAddress[64];
 			int readyPort;
-			if (sscanf(line.c_str(), "ready %63s %d", readyAddress, &readyPort) == 2) {
+			if (sscanf(line.c_str(), "ready %63s %d", readyAddress, &readyPort)
+				== 2) {
 				fAddress = readyAddress;
 				fPort = readyPort;
 				fError.clear();
@@ -103,11 +98,14 @@ CddbServer::Start(const std::string& mode, int port)
 		int status = fProcess.ExitStatus();
 		fProcess.Stop();
 		fError = "the CDDB server did not start on " + address + " port "
-			+ std::to_string(port) + (ended ? ", exit status " + std::to_string(status)
-				: ", no ready line") + ": " + Output();
+			+ std::to_string(port)
+			+ (ended ? ", exit status " + std::to_string(status)
+					 : ", no ready line")
+			+ ": " + Output();
 		if (ended && status == kExitCannotListen && port < 1024) {
-			fError += "(a port below 1024 needs root or the test command's network "
-				"namespace: scripts/lib.sh, tl_in_netns)";
+			fError += "(a port below 1024 needs root or the test command's "
+					  "network "
+					  "namespace: scripts/lib.sh, tl_in_netns)";
 		}
 		if (!ended || status != kExitAddressInUse)
 			return false;
@@ -126,7 +124,7 @@ CddbServer::Stop()
 void
 CddbServer::SetMode(const std::string& mode)
 {
-	std::string path = fFolder + "/control";
+	std::string path = fFolder.Path("control");
 	write_file(path + ".new", mode);
 	std::filesystem::rename(path + ".new", path);
 }
@@ -135,7 +133,7 @@ CddbServer::SetMode(const std::string& mode)
 std::string
 CddbServer::Requests() const
 {
-	return read_file(fFolder + "/requests");
+	return read_file(fFolder.Path("requests"));
 }
 
 
@@ -143,12 +141,12 @@ void
 CddbServer::ClearRequests()
 {
 	std::error_code ignored;
-	std::filesystem::remove(fFolder + "/requests", ignored);
+	std::filesystem::remove(fFolder.Path("requests"), ignored);
 }
 
 
 std::string
 CddbServer::Output() const
 {
-	return read_file(fFolder + "/output");
+	return read_file(fFolder.Path("output"));
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ChildProcess.h"
+#include "TemporaryFolder.h"
 
 // The project's CDDB server (tools/cddbd/cddbd.py) for a test: it listens
 // on port 80 of a loopback address of this process's own (127.x.y.z, so
@@ -41,7 +42,7 @@ public:
 
 private:
 	std::string fDatabase;
-	std::string fFolder;
+	TemporaryFolder fFolder{"cddbd"};
 	std::string fAddress;
 	int fPort = 0;
 	std::string fError;

@@ -11,7 +11,7 @@ const int kStartSeconds = 20;
 const int kStopSeconds = 20;
 int sStarts = 0;
 
-}	// namespace
+} // namespace
 
 
 CdfsDaemon::~CdfsDaemon()
@@ -33,7 +33,8 @@ CdfsDaemon::Start()
 	const char* runtime = getenv("XDG_RUNTIME_DIR");
 	fLog = std::string(runtime != nullptr ? runtime : "/tmp") + "/cdfs-daemon-"
 		+ std::to_string(sStarts++) + ".log";
-	if (!fProcess.Start({Binary(), "daemon", "--no-drives", "--ready-fd", "3"}, fLog, true)) {
+	if (!fProcess.Start({Binary(), "daemon", "--no-drives", "--ready-fd", "3"},
+			fLog, true)) {
 		fError = fProcess.Error();
 		return false;
 	}

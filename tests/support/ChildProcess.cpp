@@ -22,8 +22,8 @@ ChildProcess::~ChildProcess()
 
 
 bool
-ChildProcess::Start(const std::vector<std::string>& argv, const std::string& outputPath,
-	bool readyPipe)
+ChildProcess::Start(const std::vector<std::string>& argv,
+	const std::string& outputPath, bool readyPipe)
 {
 	if (fPid > 0) {
 		fError = "already started";
@@ -42,7 +42,8 @@ ChildProcess::Start(const std::vector<std::string>& argv, const std::string& out
 		args.push_back(const_cast<char*>(arg.c_str()));
 	args.push_back(nullptr);
 
-	int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+	int output = open(outputPath.c_str(),
+		O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
 	if (output < 0) {
 		fError = "cannot open " + outputPath + ": " + strerror(errno);
 		return false;
@@ -100,7 +101,8 @@ ChildProcess::ReadLine(std::string& line, int seconds)
 {
 	if (fReadyFd < 0)
 		return false;
-	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+	auto deadline = std::chrono::steady_clock::now()
+		+ std::chrono::seconds(seconds);
 	while (true) {
 		size_t end = fPending.find('\n');
 		if (end != std::string::npos) {
@@ -109,7 +111,8 @@ ChildProcess::ReadLine(std::string& line, int seconds)
 			return true;
 		}
 		auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-			deadline - std::chrono::steady_clock::now()).count();
+			deadline - std::chrono::steady_clock::now())
+						.count();
 		if (left <= 0)
 			return false;
 		pollfd entry = {fReadyFd, POLLIN, 0};
@@ -132,7 +135,8 @@ ChildProcess::ReadLine(std::string& line, int seconds)
 void
 ChildProcess::_Reap(int status)
 {
-	fExitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+	fExitStatus = WIFEXITED(status) ? WEXITSTATUS(status)
+									: 128 + WTERMSIG(status);
 	fPid = -1;
 }
 
@@ -155,7 +159,8 @@ ChildProcess::Running()
 bool
 ChildProcess::WaitForExit(int seconds)
 {
-	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+	auto deadline = std::chrono::steady_clock::now()
+		+ std::chrono::seconds(seconds);
 	while (Running()) {
 		if (std::chrono::steady_clock::now() >= deadline)
 			return false;

@@ -23,8 +23,8 @@ public:
 	// Starts argv[0] (a path) with the arguments. With readyPipe true, the
 	// write end of a pipe is the child's descriptor 3 and ReadLine() reads
 	// the other end. False, with Error() telling why, when it cannot start.
-	bool Start(const std::vector<std::string>& argv, const std::string& outputPath,
-		bool readyPipe);
+	bool Start(const std::vector<std::string>& argv,
+		const std::string& outputPath, bool readyPipe);
 
 	// Reads one line from the ready pipe, waiting at most the given
 	// seconds. False at end of file, on time-out or when there is no pipe.

@@ -11,8 +11,7 @@
 
 #include "TestEnvironment.h"
 
-DeskbarSession::DeskbarSession(const TestEnvironment& environment)
-	:
+DeskbarSession::DeskbarSession(const TestEnvironment& environment) :
 	fEnvironment(environment)
 {
 	setenv("TL_DISPLAY", "offscreen", 1);
@@ -59,7 +58,8 @@ DeskbarSession::Deskbar(const std::string& arguments, int* status)
 	for (;;) {
 		int exitStatus = -1;
 		std::string output = run_command(DeskbarProgram() + " " + arguments
-			+ " 2>&1", &exitStatus);
+				+ " 2>&1",
+			&exitStatus);
 		if (exitStatus != kBusyStatus || output != "deskbar: busy\n"
 			|| std::chrono::steady_clock::now() > deadline) {
 			if (status != nullptr)
@@ -134,8 +134,8 @@ DeskbarSession::Log() const
 std::string
 DeskbarSession::Settings() const
 {
-	return run_command(std::string(TL_BINARY_DIR)
-		+ "/tools/settings/tlsettings list 2>&1");
+	return run_command(
+		std::string(TL_BINARY_DIR) + "/tools/settings/tlsettings list 2>&1");
 }
 
 

@@ -44,8 +44,8 @@ public:
 	static int ModeOf(const std::string& path);
 
 	// Polls the condition every 100 ms for at most `seconds`.
-	static bool WaitFor(const std::function<bool()>& condition,
-		double seconds = 10);
+	static bool
+	WaitFor(const std::function<bool()>& condition, double seconds = 10);
 
 private:
 	const TestEnvironment& fEnvironment;

@@ -28,8 +28,10 @@
 #include <Messenger.h>
 #include <Window.h>
 
-#include "interface/WindowPrivate.h"
+#include "ChildProcess.h"
+#include "TemporaryFolder.h"
 #include "TestEnvironment.h"
+#include "interface/WindowPrivate.h"
 
 namespace display_test {
 
@@ -38,55 +40,29 @@ class PrivateXServer {
 public:
 	PrivateXServer()
 	{
-		char path[] = "/tmp/tl-xvfb-XXXXXX";
-		int fd = mkstemp(path);
-		if (fd < 0)
-			return;
-		fPid = fork();
-		if (fPid == 0) {
-			dup2(fd, 3);
-			int null = open("/dev/null", O_WRONLY);
-			dup2(null, 2);
-			execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0",
-				"1024x768x24", "-nolisten", "tcp", "-noreset", (char*)NULL);
-			_exit(127);
-		}
-		close(fd);
 		// Xvfb writes its display number once it accepts clients.
-		for (int i = 0; i < 200 && fDisplay.empty(); i++) {
-			FILE* file = fopen(path, "r");
-			char line[32] = {0};
-			if (file != nullptr) {
-				if (fgets(line, sizeof(line), file) != nullptr
-					&& strchr(line, '\n') != nullptr) {
-					line[strcspn(line, "\n")] = '\0';
-					fDisplay = std::string(":") + line;
-				}
-				fclose(file);
-			}
-			if (fDisplay.empty())
-				usleep(50000);
+		std::string line;
+		if (fProcess.Start({"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0",
+							   "1024x768x24", "-nolisten", "tcp", "-noreset"},
+				fFolder.Path("output"), true)
+			&& fProcess.ReadLine(line, 10) && !line.empty()) {
+			fDisplay = ":" + line;
 		}
-		unlink(path);
 	}
 
-	~PrivateXServer() { Stop(); }
-
-	bool IsRunning() const { return fPid > 0 && !fDisplay.empty(); }
+	bool IsRunning() const { return !fDisplay.empty(); }
 	const std::string& Name() const { return fDisplay; }
 
 	void Stop()
 	{
-		if (fPid <= 0)
-			return;
-		kill(fPid, SIGTERM);
-		waitpid(fPid, nullptr, 0);
-		fPid = -1;
+		fProcess.Stop();
+		fDisplay.clear();
 	}
 
 private:
-	pid_t		fPid = -1;
-	std::string	fDisplay;
+	TemporaryFolder fFolder{"xvfb"};
+	ChildProcess fProcess;
+	std::string fDisplay;
 };
 
 
@@ -122,17 +98,18 @@ private:
 inline void
 settle(BWindow* window)
 {
-	BPrivate::WindowPrivate::Flush(window);
-	BPrivate::WindowPrivate::Flush(window);
+	// A window that has gone has nothing to flush and takes no message.
+	(void)BPrivate::WindowPrivate::Flush(window);
+	(void)BPrivate::WindowPrivate::Flush(window);
 	BMessage reply;
-	BMessenger(window).SendMessage('ping', &reply);
-	BPrivate::WindowPrivate::Flush(window);
+	(void)BMessenger(window).SendMessage('ping', &reply);
+	(void)BPrivate::WindowPrivate::Flush(window);
 }
 
 
 // Settles the window until the condition holds, a bounded number of times:
 // events from outside (xdotool, a window manager) take their own way in.
-template<typename Condition>
+template <typename Condition>
 bool
 eventually(BWindow* window, Condition condition, int tries = 250)
 {
@@ -150,8 +127,9 @@ inline std::string
 window_id(const char* title)
 {
 	// This process's own window: other tests may show the same title.
-	std::string id = run_command("xdotool search --pid " + std::to_string(getpid())
-		+ " --name '^" + title + "$' 2>/dev/null | head -1");
+	std::string id = run_command("xdotool search --pid "
+		+ std::to_string(getpid()) + " --name '^" + title
+		+ "$' 2>/dev/null | head -1");
 	while (!id.empty() && (id.back() == '\n' || id.back() == ' '))
 		id.pop_back();
 	return id;
@@ -197,9 +175,10 @@ wait_for_window_manager()
 		int format;
 		unsigned long items, remaining;
 		unsigned char* data = nullptr;
-		if (XGetWindowProperty(display, DefaultRootWindow(display), check,
-				0, 1, False, XA_WINDOW, &type, &format, &items,
-				&remaining, &data) == Success && data != nullptr) {
+		if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1,
+				False, XA_WINDOW, &type, &format, &items, &remaining, &data)
+				== Success
+			&& data != nullptr) {
 			managed = items == 1;
 		}
 		if (data != nullptr)
@@ -211,8 +190,8 @@ wait_for_window_manager()
 	// the window manager maps it.
 	bool mapped = false;
 	for (int attempt = 0; managed && attempt < 40 && !mapped; attempt++) {
-		::Window probe = XCreateSimpleWindow(display, DefaultRootWindow(display),
-			0, 0, 1, 1, 0, 0, 0);
+		::Window probe = XCreateSimpleWindow(display,
+			DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
 		XSelectInput(display, probe, StructureNotifyMask);
 		XMapWindow(display, probe);
 		XFlush(display);
@@ -263,9 +242,10 @@ allowed_actions(const std::string& id)
 	unsigned long items, remaining;
 	unsigned char* data = nullptr;
 	if (XGetWindowProperty(display, strtoul(id.c_str(), nullptr, 10),
-			XInternAtom(display, "_NET_WM_ALLOWED_ACTIONS", False), 0,
-			64, False, XA_ATOM, &type, &format, &items, &remaining,
-			&data) == Success && data != nullptr) {
+			XInternAtom(display, "_NET_WM_ALLOWED_ACTIONS", False), 0, 64,
+			False, XA_ATOM, &type, &format, &items, &remaining, &data)
+			== Success
+		&& data != nullptr) {
 		Atom* atoms = (Atom*)data;
 		for (unsigned long i = 0; i < items; i++) {
 			char* name = XGetAtomName(display, atoms[i]);
@@ -319,8 +299,8 @@ struct Screenshot {
 	}
 
 	// How many pixels of the rectangle (both edges in it) match.
-	int Count(int left, int top, int right, int bottom,
-		bool (*match)(uint32)) const
+	int
+	Count(int left, int top, int right, int bottom, bool (*match)(uint32)) const
 	{
 		int count = 0;
 		for (int y = top; y <= bottom; y++) {
@@ -339,11 +319,14 @@ take_screenshot(const std::string& png, Screenshot* shot)
 	run_command("import -window root '" + png + "' 2>/dev/null", &status);
 	if (status != 0)
 		return false;
-	std::string ppm = run_command("/usr/bin/convert '" + png + "' ppm:- 2>/dev/null");
+	std::string ppm = run_command(
+		"/usr/bin/convert '" + png + "' ppm:- 2>/dev/null");
 	// P6, width, height, maximum, then the raw bytes.
 	int width, height, maximum, consumed = 0;
 	if (sscanf(ppm.c_str(), "P6 %d %d %d%n", &width, &height, &maximum,
-			&consumed) != 3 || maximum != 255)
+			&consumed)
+			!= 3
+		|| maximum != 255)
 		return false;
 	size_t offset = consumed + 1;
 	if (ppm.size() < offset + size_t(width) * height * 3)
@@ -410,10 +393,10 @@ public:
 	bool IsMapped() const { return fCode != 0; }
 
 private:
-	::Display*	fDisplay = nullptr;
-	int			fCode = 0;
+	::Display* fDisplay = nullptr;
+	int fCode = 0;
 };
 
-}	// namespace display_test
+} // namespace display_test
 
 #endif

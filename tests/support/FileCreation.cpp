@@ -38,8 +38,7 @@ CreatedFiles::Names()
 }
 
 
-CreationMask::CreationMask(unsigned mask)
-	:
+CreationMask::CreationMask(unsigned mask) :
 	fOld(umask(mask))
 {
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ChildProcess.h"
+#include "TemporaryFolder.h"
 
 // A real HTTP proxy for a test: tinyproxy in the foreground on 127.0.0.1
 // and a free port, taking clients from 127.0.0.0/8. The destructor stops it.
@@ -26,7 +27,7 @@ public:
 private:
 	bool _WaitUntilListening();
 
-	std::string fFolder;
+	TemporaryFolder fFolder{"proxy"};
 	std::string fAddress = "127.0.0.1";
 	int fPort = 0;
 	std::string fError;

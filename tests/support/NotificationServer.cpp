@@ -27,7 +27,7 @@ const char* const kIntrospection =
 	" </interface>"
 	"</node>";
 
-}	// namespace
+} // namespace
 
 
 struct NotificationServer::Impl {
@@ -41,8 +41,8 @@ struct NotificationServer::Impl {
 	std::thread thread;
 	guint nextId = 1;
 
-	static void Call(GDBusConnection* connection, const gchar* sender,
-		const gchar* path, const gchar* interface, const gchar* method,
+	static void Call(GDBusConnection* /*connection*/, const gchar* /*sender*/,
+		const gchar* /*path*/, const gchar* /*interface*/, const gchar* method,
 		GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data)
 	{
 		Impl* impl = static_cast<Impl*>(data);
@@ -81,7 +81,8 @@ struct NotificationServer::Impl {
 			(GDBusConnectionFlags)(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
 				| G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
 			NULL, NULL, &error);
-		GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, NULL);
+		GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection,
+			NULL);
 		guint object = 0;
 		if (bus != NULL) {
 			static const GDBusInterfaceVTable kTable = {Call, NULL, NULL, {0}};
@@ -92,7 +93,8 @@ struct NotificationServer::Impl {
 				"org.freedesktop.DBus", "/org/freedesktop/DBus",
 				"org.freedesktop.DBus", "RequestName",
 				g_variant_new("(su)", "org.freedesktop.Notifications", 4u),
-				G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, NULL, NULL);
+				G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, NULL,
+				NULL);
 			guint32 result = 0;
 			if (reply != NULL) {
 				g_variant_get(reply, "(u)", &result);
@@ -121,8 +123,7 @@ struct NotificationServer::Impl {
 };
 
 
-NotificationServer::NotificationServer()
-	:
+NotificationServer::NotificationServer() :
 	fImpl(new Impl)
 {
 	fImpl->context = g_main_context_new();

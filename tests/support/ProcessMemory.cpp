@@ -27,7 +27,7 @@ status_kilobytes(const char* key)
 	return value;
 }
 
-}	// namespace
+} // namespace
 
 
 double

@@ -11,7 +11,7 @@ namespace {
 
 const int kSafetySeconds = 30;
 
-}	// namespace
+} // namespace
 
 
 RawConnection::~RawConnection()
@@ -48,7 +48,8 @@ RawConnection::Send(const std::string& bytes)
 {
 	size_t sent = 0;
 	while (sent < bytes.size()) {
-		ssize_t count = send(fSocket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+		ssize_t count = send(fSocket, bytes.data() + sent, bytes.size() - sent,
+			MSG_NOSIGNAL);
 		if (count < 0 && errno == EINTR)
 			continue;
 		if (count <= 0)

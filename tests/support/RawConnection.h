@@ -31,6 +31,7 @@ private:
 
 // Connects, sends the request and returns the whole answer; "" when the
 // connection cannot be made.
-std::string raw_exchange(const std::string& address, int port, const std::string& request);
+std::string
+raw_exchange(const std::string& address, int port, const std::string& request);
 
 #endif

@@ -12,8 +12,7 @@
 
 class ScreenPixels {
 public:
-	explicit ScreenPixels(const std::string& display)
-		:
+	explicit ScreenPixels(const std::string& display) :
 		fDisplay(XOpenDisplay(display.c_str()))
 	{
 	}
@@ -42,7 +41,7 @@ public:
 	}
 
 private:
-	Display*	fDisplay;
+	Display* fDisplay;
 };
 
 #endif

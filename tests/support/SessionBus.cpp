@@ -9,8 +9,7 @@
 #include "host/SecretService.h"
 
 
-SessionBus::SessionBus(const TestEnvironment& environment)
-	:
+SessionBus::SessionBus(const TestEnvironment& environment) :
 	fEnvironment(environment)
 {
 	const char* old = getenv("DBUS_SESSION_BUS_ADDRESS");
@@ -27,16 +26,18 @@ SessionBus::SessionBus(const TestEnvironment& environment)
 		" \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
 		"<busconfig>\n"
 		"  <type>session</type>\n"
-		"  <listen>unix:dir=" + folder + "</listen>\n"
-		"  <auth>EXTERNAL</auth>\n"
-		"  <policy context=\"default\">\n"
-		"    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-		"    <allow eavesdrop=\"true\"/>\n"
-		"    <allow own=\"*\"/>\n"
-		"  </policy>\n"
-		"</busconfig>\n");
+		"  <listen>unix:dir="
+			+ folder
+			+ "</listen>\n"
+			  "  <auth>EXTERNAL</auth>\n"
+			  "  <policy context=\"default\">\n"
+			  "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+			  "    <allow eavesdrop=\"true\"/>\n"
+			  "    <allow own=\"*\"/>\n"
+			  "  </policy>\n"
+			  "</busconfig>\n");
 	if (!fBus.Start({"/usr/bin/dbus-daemon", "--config-file=" + config,
-			"--nofork", "--print-address=3"},
+						"--nofork", "--print-address=3"},
 			environment.Path("dbus.log"), true)) {
 		fProblem = fBus.Error();
 		return;
@@ -67,8 +68,9 @@ SessionBus::StartKeyring()
 {
 	// The keyring's password, empty, is a line feed alone on its input.
 	if (!fKeyring.Start({"/bin/sh", "-c",
-			"exec /usr/bin/gnome-keyring-daemon --foreground --unlock "
-			"--components=secrets <<EOF\n\nEOF\n"},
+							"exec /usr/bin/gnome-keyring-daemon --foreground "
+							"--unlock "
+							"--components=secrets <<EOF\n\nEOF\n"},
 			fEnvironment.Path("keyring.log"), false)) {
 		fProblem = fKeyring.Error();
 		return false;
@@ -77,7 +79,8 @@ SessionBus::StartKeyring()
 	const BPrivate::SecretService::Attributes nothing = {{"probe", "probe"}};
 	std::string secret;
 	for (int attempt = 0; attempt < 200; attempt++) {
-		if (probe.Available() && probe.Find(nothing, &secret) == B_ENTRY_NOT_FOUND)
+		if (probe.Available()
+			&& probe.Find(nothing, &secret) == B_ENTRY_NOT_FOUND)
 			return true;
 		if (!fKeyring.Running())
 			break;

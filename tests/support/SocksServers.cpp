@@ -1,58 +1,21 @@
 #include "SocksServers.h"
 
-#include <arpa/inet.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <spawn.h>
 #include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "Loopback.h"
 
 extern char** environ;
 
 namespace {
-
-// A port that was free a moment ago; the server takes it right after.
-uint16_t
-free_port()
-{
-	int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-	sockaddr_in address = {};
-	address.sin_family = AF_INET;
-	address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-	uint16_t port = 0;
-	if (bind(probe, (sockaddr*)&address, sizeof(address)) == 0) {
-		socklen_t length = sizeof(address);
-		getsockname(probe, (sockaddr*)&address, &length);
-		port = ntohs(address.sin_port);
-	}
-	close(probe);
-	return port;
-}
-
-
-bool
-accepts_connections(uint16_t port)
-{
-	int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-	sockaddr_in address = {};
-	address.sin_family = AF_INET;
-	address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-	address.sin_port = htons(port);
-	bool connected = connect(probe, (sockaddr*)&address, sizeof(address)) == 0;
-	close(probe);
-	return connected;
-}
-
 
 // Runs a system tool to its end, feeding it input; its exit status, or -1.
 int
@@ -92,23 +55,16 @@ program_exists(const char* path)
 	return access(path, X_OK) == 0;
 }
 
-}	// namespace
+} // namespace
 
 
-SocksServer::SocksServer(Kind kind, const std::string& password)
-	:
+SocksServer::SocksServer(Kind kind, const std::string& password) :
 	fAccountCreated(false),
 	fPort(0),
 	fRunning(false)
 {
-	char pattern[] = "/tmp/tracklore-socks-XXXXXX";
-	if (mkdtemp(pattern) == NULL) {
-		fProblem = "cannot make a temporary folder";
-		return;
-	}
-	fFolder = pattern;
-	chmod(fFolder.c_str(), 0755);
-	fLog = fFolder + "/server.log";
+	chmod(fFolder.Path().c_str(), 0755);
+	fLog = fFolder.Path("server.log");
 	fPort = free_port();
 	std::string port = std::to_string(fPort);
 
@@ -117,8 +73,8 @@ SocksServer::SocksServer(Kind kind, const std::string& password)
 			fProblem = "microsocks is not installed";
 			return;
 		}
-		std::vector<std::string> argv = {"/usr/bin/microsocks", "-i", "127.0.0.1",
-			"-p", port};
+		std::vector<std::string> argv = {"/usr/bin/microsocks", "-i",
+			"127.0.0.1", "-p", port};
 		if (!password.empty()) {
 			fUser = "tracklore";
 			argv.insert(argv.end(), {"-u", fUser, "-P", password});
@@ -133,7 +89,7 @@ SocksServer::SocksServer(Kind kind, const std::string& password)
 	}
 	if (!password.empty() && !_CreateAccount(password))
 		return;
-	std::string config = fFolder + "/danted.conf";
+	std::string config = fFolder.Path("danted.conf");
 	std::ofstream out(config);
 	out << "logoutput: stderr\n"
 		<< "internal: 127.0.0.1 port = " << port << "\n"
@@ -146,7 +102,7 @@ SocksServer::SocksServer(Kind kind, const std::string& password)
 		<< "socks pass {\n\tfrom: 127.0.0.0/8 to: 127.0.0.0/8\n"
 		<< "\tcommand: connect\n}\n";
 	out.close();
-	_Start({"/usr/sbin/danted", "-f", config, "-p", fFolder + "/danted.pid",
+	_Start({"/usr/sbin/danted", "-f", config, "-p", fFolder.Path("danted.pid"),
 		"-N", "1"});
 }
 
@@ -159,10 +115,6 @@ SocksServer::~SocksServer()
 		// The account database may be locked by a parallel test for a moment.
 		for (int attempt = 0; attempt < 20 && run_tool(argv) != 0; attempt++)
 			usleep(100000);
-	}
-	if (!fFolder.empty()) {
-		std::error_code ignored;
-		std::filesystem::remove_all(fFolder, ignored);
 	}
 }
 
@@ -179,7 +131,7 @@ SocksServer::_CreateAccount(const std::string& password)
 		fUser.c_str(), NULL};
 	int status = -1;
 	for (int attempt = 0; attempt < 20 && (status = run_tool(add)) != 0;
-			attempt++) {
+		 attempt++) {
 		// 9: the name exists, left over by a run that was killed.
 		if (status == 9) {
 			const char* remove[] = {"userdel", fUser.c_str(), NULL};
@@ -236,7 +188,8 @@ SocksServer::_LogTail() const
 }
 
 
-const SocksServerCase kMicrosocks = {"microsocks", SocksServer::kMicrosocks, false};
+const SocksServerCase kMicrosocks = {"microsocks", SocksServer::kMicrosocks,
+	false};
 const SocksServerCase kMicrosocksWithPassword = {"microsocksWithPassword",
 	SocksServer::kMicrosocks, true};
 const SocksServerCase kDante = {"dante", SocksServer::kDante, false};

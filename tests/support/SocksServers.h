@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "ChildProcess.h"
+#include "TemporaryFolder.h"
 
 // A real SOCKS 5 server from the system, listening on a free port of
 // 127.0.0.1 for the life of the object and passing connections to
@@ -38,7 +39,10 @@
 // with address type 1, and with REP 5 for a closed port.
 class SocksServer {
 public:
-	enum Kind { kMicrosocks, kDante };
+	enum Kind {
+		kMicrosocks,
+		kDante
+	};
 
 	// With a password, the server asks for user name and password; dante
 	// then makes up the account's name (User() tells it).
@@ -58,7 +62,7 @@ private:
 	bool _Start(const std::vector<std::string>& argv);
 	std::string _LogTail() const;
 
-	std::string fFolder;
+	TemporaryFolder fFolder{"socks"};
 	std::string fLog;
 	std::string fUser;
 	bool fAccountCreated;
@@ -84,7 +88,7 @@ extern const SocksServerCase kDanteWithPassword;
 
 void PrintTo(const SocksServerCase& server, std::ostream* out);
 
-std::string socks_server_name(
-	const ::testing::TestParamInfo<SocksServerCase>& info);
+std::string
+socks_server_name(const ::testing::TestParamInfo<SocksServerCase>& info);
 
 #endif

@@ -14,74 +14,73 @@
 
 #include <filesystem>
 
-namespace {
 
-const char* const kVariables[] = {
-	"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR",
-	// No test may reach the user's own session bus (and keyring); a test
-	// that wants a bus starts a private one.
-	"DBUS_SESSION_BUS_ADDRESS"
-};
-const size_t kVariableCount = sizeof(kVariables) / sizeof(kVariables[0]);
-
-}	// namespace
-
-struct TestEnvironment::Saved {
-	std::vector<std::pair<bool, std::string>> values;
-};
-
-
-TestEnvironment::TestEnvironment()
-	:
-	fSaved(new Saved)
+TestEnvironment::TestEnvironment() :
+	fFolder("test"),
+	fHome(fFolder.Path("home")),
+	fConfig(fHome + "/.config"),
+	fRuntime(fFolder.Path("run")),
+	fData(fHome + "/.local/share")
 {
-	// In $TMPDIR when it names a folder, as temporary files go.
-	const char* folder = getenv("TMPDIR");
-	std::string pattern = std::string(folder != nullptr && folder[0] == '/'
-		? folder : "/tmp") + "/tracklore-test-XXXXXX";
-	char* root = mkdtemp(&pattern[0]);
-	if (root == nullptr)
-		abort();
-	fRoot = root;
-	fHome = fRoot + "/home";
-	fConfig = fHome + "/.config";
-	fData = fHome + "/.local/share";
-	fRuntime = fRoot + "/run";
 	make_folders(fConfig);
 	make_folders(fData);
 	make_folders(fRuntime);
 	chmod(fRuntime.c_str(), 0700);
 
-	const std::string* values[] = {&fHome, &fConfig, &fData, &fRuntime, nullptr};
-	for (size_t i = 0; i < kVariableCount; i++) {
-		const char* old = getenv(kVariables[i]);
-		fSaved->values.emplace_back(old != nullptr, old != nullptr ? old : "");
-		if (values[i] != nullptr)
-			setenv(kVariables[i], values[i]->c_str(), 1);
-		else
-			unsetenv(kVariables[i]);
-	}
+	Set("HOME", fHome);
+	Set("XDG_CONFIG_HOME", fConfig);
+	Set("XDG_DATA_HOME", fData);
+	Set("XDG_RUNTIME_DIR", fRuntime);
+	// No test may reach the user's own session bus (and keyring); a test
+	// that wants a bus starts a private one.
+	Unset("DBUS_SESSION_BUS_ADDRESS");
 }
 
 
 TestEnvironment::~TestEnvironment()
 {
-	for (size_t i = 0; i < kVariableCount; i++) {
-		if (fSaved->values[i].first)
-			setenv(kVariables[i], fSaved->values[i].second.c_str(), 1);
+	for (auto saved = fSaved.rbegin(); saved != fSaved.rend(); saved++) {
+		if (saved->set)
+			setenv(saved->name.c_str(), saved->value.c_str(), 1);
 		else
-			unsetenv(kVariables[i]);
+			unsetenv(saved->name.c_str());
 	}
-	delete fSaved;
-	std::error_code ignored;
-	std::filesystem::remove_all(fRoot, ignored);
+}
+
+
+void
+TestEnvironment::Set(const char* name, const std::string& value)
+{
+	_Save(name);
+	setenv(name, value.c_str(), 1);
+}
+
+
+void
+TestEnvironment::Unset(const char* name)
+{
+	_Save(name);
+	unsetenv(name);
+}
+
+
+void
+TestEnvironment::_Save(const char* name)
+{
+	// The value from before the environment is what comes back.
+	for (const Saved& saved : fSaved) {
+		if (saved.name == name)
+			return;
+	}
+	const char* old = getenv(name);
+	fSaved.push_back({name, old != nullptr, old != nullptr ? old : ""});
 }
 
 
 std::string
 TestEnvironment::Path(const std::string& relative) const
 {
-	return fRoot + "/" + relative;
+	return fFolder.Path(relative);
 }
 
 
@@ -93,8 +92,7 @@ struct Watchdog::Impl {
 };
 
 
-Watchdog::Watchdog(int seconds, const char* what)
-	:
+Watchdog::Watchdog(int seconds, const char* what) :
 	fImpl(new Impl)
 {
 	std::string label = what;

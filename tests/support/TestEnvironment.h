@@ -2,20 +2,32 @@
 #define TEST_ENVIRONMENT_H
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include "TemporaryFolder.h"
 
 // Points HOME, XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_RUNTIME_DIR at
 // folders of a fresh temporary tree (in $TMPDIR, else /tmp) for the life of
 // the object, and unsets
 // DBUS_SESSION_BUS_ADDRESS, so that nothing a test does touches the real
-// user's files or session. The old values come back when it goes.
+// user's files or session. The old values come back when it goes, with
+// those of any variable changed through Set or Unset. The tests and the
+// lookup benchmark run in one.
 class TestEnvironment {
 public:
 	TestEnvironment();
 	~TestEnvironment();
 
-	const std::string& Root() const { return fRoot; }
+	TestEnvironment(const TestEnvironment&) = delete;
+	TestEnvironment& operator=(const TestEnvironment&) = delete;
+
+	// Sets or unsets an environment variable until the environment goes.
+	void Set(const char* name, const std::string& value);
+	void Unset(const char* name);
+
+	const std::string& Root() const { return fFolder.Path(); }
 	const std::string& Home() const { return fHome; }
 	const std::string& ConfigHome() const { return fConfig; }
 	const std::string& RuntimeDir() const { return fRuntime; }
@@ -25,13 +37,20 @@ public:
 	std::string Path(const std::string& relative) const;
 
 private:
-	std::string fRoot;
+	struct Saved {
+		std::string name;
+		bool set;
+		std::string value;
+	};
+
+	void _Save(const char* name);
+
+	TemporaryFolder fFolder;
 	std::string fHome;
 	std::string fConfig;
 	std::string fRuntime;
 	std::string fData;
-	struct Saved;
-	Saved* fSaved;
+	std::vector<Saved> fSaved;
 };
 
 // A gtest fixture holding a TestEnvironment.

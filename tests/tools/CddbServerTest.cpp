@@ -9,8 +9,8 @@
 
 namespace {
 
-const std::string kInexactHead =
-	"211 Found inexact matches, list follows (until terminating `.')\r\n";
+const std::string kInexactHead = "211 Found inexact matches, list follows "
+								 "(until terminating `.')\r\n";
 
 // The gateway request for a command, with blanks as '+' as clients send it.
 std::string
@@ -20,7 +20,8 @@ gateway(std::string command)
 		if (c == ' ')
 			c = '+';
 	}
-	return "/~cddb/cddb.cgi?cmd=" + command + "&hello=joe+beast+Tracklore+2.0&proto=1";
+	return "/~cddb/cddb.cgi?cmd=" + command
+		+ "&hello=joe+beast+Tracklore+2.0&proto=1";
 }
 
 
@@ -34,7 +35,8 @@ simple_request(const std::string& command)
 std::string
 http_request(const std::string& command)
 {
-	return "GET " + gateway(command) + " HTTP/1.0\r\nHost: cddb\r\nUser-Agent: test\r\n\r\n";
+	return "GET " + gateway(command)
+		+ " HTTP/1.0\r\nHost: cddb\r\nUser-Agent: test\r\n\r\n";
 }
 
 
@@ -68,10 +70,7 @@ const char* const kExampleRead = "cddb read rock 1a2b3c03";
 
 class CddbServerTest : public ::testing::Test {
 protected:
-	void SetUp() override
-	{
-		ASSERT_TRUE(fServer.Start()) << fServer.Error();
-	}
+	void SetUp() override { ASSERT_TRUE(fServer.Start()) << fServer.Error(); }
 
 	std::string Exchange(const std::string& request)
 	{
@@ -97,30 +96,40 @@ TEST_F(CddbServerTest, AnswersQueriesAndReads)
 		{kExampleQuery, "200 rock 1a2b3c03 Artist / Album\r\n"},
 		// No record with the id; offsets within two seconds of one.
 		{"cddb query 12031e04 4 225 15075 30075 45075 801",
-			kInexactHead + "classical 0e031e04 Quartet of Four / The Seasons\r\n.\r\n"},
+			kInexactHead
+				+ "classical 0e031e04 Quartet of Four / The Seasons\r\n.\r\n"},
 		{"cddb query 1402a604 3 150 18000 36100 680",
-			kInexactHead + "rock 1402a603 The Lantern Keepers / Harbour Lights\r\n"
-				"rock 1a2b3c03 Artist / Album\r\n.\r\n"},
-		{"cddb query 1402a604 3 150 48000 36000 680", "202 No match for disc ID 1402a604.\r\n"},
+			kInexactHead
+				+ "rock 1402a603 The Lantern Keepers / Harbour Lights\r\n"
+				  "rock 1a2b3c03 Artist / Album\r\n.\r\n"},
+		{"cddb query 1402a604 3 150 48000 36000 680",
+			"202 No match for disc ID 1402a604.\r\n"},
 		{"cddb query 0000aa00 0 0", "202 No match for disc ID 0000aa00.\r\n"},
 		// The continued title is joined as its pieces stand.
 		{"cddb query 10021302 2 150 20000 533",
-			"200 rock 10021302 The Extraordinarily Long-Winded Orchestra of the Northern "
-			"Provinces and Their Many Friends From Far Away / Collected Recordings of the "
-			"Winter Season, Including Every Encore, Every Rehearsal Take, and Several Pieces "
-			"Nobody Asked For, Remastered From the Original Tapes in the Year of Their "
+			"200 rock 10021302 The Extraordinarily Long-Winded Orchestra of "
+			"the Northern "
+			"Provinces and Their Many Friends From Far Away / Collected "
+			"Recordings of the "
+			"Winter Season, Including Every Encore, Every Rehearsal Take, and "
+			"Several Pieces "
+			"Nobody Asked For, Remastered From the Original Tapes in the Year "
+			"of Their "
 			"Fiftieth Anniversary\r\n"},
-		{"cddb query 1A2B3C03 3 150 18000 36000 678", "200 rock 1a2b3c03 Artist / Album\r\n"},
+		{"cddb query 1A2B3C03 3 150 18000 36000 678",
+			"200 rock 1a2b3c03 Artist / Album\r\n"},
 		{kExampleRead, read_answer("rock", "1a2b3c03")},
 		{"cddb read classical 7e0a5063", read_answer("classical", "7e0a5063")},
 		{"cddb read rock 17018e03", read_answer("rock", "17018e03")},
-		{"cddb read jazz 1a2b3c03", "401 jazz 1a2b3c03 No such CD entry in database.\r\n"},
+		{"cddb read jazz 1a2b3c03",
+			"401 jazz 1a2b3c03 No such CD entry in database.\r\n"},
 		{"cddb read classical 1a2b3c03",
 			"401 classical 1a2b3c03 No such CD entry in database.\r\n"},
 		// A category that is a path finds nothing outside the folder.
 		{"cddb read ..%2Fcddb%2Frock 1a2b3c03",
 			"401 ../cddb/rock 1a2b3c03 No such CD entry in database.\r\n"},
-		{"cddb query 1a2b3c03 3 150 18000 678", "500 Command syntax error.\r\n"},
+		{"cddb query 1a2b3c03 3 150 18000 678",
+			"500 Command syntax error.\r\n"},
 		{"cddb query 1a2b3c03 -1 0", "500 Command syntax error.\r\n"},
 		{"cddb query xyz 0 0", "500 Command syntax error.\r\n"},
 		{"cddb read rock", "500 Command syntax error.\r\n"},
@@ -137,10 +146,14 @@ TEST_F(CddbServerTest, AnswersQueriesAndReads)
 TEST_F(CddbServerTest, DecodesTheQueryString)
 {
 	EXPECT_EQ("200 rock 1a2b3c03 Artist / Album\r\n",
-		Exchange("GET /~cddb/cddb.cgi?hello=a+b+c+1&cmd=cddb%20query%201a2b3c03+3"
+		Exchange(
+			"GET /~cddb/cddb.cgi?hello=a+b+c+1&cmd=cddb%20query%201a2b3c03+3"
 			"+150+18000+36000+678&proto=1\n\n"));
 	EXPECT_EQ("200 rock 1a2b3c03 Artist / Album\r\n",
-		Exchange("GET /~cddb/cddb.cgi?cmd=cddb+query+1a2b3c03+3+150+18000+36000+678\r\n\r\n"));
+		Exchange(
+			"GET "
+			"/~cddb/"
+			"cddb.cgi?cmd=cddb+query+1a2b3c03+3+150+18000+36000+678\r\n\r\n"));
 }
 
 
@@ -155,14 +168,17 @@ TEST_F(CddbServerTest, AnswersHttpRequestsWithHeaders)
 		std::string head = answer.substr(0, end + 2);
 		EXPECT_EQ(0u, head.find("HTTP/1.0 200 OK\r\n")) << head;
 		EXPECT_NE(std::string::npos,
-			head.find("\r\nContent-Length: " + std::to_string(text.size()) + "\r\n")) << head;
+			head.find(
+				"\r\nContent-Length: " + std::to_string(text.size()) + "\r\n"))
+			<< head;
 		EXPECT_EQ(text, answer.substr(end + 4));
 	}
 
 	// As a client that takes the server for a proxy asks.
 	std::string answer = Exchange("GET http://" + fServer.Address() + ":80"
 		+ gateway(kExampleQuery) + " HTTP/1.1\r\nHost: x\r\n\r\n");
-	EXPECT_EQ("200 rock 1a2b3c03 Artist / Album\r\n", answer.substr(answer.find("\r\n\r\n") + 4));
+	EXPECT_EQ("200 rock 1a2b3c03 Artist / Album\r\n",
+		answer.substr(answer.find("\r\n\r\n") + 4));
 
 	answer = Exchange("GET /index.html HTTP/1.0\r\n\r\n");
 	EXPECT_EQ(0u, answer.find("HTTP/1.0 404 Not Found\r\n")) << answer;
@@ -188,7 +204,8 @@ TEST_F(CddbServerTest, Misbehaves)
 {
 	TestEnvironment environment;
 	std::string verbatimFile = environment.Path("canned");
-	write_file(verbatimFile, "HTTP/1.0 200 OK\nX: y\n\n200 rock 1a2b3c03 Canned\r\n");
+	write_file(verbatimFile,
+		"HTTP/1.0 200 OK\nX: y\n\n200 rock 1a2b3c03 Canned\r\n");
 
 	std::string query = Ask(kExampleQuery);
 	std::string read = read_answer("rock", "1a2b3c03");
@@ -201,9 +218,11 @@ TEST_F(CddbServerTest, Misbehaves)
 	} cases[] = {
 		{"close", kExampleQuery, ""},
 		{"full", kExampleQuery,
-			"433 No connections allowed: 100 users allowed, 100 currently active\r\n"},
+			"433 No connections allowed: 100 users allowed, 100 currently "
+			"active\r\n"},
 		{"full", kExampleRead,
-			"433 No connections allowed: 100 users allowed, 100 currently active\r\n"},
+			"433 No connections allowed: 100 users allowed, 100 currently "
+			"active\r\n"},
 		{"empty211", kExampleQuery, kInexactHead + ".\r\n"},
 		{"empty211", kExampleRead, read},
 		{"noterm", kExampleRead, readWithoutEnd},
@@ -282,7 +301,7 @@ TEST_F(CddbServerTest, ResetsAfterTheWholeAnswerWhenTold)
 		RawConnection connection;
 		ASSERT_TRUE(connection.Connect(fServer.Address(), fServer.Port()));
 		ASSERT_TRUE(connection.Send(test.http ? http_request(test.command)
-			: simple_request(test.command)));
+											  : simple_request(test.command)));
 		bool reset = false;
 		std::string answer = connection.ReceiveAll(&reset);
 		if (test.http)
@@ -318,21 +337,26 @@ TEST(CddbServerStartTest, TakesItsModeAndRefusesBadOnes)
 	ASSERT_TRUE(server.Start("read:noterm")) << server.Error();
 	std::string read = read_answer("rock", "1a2b3c03");
 	EXPECT_EQ(read.substr(0, read.size() - 3),
-		raw_exchange(server.Address(), server.Port(), simple_request(kExampleRead)));
+		raw_exchange(server.Address(), server.Port(),
+			simple_request(kExampleRead)));
 
 	// A second server in the same process gets an address of its own.
 	CddbServer second;
 	ASSERT_TRUE(second.Start()) << second.Error();
 	EXPECT_NE(server.Address(), second.Address());
-	EXPECT_EQ(read, raw_exchange(second.Address(), second.Port(), simple_request(kExampleRead)));
+	EXPECT_EQ(read,
+		raw_exchange(second.Address(), second.Port(),
+			simple_request(kExampleRead)));
 
 	CddbServer badMode;
 	EXPECT_FALSE(badMode.Start("sulk"));
-	EXPECT_NE(std::string::npos, badMode.Error().find("unknown mode")) << badMode.Error();
+	EXPECT_NE(std::string::npos, badMode.Error().find("unknown mode"))
+		<< badMode.Error();
 
 	CddbServer noFolder("/nonexistent/records");
 	EXPECT_FALSE(noFolder.Start());
-	EXPECT_NE(std::string::npos, noFolder.Error().find("no such folder")) << noFolder.Error();
+	EXPECT_NE(std::string::npos, noFolder.Error().find("no such folder"))
+		<< noFolder.Error();
 }
 
 
@@ -343,16 +367,20 @@ TEST(CddbServerStartTest, AnswersFromAFolderOfItsOwn)
 	std::string folder = environment.Path("records");
 	make_folders(folder + "/misc");
 	// CR LF in the file stays CR LF; a file without a last line end gets one.
-	write_file(folder + "/misc/00000001", "DISCID=00000001\r\nDTITLE=A / B\r\nTTITLE0=x");
+	write_file(folder + "/misc/00000001",
+		"DISCID=00000001\r\nDTITLE=A / B\r\nTTITLE0=x");
 	write_file(folder + "/README", "not a category");
 
 	CddbServer server(folder);
 	ASSERT_TRUE(server.Start()) << server.Error();
-	EXPECT_EQ("200 misc 00000001 A / B\r\n", raw_exchange(server.Address(), server.Port(),
-		simple_request("cddb query 00000001 1 150 2")));
-	EXPECT_EQ("210 misc 00000001 CD database entry follows (until terminating `.')\r\n"
-		"DISCID=00000001\r\nDTITLE=A / B\r\nTTITLE0=x\r\n.\r\n",
-		raw_exchange(server.Address(), server.Port(), simple_request("cddb read misc 00000001")));
+	EXPECT_EQ("200 misc 00000001 A / B\r\n",
+		raw_exchange(server.Address(), server.Port(),
+			simple_request("cddb query 00000001 1 150 2")));
+	EXPECT_EQ("210 misc 00000001 CD database entry follows (until terminating "
+			  "`.')\r\n"
+			  "DISCID=00000001\r\nDTITLE=A / B\r\nTTITLE0=x\r\n.\r\n",
+		raw_exchange(server.Address(), server.Port(),
+			simple_request("cddb read misc 00000001")));
 }
 
-}	// namespace
+} // namespace

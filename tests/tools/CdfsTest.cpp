@@ -65,11 +65,8 @@ class CdfsTest : public EnvironmentTest {
 protected:
 	void SetUp() override
 	{
-		const char* old = getenv("BE_VOLUMES_DIR");
-		fOldVolumes = old != nullptr ? old : "";
-		fHadVolumes = old != nullptr;
 		fVolumes = fEnvironment.Path("volumes");
-		setenv("BE_VOLUMES_DIR", fVolumes.c_str(), 1);
+		fEnvironment.Set("BE_VOLUMES_DIR", fVolumes);
 		ASSERT_TRUE(fDaemon.Start()) << fDaemon.Error();
 	}
 
@@ -78,16 +75,13 @@ protected:
 		// The daemon ends cleanly and takes its mount along.
 		EXPECT_TRUE(fDaemon.Stop()) << fDaemon.Log();
 		EXPECT_FALSE(mounted(fVolumes));
-		if (fHadVolumes)
-			setenv("BE_VOLUMES_DIR", fOldVolumes.c_str(), 1);
-		else
-			unsetenv("BE_VOLUMES_DIR");
 	}
 
 	CdfsRun Cdfs(std::vector<std::string> arguments)
 	{
 		arguments.insert(arguments.begin(), kCdfs);
-		std::string outputPath = fEnvironment.Path("cdfs-output-" + std::to_string(fRuns++));
+		std::string outputPath = fEnvironment.Path(
+			"cdfs-output-" + std::to_string(fRuns++));
 		ChildProcess process;
 		CdfsRun run = {-1, "", {}};
 		if (!process.Start(arguments, outputPath, false)) {
@@ -119,8 +113,6 @@ protected:
 	Watchdog fWatchdog{90, "CdfsTest"};
 	CdfsDaemon fDaemon;
 	std::string fVolumes;
-	std::string fOldVolumes;
-	bool fHadVolumes = false;
 	int fRuns = 0;
 };
 
@@ -137,7 +129,8 @@ cd_volume_names()
 		BDirectory root;
 		uint32 id;
 		if (volume.GetRootDirectory(&root) == B_OK
-			&& root.ReadAttr("CD:cddbid", B_INT32_TYPE, 0, &id, sizeof(id)) == sizeof(id)) {
+			&& root.ReadAttr("CD:cddbid", B_INT32_TYPE, 0, &id, sizeof(id))
+				== sizeof(id)) {
 			char name[B_FILE_NAME_LENGTH];
 			EXPECT_EQ(B_OK, volume.GetName(name));
 			names.push_back(name);
@@ -157,7 +150,8 @@ put(std::string& record, size_t offset, uint32 value)
 
 
 std::string
-read_at(const std::string& path, off_t offset, size_t size, int* error = nullptr)
+read_at(const std::string& path, off_t offset, size_t size,
+	int* error = nullptr)
 {
 	std::string bytes(size, '\0');
 	int fd = open(path.c_str(), O_RDONLY);
@@ -184,7 +178,9 @@ wav_header(uint32 dataBytes)
 {
 	std::string header = "RIFF....WAVEfmt ";
 	put(header, 4, 36 + dataBytes);
-	header += std::string("\x10\0\0\0\x01\0\x02\0\x44\xac\0\0\x10\xb1\x02\0\x04\0\x10\0", 20);
+	header += std::
+		string("\x10\0\0\0\x01\0\x02\0\x44\xac\0\0\x10\xb1\x02\0\x04\0\x10\0",
+			20);
 	header += "data....";
 	put(header, 40, dataBytes);
 	return header;
@@ -208,12 +204,14 @@ TEST_F(CdfsTest, ComputesTheDiscIdOfATableOfContents)
 		{{"--frames", "150,20000", "--leadout", "40000"}, "10021302"},
 		// 99 tracks of 2000 frames: the digit sums add up to 1401, and
 		// 1401 % 255 = 126 (0x7e); 2642 - 2 = 2640 seconds (0xa50).
-		{{"--lengths", [] {
-			std::string list = "2000";
-			for (int i = 1; i < 99; i++)
-				list += ",2000";
-			return list;
-		}()}, "7e0a5063"},
+		{{"--lengths",
+			 [] {
+				 std::string list = "2000";
+				 for (int i = 1; i < 99; i++)
+					 list += ",2000";
+				 return list;
+			 }()},
+			"7e0a5063"},
 	};
 	for (Case& test : cases) {
 		SCOPED_TRACE(test.discId);
@@ -232,7 +230,8 @@ TEST_F(CdfsTest, ComputesTheDiscIdOfATableOfContents)
 
 TEST_F(CdfsTest, MountsTheVolumeAndDropsTheToDoFile)
 {
-	CdfsRun mount = Cdfs({"mount", "--frames", "150,18000,36000", "--leadout", "51040"});
+	CdfsRun mount = Cdfs(
+		{"mount", "--frames", "150,18000,36000", "--leadout", "51040"});
 	ASSERT_EQ(0, mount.status) << mount.output;
 	EXPECT_EQ("Audio CD", mount.values["volume"]);
 	EXPECT_EQ(fVolumes + "/Audio CD", mount.values["mount point"]);
@@ -256,7 +255,8 @@ TEST_F(CdfsTest, MountsTheVolumeAndDropsTheToDoFile)
 		EXPECT_EQ((type_code)B_INT32_TYPE, info.type);
 		EXPECT_EQ(4, info.size);
 		uint32 id = 0;
-		EXPECT_EQ(4, root.ReadAttr("CD:cddbid", B_INT32_TYPE, 0, &id, sizeof(id)));
+		EXPECT_EQ(4,
+			root.ReadAttr("CD:cddbid", B_INT32_TYPE, 0, &id, sizeof(id)));
 		EXPECT_EQ(0x1402a603u, id);
 	}
 	EXPECT_TRUE(found);
@@ -276,17 +276,22 @@ TEST_F(CdfsTest, MountsTheVolumeAndDropsTheToDoFile)
 		ASSERT_EQ(B_OK, info.GetType(type));
 		EXPECT_STREQ("audio/x-cdda", type);
 		int32 number = 0;
-		EXPECT_EQ(4, node.ReadAttr("Audio:Track", B_INT32_TYPE, 0, &number, sizeof(number)));
+		EXPECT_EQ(4,
+			node.ReadAttr("Audio:Track", B_INT32_TYPE, 0, &number,
+				sizeof(number)));
 		EXPECT_EQ(i + 1, number);
 		char length[16] = {};
-		EXPECT_GT(node.ReadAttr("Audio:Length", B_STRING_TYPE, 0, length, sizeof(length) - 1), 0);
+		EXPECT_GT(node.ReadAttr("Audio:Length", B_STRING_TYPE, 0, length,
+					  sizeof(length) - 1),
+			0);
 		EXPECT_STREQ(lengths[i], length);
 	}
 	// Silence of the tracks' lengths: 17850, 18000 and 15040 sectors.
 	std::string second = fVolumes + "/Audio CD/cdda/Track 02";
 	EXPECT_EQ(44 + 18000 * 2352, file_size(second));
 	EXPECT_EQ(wav_header(18000 * 2352), read_at(second, 0, 44));
-	EXPECT_EQ(std::string(5000, '\0'), read_at(second, 44 + 2352 * 9000 + 7, 5000));
+	EXPECT_EQ(std::string(5000, '\0'),
+		read_at(second, 44 + 2352 * 9000 + 7, 5000));
 
 	// The to-do record, little-endian: count, then start and length of each
 	// track in 16-byte entries, the disc id at 1604, the key at 1608.
@@ -306,10 +311,12 @@ TEST_F(CdfsTest, MountsTheVolumeAndDropsTheToDoFile)
 	EXPECT_EQ(8u, mount.values["player key"].size());
 
 	// The key comes from the table of contents alone.
-	CdfsRun again = Cdfs({"mount", "--lengths", "17850,18000,15040", "--name", "Other"});
+	CdfsRun again = Cdfs(
+		{"mount", "--lengths", "17850,18000,15040", "--name", "Other"});
 	ASSERT_EQ(0, again.status) << again.output;
 	EXPECT_EQ(mount.values["player key"], again.values["player key"]);
-	CdfsRun other = Cdfs({"mount", "--lengths", "17850,18000,15041", "--name", "Third"});
+	CdfsRun other = Cdfs(
+		{"mount", "--lengths", "17850,18000,15041", "--name", "Third"});
 	ASSERT_EQ(0, other.status) << other.output;
 	EXPECT_NE(mount.values["player key"], other.values["player key"]);
 }
@@ -317,8 +324,8 @@ TEST_F(CdfsTest, MountsTheVolumeAndDropsTheToDoFile)
 
 TEST_F(CdfsTest, TakesAGivenNameIdAndKey)
 {
-	CdfsRun mount = Cdfs({"mount", "--lengths", "17850,18000,15040", "--id", "1a2b3c03",
-		"--key", "0000abcd", "--name", "Example"});
+	CdfsRun mount = Cdfs({"mount", "--lengths", "17850,18000,15040", "--id",
+		"1a2b3c03", "--key", "0000abcd", "--name", "Example"});
 	ASSERT_EQ(0, mount.status) << mount.output;
 	EXPECT_EQ("1a2b3c03", mount.values["disc id"]);
 	EXPECT_EQ("0000abcd", mount.values["player key"]);
@@ -332,34 +339,40 @@ TEST_F(CdfsTest, TakesAGivenNameIdAndKey)
 
 TEST_F(CdfsTest, MountsTheSameDiscTwiceAndEjectsByNameOrId)
 {
-	const std::vector<std::string> disc = {"mount", "--frames", "150,18000,36000",
-		"--leadout", "51040"};
+	const std::vector<std::string> disc = {"mount", "--frames",
+		"150,18000,36000", "--leadout", "51040"};
 	CdfsRun first = Cdfs(disc);
 	CdfsRun second = Cdfs(disc);
-	CdfsRun third = Cdfs({"mount", "--lengths", "1000,2000", "--name", "Other"});
+	CdfsRun third = Cdfs(
+		{"mount", "--lengths", "1000,2000", "--name", "Other"});
 	ASSERT_EQ(0, first.status) << first.output;
 	ASSERT_EQ(0, second.status) << second.output;
 	ASSERT_EQ(0, third.status) << third.output;
 	EXPECT_EQ("Audio CD 2", second.values["volume"]);
 	EXPECT_EQ(ToDoFolder() + "/1402a603-2", second.values["to-do file"]);
-	EXPECT_EQ((std::vector<std::string>{"Audio CD", "Audio CD 2", "Other"}), cd_volume_names());
+	EXPECT_EQ((std::vector<std::string>{"Audio CD", "Audio CD 2", "Other"}),
+		cd_volume_names());
 
 	CdfsRun list = Cdfs({"list"});
 	EXPECT_EQ(0, list.status);
 	std::vector<std::string> lines;
-	for (size_t start = 0, end; (end = list.output.find('\n', start)) != std::string::npos;
-			start = end + 1) {
+	for (size_t start = 0, end;
+		 (end = list.output.find('\n', start)) != std::string::npos;
+		 start = end + 1) {
 		lines.push_back(list.output.substr(start, end - start));
 	}
 	std::sort(lines.begin(), lines.end());
-	EXPECT_EQ((std::vector<std::string>{
-		third.values["disc id"] + "\tOther\t" + fVolumes + "/Other\tsimulated",
-		"1402a603\tAudio CD\t" + fVolumes + "/Audio CD\tsimulated",
-		"1402a603\tAudio CD 2\t" + fVolumes + "/Audio CD 2\tsimulated"}), lines);
+	EXPECT_EQ((std::vector<std::string>{third.values["disc id"] + "\tOther\t"
+					  + fVolumes + "/Other\tsimulated",
+				  "1402a603\tAudio CD\t" + fVolumes + "/Audio CD\tsimulated",
+				  "1402a603\tAudio CD 2\t" + fVolumes
+					  + "/Audio CD 2\tsimulated"}),
+		lines);
 
 	CdfsRun byName = Cdfs({"eject", "Audio CD 2"});
 	EXPECT_EQ(0, byName.status) << byName.output;
-	EXPECT_EQ((std::vector<std::string>{"Audio CD", "Other"}), cd_volume_names());
+	EXPECT_EQ((std::vector<std::string>{"Audio CD", "Other"}),
+		cd_volume_names());
 
 	// An id ejects every volume of that disc.
 	CdfsRun second2 = Cdfs(disc);
@@ -371,7 +384,8 @@ TEST_F(CdfsTest, MountsTheSameDiscTwiceAndEjectsByNameOrId)
 
 	CdfsRun missing = Cdfs({"eject", "1402a603"});
 	EXPECT_EQ(1, missing.status);
-	EXPECT_NE(std::string::npos, missing.output.find("cdfs: ")) << missing.output;
+	EXPECT_NE(std::string::npos, missing.output.find("cdfs: "))
+		<< missing.output;
 
 	// Ejecting leaves the to-do files to the lookup.
 	BDirectory toDo(ToDoFolder().c_str());
@@ -396,10 +410,12 @@ TEST_F(CdfsTest, TheRosterSeesADiscRenamedByAnotherProgram)
 		return found;
 	};
 	// Long enough after the mount that the kits trust what they listed.
-	snooze(2500000);
+	// A pause cut short only comes sooner.
+	(void)snooze(2500000);
 	EXPECT_EQ(std::vector<std::string>{"Audio CD"}, names());
-	ASSERT_EQ(0, rename((fVolumes + "/Audio CD").c_str(),
-		(fVolumes + "/Renamed").c_str()));
+	ASSERT_EQ(0,
+		rename((fVolumes + "/Audio CD").c_str(),
+			(fVolumes + "/Renamed").c_str()));
 	EXPECT_EQ(std::vector<std::string>{"Renamed"}, names());
 }
 
@@ -411,7 +427,8 @@ TEST_F(CdfsTest, UnmountsADiscWhoseToDoFileCannotBeWritten)
 	write_file(ToDoFolder(), "in the way");
 	CdfsRun mount = Cdfs({"mount", "--lengths", "1000,2000"});
 	EXPECT_EQ(1, mount.status);
-	EXPECT_NE(std::string::npos, mount.output.find("to-do file")) << mount.output;
+	EXPECT_NE(std::string::npos, mount.output.find("to-do file"))
+		<< mount.output;
 	// A volume that no lookup would hear of is not left behind.
 	EXPECT_TRUE(cd_volume_names().empty());
 }
@@ -429,11 +446,13 @@ TEST_F(CdfsTest, MountsAHundredTracks)
 	EXPECT_EQ(100, tracks.CountEntries());
 	EXPECT_TRUE(tracks.Contains("Track 99"));
 	EXPECT_TRUE(tracks.Contains("Track 100"));
-	std::string record = read_file(ToDoFolder() + "/" + mount.values["disc id"]);
+	std::string record = read_file(
+		ToDoFolder() + "/" + mount.values["disc id"]);
 	ASSERT_EQ(1612u, record.size());
 	EXPECT_EQ(std::string("\x64\0\0\0", 4), record.substr(0, 4));
 	// The last entry: start 150 + 99 * 750 = 74400, length 750.
-	EXPECT_EQ(std::string("\xa0\x22\x01\x00\xee\x02\x00\x00", 8), record.substr(4 + 99 * 16, 8));
+	EXPECT_EQ(std::string("\xa0\x22\x01\x00\xee\x02\x00\x00", 8),
+		record.substr(4 + 99 * 16, 8));
 }
 
 
@@ -458,7 +477,8 @@ TEST_F(CdfsTest, RefusesBadCommandsAndMountsNothing)
 		{{"mount", "--lengths", "100,0"}, 2},
 		{{"mount", "--lengths", "2147483000,2000"}, 2},
 		{{"mount", "--lengths", tooMany}, 2},
-		{{"mount", "--lengths", "100", "--frames", "150", "--leadout", "300"}, 2},
+		{{"mount", "--lengths", "100", "--frames", "150", "--leadout", "300"},
+			2},
 		{{"mount", "--lengths", "100", "--id", "xyz"}, 2},
 		{{"mount", "--lengths", "100", "--id", "123456789"}, 2},
 		{{"mount", "--lengths", "100", "--name"}, 2},
@@ -536,8 +556,9 @@ struct TestDisc {
 		std::string cue = "FILE \"" + bin + "\" BINARY\r\n";
 		for (size_t t = 0; t < sectors.size(); t++) {
 			char line[64];
-			snprintf(line, sizeof(line), "  TRACK %02d AUDIO\r\n    INDEX 01 %s\r\n",
-				(int)(t + 1), Time(Start(t)).c_str());
+			snprintf(line, sizeof(line),
+				"  TRACK %02d AUDIO\r\n    INDEX 01 %s\r\n", (int)(t + 1),
+				Time(Start(t)).c_str());
 			cue += line;
 		}
 		return cue;
@@ -568,7 +589,8 @@ libdiscid_freedb_id(int first, int last, const std::vector<int>& offsets)
 	auto freedb = (char* (*)(void*))dlsym(library, "discid_get_freedb_id");
 	auto release = (void (*)(void*))dlsym(library, "discid_free");
 	std::string id;
-	if (create != nullptr && put != nullptr && freedb != nullptr && release != nullptr) {
+	if (create != nullptr && put != nullptr && freedb != nullptr
+		&& release != nullptr) {
 		void* disc = create();
 		std::vector<int> values = offsets;
 		if (put(disc, first, last, values.data()) != 0)
@@ -595,7 +617,8 @@ protected:
 		std::string sheet = kind == "toc" ? disc.Toc(bin) : disc.Cue(bin);
 		if (kind == "motorola")
 			sheet.replace(sheet.find("BINARY"), 6, "MOTOROLA");
-		std::string image = fEnvironment.Path("images/" + stem + (kind == "toc" ? ".toc" : ".cue"));
+		std::string image = fEnvironment.Path(
+			"images/" + stem + (kind == "toc" ? ".toc" : ".cue"));
 		write_file(image, sheet);
 		return image;
 	}
@@ -615,7 +638,8 @@ TEST_F(CdfsImageTest, ServesAnImageAsWavTracks)
 
 		// The disc id of the table: starts at frames 150, 450, 825 and the
 		// lead-out at 1080 (as libdiscid is told them).
-		std::string expectedId = libdiscid_freedb_id(1, 3, {1080, 150, 450, 825});
+		std::string expectedId = libdiscid_freedb_id(1, 3,
+			{1080, 150, 450, 825});
 		ASSERT_FALSE(expectedId.empty()) << "libdiscid is missing";
 		EXPECT_EQ(expectedId, mount.values["disc id"]);
 		uint32 id = strtoul(expectedId.c_str(), nullptr, 16);
@@ -632,7 +656,9 @@ TEST_F(CdfsImageTest, ServesAnImageAsWavTracks)
 			BDirectory rootFolder;
 			ASSERT_EQ(B_OK, volume.GetRootDirectory(&rootFolder));
 			uint32 attribute = 0;
-			EXPECT_EQ(4, rootFolder.ReadAttr("CD:cddbid", B_INT32_TYPE, 0, &attribute, 4));
+			EXPECT_EQ(4,
+				rootFolder.ReadAttr("CD:cddbid", B_INT32_TYPE, 0, &attribute,
+					4));
 			EXPECT_EQ(id, attribute);
 		}
 		EXPECT_TRUE(found);
@@ -644,7 +670,8 @@ TEST_F(CdfsImageTest, ServesAnImageAsWavTracks)
 			put(record, 8 + 16 * t, disc.sectors[t]);
 		}
 		put(record, 1604, id);
-		put(record, 1608, strtoul(mount.values["player key"].c_str(), nullptr, 16));
+		put(record, 1608,
+			strtoul(mount.values["player key"].c_str(), nullptr, 16));
 		EXPECT_EQ(record, read_file(mount.values["to-do file"]));
 
 		for (size_t t = 0; t < 3; t++) {
@@ -664,9 +691,11 @@ TEST_F(CdfsImageTest, ServesAnImageAsWavTracks)
 			} reads[] = {{44, 16}, {40, 10}, {44 + 2352 * 7 + 1001, 3000},
 				{1000, 200000}, {44 + (off_t)samples.size() - 5, 5}};
 			for (const auto& piece : reads) {
-				std::string expected = std::string(wav_header(samples.size()) + samples)
-					.substr(piece.offset, piece.size);
-				EXPECT_EQ(expected, read_at(path, piece.offset, piece.size)) << piece.offset;
+				std::string expected = std::string(
+					wav_header(samples.size()) + samples)
+										   .substr(piece.offset, piece.size);
+				EXPECT_EQ(expected, read_at(path, piece.offset, piece.size))
+					<< piece.offset;
 			}
 			EXPECT_EQ("", read_at(path, 44 + samples.size(), 10));
 		}
@@ -700,8 +729,9 @@ TEST_F(CdfsImageTest, NamesLastWhileMountedAndStartOverWhenInsertedAgain)
 	// A rename keeps the data, and the attribute stays with the volume.
 	EXPECT_EQ(disc.Track(0).substr(0, 100),
 		read_at(fVolumes + "/Artist - Album/cdda/01 - One", 44, 100));
-	EXPECT_EQ(B_FILE_EXISTS, BEntry((fVolumes + "/Artist - Album/cdda/01 - One").c_str())
-		.Rename("Track 02", false));
+	EXPECT_EQ(B_FILE_EXISTS,
+		BEntry((fVolumes + "/Artist - Album/cdda/01 - One").c_str())
+			.Rename("Track 02", false));
 	EXPECT_EQ(std::vector<std::string>{"Artist - Album"}, cd_volume_names());
 
 	ASSERT_EQ(0, Cdfs({"eject", "Artist - Album"}).status);
@@ -709,8 +739,10 @@ TEST_F(CdfsImageTest, NamesLastWhileMountedAndStartOverWhenInsertedAgain)
 	CdfsRun again = Cdfs({"mount", image});
 	ASSERT_EQ(0, again.status) << again.output;
 	EXPECT_EQ("Audio CD", again.values["volume"]);
-	EXPECT_TRUE(BEntry((fVolumes + "/Audio CD/cdda/Track 01").c_str()).Exists());
-	EXPECT_TRUE(BEntry((fVolumes + "/Audio CD/cdda/Track 02").c_str()).Exists());
+	EXPECT_TRUE(
+		BEntry((fVolumes + "/Audio CD/cdda/Track 01").c_str()).Exists());
+	EXPECT_TRUE(
+		BEntry((fVolumes + "/Audio CD/cdda/Track 02").c_str()).Exists());
 	// The first to-do file stayed for the lookup; this one is new.
 	EXPECT_EQ(mount.values["to-do file"] + "-2", again.values["to-do file"]);
 	EXPECT_EQ(1612u, read_file(again.values["to-do file"]).size());
@@ -736,13 +768,15 @@ TEST_F(CdfsImageTest, RefusesWhatNoFileSystemAllows)
 		{tracks + "Track 09", tracks + "Nine", ENOENT},
 	};
 	for (const Case& test : cases) {
-		SCOPED_TRACE(test.to.substr(test.to.size() > 40 ? test.to.size() - 40 : 0));
+		SCOPED_TRACE(
+			test.to.substr(test.to.size() > 40 ? test.to.size() - 40 : 0));
 		EXPECT_EQ(-1, rename(test.from.c_str(), test.to.c_str()));
 		EXPECT_EQ(test.error, errno);
 	}
 	// A name of 255 bytes is fine.
 	std::string longest = tracks + std::string(255, 'y');
-	EXPECT_EQ(0, rename((tracks + "Track 01").c_str(), longest.c_str())) << strerror(errno);
+	EXPECT_EQ(0, rename((tracks + "Track 01").c_str(), longest.c_str()))
+		<< strerror(errno);
 
 	std::string track = tracks + "Track 02";
 	EXPECT_EQ(-1, open(track.c_str(), O_WRONLY));
@@ -759,7 +793,8 @@ TEST_F(CdfsImageTest, RefusesWhatNoFileSystemAllows)
 	EXPECT_EQ(-1, setxattr(track.c_str(), "trusted.x", "1", 1, 0));
 	EXPECT_TRUE(errno == ENOTSUP || errno == EPERM) << strerror(errno);
 	EXPECT_EQ(0, setxattr(track.c_str(), "user.note", "kept", 4, 0));
-	EXPECT_EQ(-1, setxattr(track.c_str(), "user.note", "again", 5, XATTR_CREATE));
+	EXPECT_EQ(-1,
+		setxattr(track.c_str(), "user.note", "again", 5, XATTR_CREATE));
 	EXPECT_EQ(EEXIST, errno);
 	EXPECT_EQ(4, getxattr(track.c_str(), "user.note", nullptr, 0));
 	EXPECT_EQ(-1, getxattr(track.c_str(), "user.note", value, 2));
@@ -774,31 +809,44 @@ TEST_F(CdfsImageTest, RefusesImagesThatLie)
 {
 	// A good disc first: nothing below may disturb it.
 	TestDisc good{{300, 300}};
-	ASSERT_EQ(0, Cdfs({"mount", WriteImage(good, "cue", "good"), "--name", "Good"}).status);
+	ASSERT_EQ(0,
+		Cdfs({"mount", WriteImage(good, "cue", "good"), "--name", "Good"})
+			.status);
 
 	std::string folder = fEnvironment.Path("images");
 	write_file(folder + "/short.raw", std::string(2352 * 600, '\1'));
-	write_file(folder + "/noise.cue", std::string("\x01\xff\x00FILE\n\"\"\"", 11));
+	write_file(folder + "/noise.cue",
+		std::string("\x01\xff\x00FILE\n\"\"\"", 11));
 	std::string hundred = "CD_DA\n";
 	for (int t = 0; t < 100; t++)
-		hundred += "TRACK AUDIO\nFILE \"short.raw\" " + TestDisc::Time(t * 6) + " 00:00:06\n";
+		hundred += "TRACK AUDIO\nFILE \"short.raw\" " + TestDisc::Time(t * 6)
+			+ " 00:00:06\n";
 	struct Case {
 		const char* name;
 		std::string text;
 		const char* says;
 	} cases[] = {
-		{"missing.cue", "FILE \"absent.raw\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n",
+		{"missing.cue",
+			"FILE \"absent.raw\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 "
+			"00:00:00\n",
 			"missing"},
 		// The bin holds 8 s; the third track starts after it.
-		{"short.cue", "FILE \"short.raw\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n"
-			" TRACK 02 AUDIO\n  INDEX 01 00:04:00\n TRACK 03 AUDIO\n  INDEX 01 00:20:00\n",
+		{"short.cue",
+			"FILE \"short.raw\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n"
+			" TRACK 02 AUDIO\n  INDEX 01 00:04:00\n TRACK 03 AUDIO\n  INDEX 01 "
+			"00:20:00\n",
 			"order"},
-		{"order.cue", "FILE \"short.raw\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n"
-			" TRACK 02 AUDIO\n  INDEX 01 00:06:00\n TRACK 03 AUDIO\n  INDEX 01 00:03:00\n",
+		{"order.cue",
+			"FILE \"short.raw\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n"
+			" TRACK 02 AUDIO\n  INDEX 01 00:06:00\n TRACK 03 AUDIO\n  INDEX 01 "
+			"00:03:00\n",
 			"order"},
-		{"two.cue", "FILE \"short.raw\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n"
-			"FILE \"good.raw\" BINARY\n TRACK 02 AUDIO\n  INDEX 01 00:00:00\n", "several"},
-		{"wave.cue", "FILE \"short.raw\" WAVE\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n",
+		{"two.cue",
+			"FILE \"short.raw\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n"
+			"FILE \"good.raw\" BINARY\n TRACK 02 AUDIO\n  INDEX 01 00:00:00\n",
+			"several"},
+		{"wave.cue",
+			"FILE \"short.raw\" WAVE\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n",
 			"WAVE"},
 		{"notracks.cue", "FILE \"short.raw\" BINARY\n", "no tracks"},
 		{"zero.toc", "CD_DA\n", "cannot be read"},
@@ -814,7 +862,8 @@ TEST_F(CdfsImageTest, RefusesImagesThatLie)
 			write_file(path, test.text);
 		CdfsRun mount = Cdfs({"mount", path});
 		EXPECT_EQ(1, mount.status) << mount.output;
-		EXPECT_NE(std::string::npos, mount.output.find(test.says)) << mount.output;
+		EXPECT_NE(std::string::npos, mount.output.find(test.says))
+			<< mount.output;
 	}
 	EXPECT_TRUE(fDaemon.Process().Running());
 	EXPECT_EQ(std::vector<std::string>{"Good"}, cd_volume_names());
@@ -838,13 +887,15 @@ TEST_F(CdfsImageTest, ServesNoWavFileForADataTrackButCountsIt)
 		std::vector<std::pair<std::string, size_t>> files;
 	} cases[] = {
 		{"audio, data, audio", {{300, 300, 300}},
-			" TRACK 01 AUDIO\n  INDEX 01 00:00:00\n TRACK 02 MODE1/2352\n  INDEX 01 00:04:00\n"
+			" TRACK 01 AUDIO\n  INDEX 01 00:00:00\n TRACK 02 MODE1/2352\n  "
+			"INDEX 01 00:04:00\n"
 			" TRACK 03 AUDIO\n  INDEX 01 00:08:00\n",
 			{1050, 150, 450, 750}, {{"Track 01", 0}, {"Track 03", 2}}},
 		// An enhanced CD: its data track in a second session, after the
 		// gap of 11400 sectors between the sessions, which is no music.
 		{"audio, audio, gap, data", {{300, 300, 11400, 300}},
-			" TRACK 01 AUDIO\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n  INDEX 01 00:04:00\n"
+			" TRACK 01 AUDIO\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n  INDEX 01 "
+			"00:04:00\n"
 			" TRACK 03 MODE1/2352\n  INDEX 00 00:08:00\n  INDEX 01 02:40:00\n",
 			{12450, 150, 450, 12150}, {{"Track 01", 0}, {"Track 02", 1}}},
 	};
@@ -864,9 +915,11 @@ TEST_F(CdfsImageTest, ServesNoWavFileForADataTrackButCountsIt)
 		for (const auto& file : test.files) {
 			std::string path = fVolumes + "/Audio CD/cdda/" + file.first;
 			std::string samples = test.disc.Track(file.second);
-			EXPECT_EQ((off_t)(44 + samples.size()), file_size(path)) << file.first;
+			EXPECT_EQ((off_t)(44 + samples.size()), file_size(path))
+				<< file.first;
 			EXPECT_EQ(samples.substr(samples.size() - 3000),
-				read_at(path, 44 + samples.size() - 3000, 3000)) << file.first;
+				read_at(path, 44 + samples.size() - 3000, 3000))
+				<< file.first;
 		}
 		// The to-do record counts the data track, as the disc id does.
 		EXPECT_EQ(std::string("\x03\0\0\0", 4),
@@ -885,7 +938,8 @@ TEST_F(CdfsImageTest, ServesParallelReadersOfOneDisc)
 	for (int reader = 0; reader < 6; reader++) {
 		readers.emplace_back([&, reader] {
 			size_t track = reader % 3;
-			std::string path = fVolumes + "/Audio CD/cdda/Track 0" + std::to_string(track + 1);
+			std::string path = fVolumes + "/Audio CD/cdda/Track 0"
+				+ std::to_string(track + 1);
 			std::string samples = disc.Track(track);
 			// Each reader its own steps, so that reads interleave.
 			size_t step = 4096 + 1000 * reader;
@@ -909,11 +963,13 @@ TEST_F(CdfsImageTest, AFailedReadEndsThatReadNotTheDaemon)
 	std::string tracks = fVolumes + "/Audio CD/cdda/";
 
 	// The image loses its last track under the daemon's feet.
-	ASSERT_EQ(0, truncate(fEnvironment.Path("images/disc.raw").c_str(), 2352 * 650));
+	ASSERT_EQ(0,
+		truncate(fEnvironment.Path("images/disc.raw").c_str(), 2352 * 650));
 	int error = 0;
 	EXPECT_EQ("", read_at(tracks + "Track 03", 44 + 2352 * 100, 4096, &error));
 	EXPECT_EQ(EIO, error);
-	EXPECT_EQ(disc.Track(0).substr(0, 4096), read_at(tracks + "Track 01", 44, 4096));
+	EXPECT_EQ(disc.Track(0).substr(0, 4096),
+		read_at(tracks + "Track 01", 44, 4096));
 
 	// A disc ejected while a track is open: the next read fails at once.
 	int fd = open((tracks + "Track 02").c_str(), O_RDONLY);
@@ -961,7 +1017,8 @@ TEST_F(CdfsImageTest, AKilledDaemonLeavesNothingInTheWay)
 	// One daemon per volumes folder.
 	CdfsDaemon second;
 	EXPECT_FALSE(second.Start());
-	EXPECT_NE(std::string::npos, second.Log().find("another cdfs daemon")) << second.Log();
+	EXPECT_NE(std::string::npos, second.Log().find("another cdfs daemon"))
+		<< second.Log();
 
 	// Killed with its unmount helper, the daemon leaves a dead mount.
 	pid_t daemon = fDaemon.Process().Pid();
@@ -974,7 +1031,8 @@ TEST_F(CdfsImageTest, AKilledDaemonLeavesNothingInTheWay)
 	EXPECT_EQ(ENOTCONN, errno);
 	CdfsRun alone = Cdfs({"list"});
 	EXPECT_EQ(1, alone.status);
-	EXPECT_NE(std::string::npos, alone.output.find("no cdfs daemon serves")) << alone.output;
+	EXPECT_NE(std::string::npos, alone.output.find("no cdfs daemon serves"))
+		<< alone.output;
 
 	CdfsDaemon next;
 	ASSERT_TRUE(next.Start()) << next.Error();
@@ -1001,9 +1059,11 @@ TEST_F(CdfsImageTest, TheLookupNamesAnImageAndItsTracksStillPlay)
 
 	std::string database = fEnvironment.Path("cddb");
 	make_folders(database + "/rock");
-	write_file(database + "/rock/" + id, "# xmcd\n#\nDISCID=" + id
-		+ "\nDTITLE=Test Pressing / Side One\nDYEAR=2024\nTTITLE0=Alpha\nTTITLE1=Beta/Gamma\n"
-		"TTITLE2=Delta\nEXTD=\nPLAYORDER=\n");
+	write_file(database + "/rock/" + id,
+		"# xmcd\n#\nDISCID=" + id
+			+ "\nDTITLE=Test Pressing / Side "
+			  "One\nDYEAR=2024\nTTITLE0=Alpha\nTTITLE1=Beta/Gamma\n"
+			  "TTITLE2=Delta\nEXTD=\nPLAYORDER=\n");
 	CddbServer server(database);
 	ASSERT_TRUE(server.Start()) << server.Error();
 	Settings::Initialize("vantrel", "Tracklore2");
@@ -1018,7 +1078,8 @@ TEST_F(CdfsImageTest, TheLookupNamesAnImageAndItsTracksStillPlay)
 		usleep(20000);
 	std::string console;
 	if (looper->Console()->Lock()) {
-		console = dynamic_cast<BTextView*>(looper->Console()->FindView("str"))->Text();
+		console = dynamic_cast<BTextView*>(looper->Console()->FindView("str"))
+					  ->Text();
 		looper->Console()->Unlock();
 	}
 	if (looper->Lock())
@@ -1026,22 +1087,28 @@ TEST_F(CdfsImageTest, TheLookupNamesAnImageAndItsTracksStillPlay)
 	Settings::Save();
 
 	std::string root = fVolumes + "/Test Pressing - Side One";
-	EXPECT_EQ(std::vector<std::string>{"Test Pressing - Side One"}, cd_volume_names())
+	EXPECT_EQ(std::vector<std::string>{"Test Pressing - Side One"},
+		cd_volume_names())
 		<< console;
 	const char* names[] = {"01 - Alpha", "02 - Beta.Gamma", "03 - Delta"};
 	for (size_t t = 0; t < 3; t++) {
 		std::string path = root + "/cdda/" + names[t];
 		SCOPED_TRACE(path);
-		EXPECT_EQ(disc.Track(t).substr(1000, 2000), read_at(path, 44 + 1000, 2000));
+		EXPECT_EQ(disc.Track(t).substr(1000, 2000),
+			read_at(path, 44 + 1000, 2000));
 		// Read whole by the usual tools, as a player would.
 		int status = -1;
-		std::string stat = run_command("sox '" + path + "' -n stat 2>&1", &status);
+		std::string stat = run_command("sox '" + path + "' -n stat 2>&1",
+			&status);
 		EXPECT_EQ(0, status) << stat;
 		char seconds[64];
 		snprintf(seconds, sizeof(seconds), "%.6f", disc.sectors[t] / 75.0);
 		EXPECT_NE(std::string::npos, stat.find(seconds)) << stat;
-		std::string probe = run_command("ffprobe -v error -show_entries stream=sample_rate,"
-			"channels -of csv=p=0 '" + path + "' 2>&1", &status);
+		std::string probe = run_command("ffprobe -v error -show_entries "
+										"stream=sample_rate,"
+										"channels -of csv=p=0 '"
+				+ path + "' 2>&1",
+			&status);
 		EXPECT_EQ(0, status) << probe;
 		EXPECT_EQ("44100,2\n", probe);
 	}
@@ -1051,16 +1118,19 @@ TEST_F(CdfsImageTest, TheLookupNamesAnImageAndItsTracksStillPlay)
 TEST(CdfsUserUnitTest, PassesSystemdsCheck)
 {
 	TestEnvironment environment;
-	std::string unit = read_file(TL_SOURCE_DIR "/tools/cdfs/tracklore-cdfs.service");
+	std::string unit = read_file(
+		TL_SOURCE_DIR "/tools/cdfs/tracklore-cdfs.service");
 	ASSERT_NE(std::string::npos, unit.find("@CDFS@"));
 	for (size_t at; (at = unit.find("@CDFS@")) != std::string::npos;)
 		unit.replace(at, 6, kCdfs);
 	std::string path = environment.Path("tracklore-cdfs.service");
 	write_file(path, unit);
 	int status = -1;
-	std::string output = run_command("systemd-analyze verify '" + path + "' 2>&1", &status);
+	std::string output = run_command("systemd-analyze verify '" + path
+			+ "' 2>&1",
+		&status);
 	EXPECT_EQ(0, status) << output;
 	EXPECT_EQ("", output);
 }
 
-}	// namespace
+} // namespace

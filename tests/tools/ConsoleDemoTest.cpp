@@ -18,19 +18,28 @@ demo(const std::string& arguments, std::string* errors)
 {
 	int status;
 	*errors = run_command(std::string(kTool) + " " + arguments
-		+ " 2>&1 >/dev/null", &status);
+			+ " 2>&1 >/dev/null",
+		&status);
 	return status;
 }
 
-}	// namespace
+} // namespace
 
 
 TEST(ConsoleDemoTest, RefusesNumbersItCannotUse)
 {
 	const char* refused[] = {
-		"--lines -5", "--lines abc", "--lines 5x", "--lines 99999999999",
-		"--stay nan", "--stay inf", "--stay 1e20", "--stay -1", "--stay 2s",
-		"--lines", "--frobnicate 1",
+		"--lines -5",
+		"--lines abc",
+		"--lines 5x",
+		"--lines 99999999999",
+		"--stay nan",
+		"--stay inf",
+		"--stay 1e20",
+		"--stay -1",
+		"--stay 2s",
+		"--lines",
+		"--frobnicate 1",
 	};
 	for (const char* arguments : refused) {
 		std::string errors;
@@ -46,9 +55,11 @@ TEST(ConsoleDemoTest, NamesTheErrorOfAPictureItCannotWrite)
 		GTEST_SKIP() << "no display";
 	TestEnvironment environment;
 	std::string errors;
-	EXPECT_EQ(1, demo("--lines 3 --png " + environment.Path("missing/shot.png"),
-		&errors));
+	EXPECT_EQ(1,
+		demo("--lines 3 --png " + environment.Path("missing/shot.png"),
+			&errors));
 	EXPECT_NE(std::string::npos,
-		errors.find(strerror_status(B_ENTRY_NOT_FOUND))) << errors;
+		errors.find(strerror_status(B_ENTRY_NOT_FOUND)))
+		<< errors;
 	EXPECT_EQ(std::string::npos, errors.find("Unknown error")) << errors;
 }

@@ -14,8 +14,8 @@ namespace {
 std::string
 proxy_request(const CddbServer& server, const std::string& command)
 {
-	return "GET http://" + server.Address() + ":80/~cddb/cddb.cgi?cmd=" + command
-		+ "&hello=joe+beast+Tracklore+2.0&proto=1 HTTP/1.0\n\n";
+	return "GET http://" + server.Address() + ":80/~cddb/cddb.cgi?cmd="
+		+ command + "&hello=joe+beast+Tracklore+2.0&proto=1 HTTP/1.0\n\n";
 }
 
 
@@ -23,7 +23,8 @@ std::string
 body(const std::string& answer)
 {
 	size_t end = answer.find("\r\n\r\n");
-	return end == std::string::npos ? "<no header block>" : answer.substr(end + 4);
+	return end == std::string::npos ? "<no header block>"
+									: answer.substr(end + 4);
 }
 
 
@@ -45,16 +46,19 @@ TEST(HttpProxyTest, CarriesCddbExchangesAndReportsAnUnreachableServer)
 
 	// The server saw the request that the proxy made of ours.
 	std::string forwarded = server.Requests();
-	EXPECT_EQ(0u, forwarded.find("GET /~cddb/cddb.cgi?cmd=" + query)) << forwarded;
+	EXPECT_EQ(0u, forwarded.find("GET /~cddb/cddb.cgi?cmd=" + query))
+		<< forwarded;
 
 	// A server answering in pieces still reaches the client whole.
 	server.SetMode("pieces=20");
 	EXPECT_EQ("200 rock 1a2b3c03 Artist / Album\r\n",
-		body(raw_exchange(proxy.Address(), proxy.Port(), proxy_request(server, query))));
+		body(raw_exchange(proxy.Address(), proxy.Port(),
+			proxy_request(server, query))));
 
 	// With the server gone the proxy answers with an error page of its own.
 	server.Stop();
-	answer = raw_exchange(proxy.Address(), proxy.Port(), proxy_request(server, query));
+	answer = raw_exchange(proxy.Address(), proxy.Port(),
+		proxy_request(server, query));
 	EXPECT_EQ(0u, answer.find("HTTP/1.0 5")) << answer;
 	EXPECT_NE(std::string::npos, body(answer).find("<html")) << answer;
 }
@@ -74,4 +78,4 @@ TEST(HttpProxyTest, StopsAndStartsAgain)
 	EXPECT_TRUE(connection.Connect(proxy.Address(), proxy.Port()));
 }
 
-}	// namespace
+} // namespace

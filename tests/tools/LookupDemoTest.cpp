@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../tracklore/lookup/LookupFixture.h"
 #include "CdfsDaemon.h"
+#include "LookupFixture.h"
 
 namespace {
 
@@ -20,12 +20,15 @@ printable(const std::string& text)
 {
 	for (size_t i = 0; i < text.size(); i++) {
 		unsigned char byte = (unsigned char)text[i];
-		bool control = (byte < 0x20 && byte != '\n' && byte != '\t') || byte == 0x7f
+		bool control = (byte < 0x20 && byte != '\n' && byte != '\t')
+			|| byte == 0x7f
 			|| (byte == 0xc2 && i + 1 < text.size()
-				&& (unsigned char)text[i + 1] >= 0x80 && (unsigned char)text[i + 1] <= 0x9f);
+				&& (unsigned char)text[i + 1] >= 0x80
+				&& (unsigned char)text[i + 1] <= 0x9f);
 		if (control || byte == 0x9b) {
-			return ::testing::AssertionFailure() << "byte " << (int)byte
-				<< " at " << i << " in:\n" << text;
+			return ::testing::AssertionFailure()
+				<< "byte " << (int)byte << " at " << i << " in:\n"
+				<< text;
 		}
 	}
 	return ::testing::AssertionSuccess();
@@ -41,8 +44,13 @@ TEST(LookupDemoTest, PrintsNoControlCharactersOfTheTitles)
 	// ESC sequences that clear the screen and set the window's title, BEL,
 	// BS, DEL, and the C1 control U+009B as UTF-8 and as a raw byte.
 	const std::string title = "Evil\x1b[2J / Album\x1b]0;owned\x07";
-	write_file(database + "/rock/1a2b3c03", xmcd_record("1a2b3c03", title,
-		{"Bell\x07\x08\x7f", "CSI\xc2\x9b" "31m", "Raw\x9b" "0m"}));
+	write_file(database + "/rock/1a2b3c03",
+		xmcd_record("1a2b3c03", title,
+			{"Bell\x07\x08\x7f",
+				"CSI\xc2\x9b"
+				"31m",
+				"Raw\x9b"
+				"0m"}));
 	CddbServer server(database);
 	ASSERT_TRUE(server.Start()) << server.Error();
 
@@ -50,32 +58,52 @@ TEST(LookupDemoTest, PrintsNoControlCharactersOfTheTitles)
 	ASSERT_TRUE(daemon.Start()) << daemon.Error();
 	int status = -1;
 	std::string cdfs = CdfsDaemon::Binary();
-	std::string mounted = run_command(cdfs + " mount --frames 150,18000,36000"
-		" --leadout 51040 --id 1a2b3c03 2>&1", &status);
+	std::string mounted = run_command(cdfs
+			+ " mount --frames 150,18000,36000"
+			  " --leadout 51040 --id 1a2b3c03 2>&1",
+		&status);
 	ASSERT_EQ(status, 0) << mounted;
 
 	std::string output = run_command(std::string(kLookupDemo) + " --host "
-		+ server.Address() + " --format '%n %t' --seconds 30 2>&1", &status);
+			+ server.Address() + " --format '%n %t' --seconds 30 2>&1",
+		&status);
 	EXPECT_EQ(status, 0) << output;
 	EXPECT_TRUE(printable(output));
 	EXPECT_NE(output.find("CD Title is 'Evil?[2J / Album?]0;owned?'\n"),
-		std::string::npos) << output;
+		std::string::npos)
+		<< output;
 	EXPECT_NE(output.find("  01 Bell???\n"), std::string::npos) << output;
 	EXPECT_NE(output.find("  02 CSI?31m\n"), std::string::npos) << output;
 
 	std::string listed = run_command(cdfs + " list 2>&1", &status);
 	EXPECT_EQ(status, 0) << listed;
 	EXPECT_TRUE(printable(listed));
-	EXPECT_NE(listed.find("Evil?[2J - Album?]0;owned?"), std::string::npos) << listed;
+	EXPECT_NE(listed.find("Evil?[2J - Album?]0;owned?"), std::string::npos)
+		<< listed;
 
 	// The names keep what the lookup made of the titles.
-	std::string volume = environment.DataHome() + "/volumes/Evil\x1b[2J - Album\x1b]0;owned\x07";
+	std::string volume = environment.DataHome()
+		+ "/volumes/Evil\x1b[2J - Album\x1b]0;owned\x07";
 	EXPECT_EQ(access((volume + "/cdda/01 Bell\x07\x08\x7f").c_str(), F_OK), 0);
-	EXPECT_EQ(access((volume + "/cdda/02 CSI\xc2\x9b" "31m").c_str(), F_OK), 0);
-	EXPECT_EQ(access((volume + "/cdda/03 Raw\xc2\x9b" "0m").c_str(), F_OK), 0);
-	EXPECT_EQ(read_file(environment.ConfigHome() + "/" + kRecordFolder + "/1a2b3c03"),
-		title + "\nBell\x07\x08\x7f\nCSI\xc2\x9b" "31m\nRaw\xc2\x9b" "0m\n");
+	EXPECT_EQ(access((volume
+						 + "/cdda/02 CSI\xc2\x9b"
+						   "31m")
+						 .c_str(),
+				  F_OK),
+		0);
+	EXPECT_EQ(access((volume
+						 + "/cdda/03 Raw\xc2\x9b"
+						   "0m")
+						 .c_str(),
+				  F_OK),
+		0);
+	EXPECT_EQ(read_file(
+				  environment.ConfigHome() + "/" + kRecordFolder + "/1a2b3c03"),
+		title
+			+ "\nBell\x07\x08\x7f\nCSI\xc2\x9b"
+			  "31m\nRaw\xc2\x9b"
+			  "0m\n");
 	EXPECT_TRUE(daemon.Stop()) << daemon.Log();
 }
 
-}	// namespace
+} // namespace

@@ -27,7 +27,7 @@ tool(const std::string& arguments, std::string* output = nullptr,
 	return status;
 }
 
-}	// namespace
+} // namespace
 
 
 TEST(TlSettingsTest, SetsReadsAndNeverPrintsThePassword)
@@ -42,13 +42,16 @@ TEST(TlSettingsTest, SetsReadsAndNeverPrintsThePassword)
 	EXPECT_EQ(0, tool("get firewall_port", &output));
 	EXPECT_EQ("1080\n", output);
 	EXPECT_EQ(0, tool("list", &output));
-	EXPECT_NE(std::string::npos, output.find("cddb_host = \"cddb.example.org\""));
+	EXPECT_NE(std::string::npos,
+		output.find("cddb_host = \"cddb.example.org\""));
 	EXPECT_NE(std::string::npos, output.find("use_firewall = true"));
 	EXPECT_NE(std::string::npos, output.find("firewall_pass = (set)"));
 	EXPECT_EQ(std::string::npos, output.find("hunter2"));
 	// Without a Secret Service the password stays in the owner-only file.
-	EXPECT_NE(std::string::npos, read_file(environment.ConfigHome() + "/"
-		+ kSettingsFolder + "/" + kSettingsFile).find("hunter2"));
+	EXPECT_NE(std::string::npos,
+		read_file(environment.ConfigHome() + "/" + kSettingsFolder + "/"
+			+ kSettingsFile)
+			.find("hunter2"));
 }
 
 
@@ -57,7 +60,7 @@ TEST(TlSettingsTest, RefusesWhatTheStoreWouldIgnore)
 	TestEnvironment environment;
 	ASSERT_EQ(0, tool("set enabled bool true"));
 	const char* refused[] = {
-		"set enabled string yes",	// the key holds a bool
+		"set enabled string yes", // the key holds a bool
 		"set enabled bool maybe",
 		"set firewall_port int16 12x",
 		"set console_window rect 1,2,3",
@@ -89,7 +92,7 @@ tool_with_input(const std::string& arguments, const std::string& inputFile,
 	return status;
 }
 
-}	// namespace
+} // namespace
 
 
 // What the store would cut, wrap or drop is refused with a reason and
@@ -114,12 +117,15 @@ TEST(TlSettingsTest, RefusesWhatItCannotStoreWhole)
 			std::string("cddb\0.example.org\n", 18)},
 		{"an int16 beyond its range", "set firewall_port int16 70000", ""},
 		{"an int16 below its range", "set firewall_port int16 -32769", ""},
-		{"an int32 beyond its range", "set firewall_type int32 99999999999", ""},
+		{"an int32 beyond its range", "set firewall_type int32 99999999999",
+			""},
 		{"NaN in a frame", "set console_window rect nan,0,10,10", ""},
 		{"an infinity in a frame", "set console_window rect 0,inf,10,10", ""},
-		{"a frame with more after it", "set console_window rect 0,0,10,10x", ""},
+		{"a frame with more after it", "set console_window rect 0,0,10,10x",
+			""},
 		{"an empty key", "set '' string value", ""},
-		{"a key no field can be named by", "set " + longKey + " string value", ""},
+		{"a key no field can be named by", "set " + longKey + " string value",
+			""},
 		{"a known key with another type", "set cddb_host int32 5", ""},
 	};
 	for (const auto& c : refused) {
@@ -129,7 +135,8 @@ TEST(TlSettingsTest, RefusesWhatItCannotStoreWhole)
 		EXPECT_EQ(2, tool_with_input(c.arguments, input, &errors));
 		EXPECT_FALSE(errors.empty());
 		EXPECT_FALSE(std::filesystem::exists(environment.ConfigHome() + "/"
-			+ kSettingsFolder + "/" + kSettingsFile)) << "nothing stored";
+			+ kSettingsFolder + "/" + kSettingsFile))
+			<< "nothing stored";
 	}
 
 	const struct {
@@ -145,8 +152,7 @@ TEST(TlSettingsTest, RefusesWhatItCannotStoreWhole)
 			"2147483647\n"},
 		{"set console_window rect 1.5,2,300,400", "", "console_window",
 			"1.5,2,300,400\n"},
-		{"set " + std::string(255, 'k') + " bool true", "",
-			nullptr, "true\n"},
+		{"set " + std::string(255, 'k') + " bool true", "", nullptr, "true\n"},
 	};
 	for (const auto& c : taken) {
 		SCOPED_TRACE(c.arguments.substr(0, 40));

@@ -63,7 +63,8 @@ read_layout(CdIo_t* cdio, DiscLayout& layout, std::string& error)
 {
 	track_t first = cdio_get_first_track_num(cdio);
 	track_t last = cdio_get_last_track_num(cdio);
-	if (first == CDIO_INVALID_TRACK || last == CDIO_INVALID_TRACK || last < first) {
+	if (first == CDIO_INVALID_TRACK || last == CDIO_INVALID_TRACK
+		|| last < first) {
 		error = with_reason("the disc has no tracks");
 		return B_BAD_DATA;
 	}
@@ -76,16 +77,19 @@ read_layout(CdIo_t* cdio, DiscLayout& layout, std::string& error)
 	for (int track = first; track <= last; track++) {
 		lsn_t start = cdio_get_track_lsn(cdio, (track_t)track);
 		if (start == CDIO_INVALID_LSN) {
-			error = with_reason("track " + std::to_string(track) + " has no start");
+			error = with_reason(
+				"track " + std::to_string(track) + " has no start");
 			return B_BAD_DATA;
 		}
 		lsn_t pregap = cdio_get_track_pregap_lsn(cdio, (track_t)track);
-		bool audio = cdio_get_track_format(cdio, (track_t)track) == TRACK_FORMAT_AUDIO;
-		tracks.push_back({track, start, pregap == CDIO_INVALID_LSN ? -1 : pregap, audio});
+		bool audio = cdio_get_track_format(cdio, (track_t)track)
+			== TRACK_FORMAT_AUDIO;
+		tracks.push_back(
+			{track, start, pregap == CDIO_INVALID_LSN ? -1 : pregap, audio});
 	}
 	lsn_t leadOut = cdio_get_track_lsn(cdio, CDIO_CDROM_LEADOUT_TRACK);
-	return layout_from_tracks(tracks, leadOut == CDIO_INVALID_LSN ? -1 : leadOut, layout,
-		error);
+	return layout_from_tracks(tracks,
+		leadOut == CDIO_INVALID_LSN ? -1 : leadOut, layout, error);
 }
 
 
@@ -93,18 +97,14 @@ read_layout(CdIo_t* cdio, DiscLayout& layout, std::string& error)
 // past what the file holds is then refused instead of half filled.
 class ImageSource : public DiscSource {
 public:
-	ImageSource(CdIo_t* cdio, bool swap, const std::string& linkFolder)
-		:
+	ImageSource(CdIo_t* cdio, bool swap, const std::string& linkFolder) :
 		fCdio(cdio),
 		fSwap(swap),
 		fLinkFolder(linkFolder)
 	{
 	}
 
-	~ImageSource() override
-	{
-		Close();
-	}
+	~ImageSource() override { Close(); }
 
 	status_t ReadSectors(int32 first, int32 count, void* buffer) override
 	{
@@ -113,7 +113,8 @@ public:
 		uint8* at = (uint8*)buffer;
 		for (int32 i = 0; i < count; i++, at += kSectorBytes) {
 			memset(at, 0, kSectorBytes);
-			if (cdio_read_audio_sectors(fCdio, at, first + i, 1) != DRIVER_OP_SUCCESS)
+			if (cdio_read_audio_sectors(fCdio, at, first + i, 1)
+				!= DRIVER_OP_SUCCESS)
 				return B_IO_ERROR;
 			if (fSwap) {
 				for (int32 byte = 0; byte < kSectorBytes; byte += 2)
@@ -161,18 +162,15 @@ paranoia_progress(long, paranoia_cb_mode_t mode)
 // that paranoia gives up on fails the read.
 class DriveSource : public DiscSource {
 public:
-	DriveSource(CdIo_t* cdio, cdrom_drive_t* drive, cdrom_paranoia_t* paranoia)
-		:
+	DriveSource(CdIo_t* cdio, cdrom_drive_t* drive,
+		cdrom_paranoia_t* paranoia) :
 		fCdio(cdio),
 		fDrive(drive),
 		fParanoia(paranoia)
 	{
 	}
 
-	~DriveSource() override
-	{
-		Close();
-	}
+	~DriveSource() override { Close(); }
 
 	status_t ReadSectors(int32 first, int32 count, void* buffer) override
 	{
@@ -184,8 +182,8 @@ public:
 			if (sector != fNext)
 				cdio_paranoia_seek(fParanoia, sector, SEEK_SET);
 			sSectorSkipped = false;
-			int16* samples = cdio_paranoia_read_limited(fParanoia, paranoia_progress,
-				kParanoiaRetries);
+			int16* samples = cdio_paranoia_read_limited(fParanoia,
+				paranoia_progress, kParanoiaRetries);
 			if (samples == NULL || sSectorSkipped) {
 				// Paranoia's position is unknown now.
 				fNext = -1;
@@ -240,10 +238,12 @@ folder_of(const std::string& path)
 // "<cue sheet's stem>.bin" whatever the sheet names, so the caller links
 // the named file under that name.
 status_t
-cue_sheet_file(const std::string& cuePath, std::string& file, bool& swap, std::string& error)
+cue_sheet_file(const std::string& cuePath, std::string& file, bool& swap,
+	std::string& error)
 {
 	std::ifstream in(cuePath, std::ios::binary);
-	std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	std::string text((std::istreambuf_iterator<char>(in)),
+		std::istreambuf_iterator<char>());
 	if (!in.good() && !in.eof()) {
 		error = "the cue sheet cannot be read";
 		return B_IO_ERROR;
@@ -259,8 +259,10 @@ cue_sheet_file(const std::string& cuePath, std::string& file, bool& swap, std::s
 		if (!line.empty() && line.back() == '\r')
 			line.pop_back();
 		size_t at = line.find_first_not_of(" \t");
-		if (at == std::string::npos || strncasecmp(line.c_str() + at, "FILE", 4) != 0
-			|| (line.size() > at + 4 && line[at + 4] != ' ' && line[at + 4] != '\t')) {
+		if (at == std::string::npos
+			|| strncasecmp(line.c_str() + at, "FILE", 4) != 0
+			|| (line.size() > at + 4 && line[at + 4] != ' '
+				&& line[at + 4] != '\t')) {
 			continue;
 		}
 		files++;
@@ -296,7 +298,7 @@ cue_sheet_file(const std::string& cuePath, std::string& file, bool& swap, std::s
 	}
 	if (files != 1 || file.empty()) {
 		error = files == 0 ? "the cue sheet names no file"
-			: "cue sheets of several files are not supported";
+						   : "cue sheets of several files are not supported";
 		return B_BAD_DATA;
 	}
 	if (file[0] != '/')
@@ -328,7 +330,8 @@ open_reader(const std::string& path, bool toc)
 	}
 	CdIo_t* cdio = cdio_open_cdrdao(path.c_str());
 	if (fchdir(here) < 0)
-		fprintf(stderr, "cdfs: cannot return to the working folder: %s\n", strerror(errno));
+		fprintf(stderr, "cdfs: cannot return to the working folder: %s\n",
+			strerror(errno));
 	close(here);
 	return cdio;
 }
@@ -383,10 +386,12 @@ probe_image(const std::string& path, bool toc, std::string& error)
 			uint8 sector[kSectorBytes];
 			for (const AudioTrack& track : layout.audio) {
 				if (source.ReadSectors(track.firstSector, 1, sector) != B_OK
-					|| source.ReadSectors(track.firstSector + track.sectorCount - 1, 1,
-						sector) != B_OK) {
-					message = with_reason("track " + std::to_string(track.number)
-						+ " cannot be read");
+					|| source.ReadSectors(track.firstSector + track.sectorCount
+							   - 1,
+						   1, sector)
+						!= B_OK) {
+					message = with_reason("track "
+						+ std::to_string(track.number) + " cannot be read");
 					status = B_IO_ERROR;
 					break;
 				}
@@ -437,13 +442,14 @@ unlock_door(const std::string& device)
 	int fd = open(device.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 	if (fd < 0)
 		return;
-	if (ioctl(fd, CDROM_CLEAR_OPTIONS, CDO_LOCK) < 0 || ioctl(fd, CDROM_LOCKDOOR, 0) < 0)
-		fprintf(stderr, "cdfs: %s: the door's lock stays as it is: %s\n", device.c_str(),
-			strerror(errno));
+	if (ioctl(fd, CDROM_CLEAR_OPTIONS, CDO_LOCK) < 0
+		|| ioctl(fd, CDROM_LOCKDOOR, 0) < 0)
+		fprintf(stderr, "cdfs: %s: the door's lock stays as it is: %s\n",
+			device.c_str(), strerror(errno));
 	close(fd);
 }
 
-}	// namespace
+} // namespace
 
 
 void
@@ -454,8 +460,8 @@ route_cdio_messages()
 
 
 status_t
-open_image(const std::string& path, const std::string& workFolder, DiscLayout& layout,
-	std::unique_ptr<DiscSource>& source, std::string& error)
+open_image(const std::string& path, const std::string& workFolder,
+	DiscLayout& layout, std::unique_ptr<DiscSource>& source, std::string& error)
 {
 	struct stat st;
 	if (stat(path.c_str(), &st) < 0) {
@@ -468,7 +474,8 @@ open_image(const std::string& path, const std::string& workFolder, DiscLayout& l
 	}
 	bool toc = ends_with(path, ".toc");
 	if (!toc && !ends_with(path, ".cue")) {
-		error = "'" + path + "' is neither a cue sheet (.cue) nor a toc file (.toc)";
+		error = "'" + path
+			+ "' is neither a cue sheet (.cue) nor a toc file (.toc)";
 		return B_BAD_VALUE;
 	}
 
@@ -485,7 +492,8 @@ open_image(const std::string& path, const std::string& workFolder, DiscLayout& l
 		std::vector<char> name(pattern.begin(), pattern.end());
 		name.push_back('\0');
 		if (mkdtemp(name.data()) == NULL) {
-			error = "cannot make a folder in " + workFolder + ": " + strerror(errno);
+			error = "cannot make a folder in " + workFolder + ": "
+				+ strerror(errno);
 			return B_IO_ERROR;
 		}
 		linkFolder = name.data();
@@ -531,7 +539,8 @@ drive_media(const std::string& device)
 	DriveMedia media = kDriveEmpty;
 	if (ioctl(fd, CDROM_DRIVE_STATUS, CDSL_CURRENT) == CDS_DISC_OK) {
 		int disc = ioctl(fd, CDROM_DISC_STATUS, 0);
-		media = disc == CDS_AUDIO || disc == CDS_MIXED ? kDriveAudio : kDriveOther;
+		media = disc == CDS_AUDIO || disc == CDS_MIXED ? kDriveAudio
+													   : kDriveOther;
 	}
 	close(fd);
 	return media;
@@ -554,7 +563,8 @@ open_drive(const std::string& device, DiscLayout& layout,
 		cdio_destroy(cdio);
 		return status;
 	}
-	cdrom_drive_t* drive = cdio_cddap_identify_cdio(cdio, CDDA_MESSAGE_FORGETIT, NULL);
+	cdrom_drive_t* drive = cdio_cddap_identify_cdio(cdio, CDDA_MESSAGE_FORGETIT,
+		NULL);
 	if (drive == NULL || cdio_cddap_open(drive) != 0) {
 		if (drive != NULL)
 			cdio_cddap_close_no_free_cdio(drive);
@@ -569,7 +579,8 @@ open_drive(const std::string& device, DiscLayout& layout,
 		error = "paranoia cannot read the drive";
 		return B_IO_ERROR;
 	}
-	cdio_paranoia_modeset(paranoia, PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP);
+	cdio_paranoia_modeset(paranoia,
+		PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP);
 	source.reset(new DriveSource(cdio, drive, paranoia));
 	return B_OK;
 }
@@ -578,5 +589,7 @@ open_drive(const std::string& device, DiscLayout& layout,
 status_t
 eject_drive(const std::string& device)
 {
-	return cdio_eject_media_drive(device.c_str()) == DRIVER_OP_SUCCESS ? B_OK : B_IO_ERROR;
+	return cdio_eject_media_drive(device.c_str()) == DRIVER_OP_SUCCESS
+		? B_OK
+		: B_IO_ERROR;
 }

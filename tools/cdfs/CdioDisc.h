@@ -18,15 +18,16 @@
 // up the reader costs that child and not the daemon. workFolder is a
 // private folder of the caller's in which links are made for the reader.
 status_t open_image(const std::string& path, const std::string& workFolder,
-	DiscLayout& layout, std::unique_ptr<DiscSource>& source, std::string& error);
+	DiscLayout& layout, std::unique_ptr<DiscSource>& source,
+	std::string& error);
 
 // The CD drives the system has, by device path.
 std::vector<std::string> list_drives();
 
 enum DriveMedia {
-	kDriveEmpty,		// no disc, tray open, or not readable now
-	kDriveAudio,		// a disc with audio tracks
-	kDriveOther			// a disc without audio
+	kDriveEmpty, // no disc, tray open, or not readable now
+	kDriveAudio, // a disc with audio tracks
+	kDriveOther	 // a disc without audio
 };
 // What is in a drive, without waiting for it and without locking its door.
 DriveMedia drive_media(const std::string& device);

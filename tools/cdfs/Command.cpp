@@ -15,7 +15,8 @@ parse_hex32(const char* text, uint32& value)
 	char* end;
 	errno = 0;
 	unsigned long parsed = strtoul(text, &end, 16);
-	if (*text == '\0' || *text == '-' || *end != '\0' || errno != 0 || parsed > 0xffffffffUL)
+	if (*text == '\0' || *text == '-' || *end != '\0' || errno != 0
+		|| parsed > 0xffffffffUL)
 		return false;
 	value = (uint32)parsed;
 	return true;
@@ -34,7 +35,8 @@ parse_int32(const char* text, int32& value)
 
 
 bool
-parse_mount(const std::vector<std::string>& words, Command& command, std::string& error)
+parse_mount(const std::vector<std::string>& words, Command& command,
+	std::string& error)
 {
 	const char* frames = NULL;
 	const char* leadOut = NULL;
@@ -74,7 +76,8 @@ parse_mount(const std::vector<std::string>& words, Command& command, std::string
 	}
 
 	if (image != NULL) {
-		if (frames != NULL || leadOut != NULL || lengths != NULL || id != NULL || key != NULL) {
+		if (frames != NULL || leadOut != NULL || lengths != NULL || id != NULL
+			|| key != NULL) {
 			error = "an image takes no table of contents, id or key";
 			return false;
 		}
@@ -88,7 +91,8 @@ parse_mount(const std::vector<std::string>& words, Command& command, std::string
 	status_t status;
 	if (frames != NULL && leadOut != NULL && lengths == NULL) {
 		int32 leadOutFrame;
-		if (!parse_frame_list(frames, values) || !parse_int32(leadOut, leadOutFrame)) {
+		if (!parse_frame_list(frames, values)
+			|| !parse_int32(leadOut, leadOutFrame)) {
 			error = "--frames and --leadout take decimal frame numbers";
 			return false;
 		}
@@ -104,8 +108,10 @@ parse_mount(const std::vector<std::string>& words, Command& command, std::string
 		return false;
 	}
 	if (status != B_OK) {
-		error = "not a table of contents: 1 to " + std::to_string(DiscToc::kMaxTracks)
-			+ " tracks starting at rising frames, the lead-out after the last start";
+		error = "not a table of contents: 1 to "
+			+ std::to_string(DiscToc::kMaxTracks)
+			+ " tracks starting at rising frames, the lead-out after the last "
+			  "start";
 		return false;
 	}
 	if (id != NULL) {
@@ -129,7 +135,8 @@ parse_mount(const std::vector<std::string>& words, Command& command, std::string
 
 
 bool
-parse_daemon(const std::vector<std::string>& words, Command& command, std::string& error)
+parse_daemon(const std::vector<std::string>& words, Command& command,
+	std::string& error)
 {
 	command.kind = Command::kDaemon;
 	for (size_t i = 1; i < words.size(); i++) {
@@ -150,11 +157,12 @@ parse_daemon(const std::vector<std::string>& words, Command& command, std::strin
 	return true;
 }
 
-}	// namespace
+} // namespace
 
 
 bool
-parse_command(const std::vector<std::string>& words, Command& command, std::string& error)
+parse_command(const std::vector<std::string>& words, Command& command,
+	std::string& error)
 {
 	command = Command();
 	if (words.empty()) {
@@ -189,7 +197,8 @@ parse_frame_list(const char* text, std::vector<int32>& values)
 		char* end;
 		errno = 0;
 		long long value = strtoll(cursor, &end, 10);
-		if (end == cursor || errno != 0 || value < INT32_MIN || value > INT32_MAX)
+		if (end == cursor || errno != 0 || value < INT32_MIN
+			|| value > INT32_MAX)
 			return false;
 		values.push_back((int32)value);
 		if (*end == '\0')

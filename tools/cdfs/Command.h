@@ -12,7 +12,14 @@
 // line tool checks it, sends its words to the daemon, and the daemon reads
 // them with the same parser.
 struct Command {
-	enum Kind { kNone, kMountToc, kMountImage, kEject, kList, kDaemon } kind = kNone;
+	enum Kind {
+		kNone,
+		kMountToc,
+		kMountImage,
+		kEject,
+		kList,
+		kDaemon
+	} kind = kNone;
 	// kMountToc
 	DiscToc toc;
 	bool hasId = false;

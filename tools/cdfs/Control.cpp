@@ -74,7 +74,8 @@ private_folder(const std::string& path, std::string& error)
 		error = errno_text(path);
 		return false;
 	}
-	if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
+	if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid()
+		|| (st.st_mode & 077) != 0) {
 		error = path + " is not a private folder of this user";
 		return false;
 	}
@@ -95,7 +96,8 @@ fnv1a(const std::string& text)
 
 
 bool
-socket_address(const std::string& path, struct sockaddr_un& address, std::string& error)
+socket_address(const std::string& path, struct sockaddr_un& address,
+	std::string& error)
 {
 	memset(&address, 0, sizeof(address));
 	address.sun_family = AF_UNIX;
@@ -149,10 +151,11 @@ same_user(int fd)
 {
 	struct ucred peer;
 	socklen_t size = sizeof(peer);
-	return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == geteuid();
+	return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0
+		&& peer.uid == geteuid();
 }
 
-}	// namespace
+} // namespace
 
 
 status_t
@@ -182,7 +185,8 @@ daemon_paths(bool create, DaemonPaths& paths, std::string& error)
 		return B_NOT_ALLOWED;
 
 	char key[32];
-	snprintf(key, sizeof(key), "%016llx", (unsigned long long)fnv1a(paths.volumes));
+	snprintf(key, sizeof(key), "%016llx",
+		(unsigned long long)fnv1a(paths.volumes));
 	std::string base = paths.state + "/" + key;
 	paths.socket = base + ".socket";
 	paths.lock = base + ".lock";
@@ -192,15 +196,16 @@ daemon_paths(bool create, DaemonPaths& paths, std::string& error)
 
 
 status_t
-send_command(const DaemonPaths& paths, const std::vector<std::string>& words, int& exitCode,
-	std::string& output, std::string& error)
+send_command(const DaemonPaths& paths, const std::vector<std::string>& words,
+	int& exitCode, std::string& output, std::string& error)
 {
 	struct sockaddr_un address;
 	if (!socket_address(paths.socket, address, error))
 		return B_BAD_VALUE;
 	// Only a daemon of this user's hears the command.
 	struct stat st;
-	if (lstat(paths.state.c_str(), &st) == 0 && !private_folder(paths.state, error))
+	if (lstat(paths.state.c_str(), &st) == 0
+		&& !private_folder(paths.state, error))
 		return B_NOT_ALLOWED;
 	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
 	if (fd < 0) {
@@ -209,8 +214,10 @@ send_command(const DaemonPaths& paths, const std::vector<std::string>& words, in
 	}
 	if (connect(fd, (struct sockaddr*)&address, sizeof(address)) < 0) {
 		bool absent = errno == ENOENT || errno == ECONNREFUSED;
-		error = absent ? "no cdfs daemon serves " + paths.volumes
-				+ " (start one with 'cdfs daemon', or see the README for the user unit)"
+		error = absent
+			? "no cdfs daemon serves " + paths.volumes
+				+ " (start one with 'cdfs daemon', or see the README for the "
+				  "user unit)"
 			: errno_text("cannot reach the daemon at " + paths.socket);
 		close(fd);
 		return absent ? (status_t)B_ENTRY_NOT_FOUND : (status_t)B_IO_ERROR;
@@ -228,8 +235,8 @@ send_command(const DaemonPaths& paths, const std::vector<std::string>& words, in
 		request += '\0';
 	}
 	std::string answer;
-	bool done = write_all(fd, request.data(), request.size()) && shutdown(fd, SHUT_WR) == 0
-		&& read_all(fd, answer, SIZE_MAX);
+	bool done = write_all(fd, request.data(), request.size())
+		&& shutdown(fd, SHUT_WR) == 0 && read_all(fd, answer, SIZE_MAX);
 	close(fd);
 	size_t newline = answer.find('\n');
 	if (!done || newline == std::string::npos) {
@@ -249,7 +256,8 @@ ControlServer::~ControlServer()
 
 
 status_t
-ControlServer::Start(const std::string& socketPath, Handler handler, std::string& error)
+ControlServer::Start(const std::string& socketPath, Handler handler,
+	std::string& error)
 {
 	struct sockaddr_un address;
 	if (!socket_address(socketPath, address, error))
@@ -280,7 +288,8 @@ ControlServer::Stop()
 	if (fThread.joinable()) {
 		char byte = 0;
 		if (write(fWake[1], &byte, 1) < 0)
-			fprintf(stderr, "cdfs: cannot stop the command thread: %s\n", strerror(errno));
+			fprintf(stderr, "cdfs: cannot stop the command thread: %s\n",
+				strerror(errno));
 		fThread.join();
 	}
 	if (fSocket >= 0) {
@@ -304,7 +313,8 @@ ControlServer::_Serve()
 		if (poll(fds, 2, -1) < 0) {
 			if (errno == EINTR)
 				continue;
-			fprintf(stderr, "cdfs: waiting for commands: %s\n", strerror(errno));
+			fprintf(stderr, "cdfs: waiting for commands: %s\n",
+				strerror(errno));
 			return;
 		}
 		if (fds[1].revents != 0)

@@ -25,18 +25,21 @@ status_t daemon_paths(bool create, DaemonPaths& paths, std::string& error);
 
 // Sends a command's words to the daemon and answers its exit code and
 // what it printed. B_ENTRY_NOT_FOUND when no daemon listens.
-status_t send_command(const DaemonPaths& paths, const std::vector<std::string>& words,
+status_t
+send_command(const DaemonPaths& paths, const std::vector<std::string>& words,
 	int& exitCode, std::string& output, std::string& error);
 
 // The daemon's end: accepts connections of the same user only and answers
 // each command with the handler's exit code and output, one at a time.
 class ControlServer {
 public:
-	typedef std::function<int(const std::vector<std::string>& words, std::string& output)>
+	typedef std::function<int(const std::vector<std::string>& words,
+		std::string& output)>
 		Handler;
 
 	~ControlServer();
-	status_t Start(const std::string& socketPath, Handler handler, std::string& error);
+	status_t
+	Start(const std::string& socketPath, Handler handler, std::string& error);
 	void Stop();
 
 private:

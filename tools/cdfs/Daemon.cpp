@@ -36,7 +36,8 @@ extern char** environ;
 namespace {
 
 // The file system's type as the mount table shows it: "fuse.cdfs".
-const char* const kMountOptions = "fsname=cdfs,subtype=cdfs,default_permissions,auto_unmount";
+const char* const
+	kMountOptions = "fsname=cdfs,subtype=cdfs,default_permissions,auto_unmount";
 const char* const kMountType = "fuse.cdfs";
 const char* const kDefaultName = "Audio CD";
 const int kFrameOffset = 150;
@@ -106,7 +107,8 @@ unmount_stale(const std::string& path, std::string& error)
 	}
 	const char* argv[] = {"fusermount3", "-u", "-z", path.c_str(), NULL};
 	pid_t child;
-	int result = posix_spawnp(&child, "fusermount3", NULL, NULL, (char* const*)argv, environ);
+	int result = posix_spawnp(&child, "fusermount3", NULL, NULL,
+		(char* const*)argv, environ);
 	if (result != 0) {
 		error = std::string("cannot run fusermount3: ") + strerror(result);
 		return B_IO_ERROR;
@@ -132,10 +134,12 @@ clear_stale_mount(const std::string& path, std::string& error)
 		if (type.empty())
 			return B_OK;
 		if (type != kMountType) {
-			error = path + " has a file system of type " + type + " mounted on it";
+			error = path + " has a file system of type " + type
+				+ " mounted on it";
 			return B_BUSY;
 		}
-		fprintf(stderr, "cdfs: clearing the mount that an earlier daemon left at %s\n",
+		fprintf(stderr,
+			"cdfs: clearing the mount that an earlier daemon left at %s\n",
 			path.c_str());
 		status_t status = unmount_stale(path, error);
 		if (status != B_OK)
@@ -185,8 +189,10 @@ notify_systemd()
 		return;
 	static const char kReady[] = "READY=1";
 	if (sendto(fd, kReady, sizeof(kReady) - 1, 0, (struct sockaddr*)&address,
-			offsetof(struct sockaddr_un, sun_path) + length) < 0) {
-		fprintf(stderr, "cdfs: cannot tell systemd that the daemon is ready: %s\n",
+			offsetof(struct sockaddr_un, sun_path) + length)
+		< 0) {
+		fprintf(stderr,
+			"cdfs: cannot tell systemd that the daemon is ready: %s\n",
 			strerror(errno));
 	}
 	close(fd);
@@ -195,11 +201,11 @@ notify_systemd()
 
 class Daemon {
 public:
-	Daemon(const DaemonPaths& paths)
-		:
+	Daemon(const DaemonPaths& paths) :
 		fPaths(paths),
 		fTable(paths.volumes),
-		fImages(paths.socket.substr(0, paths.socket.size() - strlen(".socket")) + ".images")
+		fImages(paths.socket.substr(0, paths.socket.size() - strlen(".socket"))
+			+ ".images")
 	{
 	}
 
@@ -208,8 +214,9 @@ public:
 private:
 	int _Command(const std::vector<std::string>& words, std::string& output);
 	void _DriveEvent(const std::string& device, DriveWatcher::Event event);
-	status_t _Mount(const DiscLayout& layout, std::unique_ptr<DiscSource> source,
-		const std::string& name, uint32 discId, int32 playerKey, const std::string& sourceText,
+	status_t _Mount(const DiscLayout& layout,
+		std::unique_ptr<DiscSource> source, const std::string& name,
+		uint32 discId, int32 playerKey, const std::string& sourceText,
 		const std::string& device, DiscInfo& info, std::string& error);
 	void _Forget(const std::vector<DiscInfo>& ejected, bool ejectDrives);
 	void _WriteJournal();
@@ -232,7 +239,8 @@ Daemon::Run(const Command& command)
 		return 1;
 	}
 	if (flock(lock, LOCK_EX | LOCK_NB) < 0) {
-		fprintf(stderr, "cdfs: another cdfs daemon serves %s\n", fPaths.volumes.c_str());
+		fprintf(stderr, "cdfs: another cdfs daemon serves %s\n",
+			fPaths.volumes.c_str());
 		return 1;
 	}
 	// What a daemon that was killed left: its discs' to-do files, its
@@ -252,15 +260,16 @@ Daemon::Run(const Command& command)
 
 	const char* argv[] = {"cdfs", "-o", kMountOptions, NULL};
 	struct fuse_args args = FUSE_ARGS_INIT(3, (char**)argv);
-	struct fuse* fuse = fuse_new(&args, &DiscTable::Operations(), sizeof(fuse_operations),
-		&fTable);
+	struct fuse* fuse = fuse_new(&args, &DiscTable::Operations(),
+		sizeof(fuse_operations), &fTable);
 	fuse_opt_free_args(&args);
 	if (fuse == NULL) {
 		fprintf(stderr, "cdfs: cannot set up the file system\n");
 		return 1;
 	}
 	if (fuse_mount(fuse, fPaths.volumes.c_str()) != 0) {
-		fprintf(stderr, "cdfs: cannot mount the file system at %s\n", fPaths.volumes.c_str());
+		fprintf(stderr, "cdfs: cannot mount the file system at %s\n",
+			fPaths.volumes.c_str());
 		fuse_destroy(fuse);
 		return 1;
 	}
@@ -274,14 +283,17 @@ Daemon::Run(const Command& command)
 
 	ControlServer control;
 	DriveWatcher drives;
-	status_t status = control.Start(fPaths.socket,
+	status_t status = control.Start(
+		fPaths.socket,
 		[this](const std::vector<std::string>& words, std::string& output) {
 			return _Command(words, output);
-		}, error);
+		},
+		error);
 	if (status == B_OK && command.drives) {
-		status = drives.Start([this](const std::string& device, DriveWatcher::Event event) {
-			_DriveEvent(device, event);
-		}, error);
+		status = drives.Start([this](const std::string& device,
+								  DriveWatcher::Event
+									  event) { _DriveEvent(device, event); },
+			error);
 	}
 	int result = 0;
 	if (status != B_OK) {
@@ -289,9 +301,9 @@ Daemon::Run(const Command& command)
 		result = 1;
 	} else {
 		fprintf(stderr, "cdfs: serving %s%s\n", fPaths.volumes.c_str(),
-			!command.drives ? " (images only)"
+			!command.drives			? " (images only)"
 				: drives.UsesUdev() ? " (drives watched through udev)"
-				: " (drives asked every few seconds)");
+									: " (drives asked every few seconds)");
 		if (command.readyFd >= 0) {
 			static const char kReady[] = "ready\n";
 			if (write(command.readyFd, kReady, sizeof(kReady) - 1) < 0)
@@ -304,8 +316,10 @@ Daemon::Run(const Command& command)
 		config.max_idle_threads = 4;
 		// The loop ends with the number of the signal that stopped it.
 		int ended = fuse_loop_mt(fuse, &config);
-		if (ended != 0 && ended != SIGTERM && ended != SIGINT && ended != SIGHUP) {
-			fprintf(stderr, "cdfs: the file system ended: %s\n", strerror(ended < 0 ? -ended : ended));
+		if (ended != 0 && ended != SIGTERM && ended != SIGINT
+			&& ended != SIGHUP) {
+			fprintf(stderr, "cdfs: the file system ended: %s\n",
+				strerror(ended < 0 ? -ended : ended));
 			result = 1;
 		}
 	}
@@ -333,8 +347,11 @@ Daemon::_Command(const std::vector<std::string>& words, std::string& output)
 {
 	Command command;
 	std::string error;
-	if (!parse_command(words, command, error) || command.kind == Command::kDaemon) {
-		output = "cdfs: " + (error.empty() ? std::string("not a command for the daemon") : error)
+	if (!parse_command(words, command, error)
+		|| command.kind == Command::kDaemon) {
+		output = "cdfs: "
+			+ (error.empty() ? std::string("not a command for the daemon")
+							 : error)
 			+ "\n";
 		return 2;
 	}
@@ -344,7 +361,8 @@ Daemon::_Command(const std::vector<std::string>& words, std::string& output)
 		for (const DiscInfo& disc : fTable.List()) {
 			char line[64];
 			snprintf(line, sizeof(line), "%08x\t", (unsigned)disc.discId);
-			output += line + disc.name + "\t" + disc.mountPoint + "\t" + disc.source + "\n";
+			output += line + disc.name + "\t" + disc.mountPoint + "\t"
+				+ disc.source + "\n";
 		}
 		return 0;
 	}
@@ -376,10 +394,12 @@ Daemon::_Command(const std::vector<std::string>& words, std::string& output)
 		}
 		source.reset(new SilentSource);
 		discId = command.hasId ? command.discId : command.toc.DiscId();
-		playerKey = command.hasKey ? command.playerKey : command.toc.PlayerKey();
+		playerKey = command.hasKey ? command.playerKey
+								   : command.toc.PlayerKey();
 		sourceText = "simulated";
 	} else {
-		status_t status = open_image(command.target, fImages, layout, source, error);
+		status_t status = open_image(command.target, fImages, layout, source,
+			error);
 		if (status != B_OK) {
 			output = "cdfs: mounting '" + command.target + "': " + error + "\n";
 			return 1;
@@ -390,17 +410,19 @@ Daemon::_Command(const std::vector<std::string>& words, std::string& output)
 	}
 
 	DiscInfo disc;
-	if (_Mount(layout, std::move(source), command.name, discId, playerKey, sourceText, "", disc,
-			error) != B_OK) {
+	if (_Mount(layout, std::move(source), command.name, discId, playerKey,
+			sourceText, "", disc, error)
+		!= B_OK) {
 		output = "cdfs: " + error + "\n";
 		return 1;
 	}
 	char numbers[64];
 	snprintf(numbers, sizeof(numbers), "disc id: %08x\nplayer key: %08x\n",
 		(unsigned)disc.discId, (unsigned)disc.playerKey);
-	output = "volume: " + disc.name + "\nmount point: " + disc.mountPoint + "\n" + numbers
-		+ "tracks: " + std::to_string(disc.tracks) + "\naudio tracks: "
-		+ std::to_string(layout.audio.size()) + "\nto-do file: " + disc.toDoFile + "\n";
+	output = "volume: " + disc.name + "\nmount point: " + disc.mountPoint + "\n"
+		+ numbers + "tracks: " + std::to_string(disc.tracks)
+		+ "\naudio tracks: " + std::to_string(layout.audio.size())
+		+ "\nto-do file: " + disc.toDoFile + "\n";
 	return 0;
 }
 
@@ -413,7 +435,8 @@ Daemon::_DriveEvent(const std::string& device, DriveWatcher::Event event)
 		_Forget(fTable.RemoveDevice(device), false);
 		// The button asked: open the tray now that the disc is let go.
 		if (event == DriveWatcher::kEjectRequest && eject_drive(device) != B_OK)
-			fprintf(stderr, "cdfs: %s: the drive does not open\n", device.c_str());
+			fprintf(stderr, "cdfs: %s: the drive does not open\n",
+				device.c_str());
 		return;
 	}
 	if (fTable.HasDevice(device))
@@ -424,27 +447,30 @@ Daemon::_DriveEvent(const std::string& device, DriveWatcher::Event event)
 	DiscInfo disc;
 	if (open_drive(device, layout, source, error) != B_OK
 		|| _Mount(layout, std::move(source), kDefaultName, layout.toc.DiscId(),
-			layout.toc.PlayerKey(), device, device, disc, error) != B_OK) {
+			   layout.toc.PlayerKey(), device, device, disc, error)
+			!= B_OK) {
 		fprintf(stderr, "cdfs: %s: %s\n", device.c_str(), error.c_str());
 		return;
 	}
-	fprintf(stderr, "cdfs: %s: mounted '%s' (%08x)\n", device.c_str(), disc.name.c_str(),
-		(unsigned)disc.discId);
+	fprintf(stderr, "cdfs: %s: mounted '%s' (%08x)\n", device.c_str(),
+		disc.name.c_str(), (unsigned)disc.discId);
 }
 
 
 status_t
 Daemon::_Mount(const DiscLayout& layout, std::unique_ptr<DiscSource> source,
-	const std::string& name, uint32 discId, int32 playerKey, const std::string& sourceText,
-	const std::string& device, DiscInfo& info, std::string& error)
+	const std::string& name, uint32 discId, int32 playerKey,
+	const std::string& sourceText, const std::string& device, DiscInfo& info,
+	std::string& error)
 {
-	status_t status = fTable.Add(layout, std::move(source), name, discId, playerKey, sourceText,
-		device, info, error);
+	status_t status = fTable.Add(layout, std::move(source), name, discId,
+		playerKey, sourceText, device, info, error);
 	if (status != B_OK)
 		return status;
 	// The volume is there before its to-do file tells the lookup about it.
 	std::string path;
-	status = write_to_do_file(layout.toc.Record(discId, playerKey), discId, path);
+	status = write_to_do_file(layout.toc.Record(discId, playerKey), discId,
+		path);
 	if (status != B_OK) {
 		// A volume without its to-do file would never be looked up.
 		fTable.RemoveSerial(info.serial);
@@ -467,8 +493,10 @@ Daemon::_Forget(const std::vector<DiscInfo>& ejected, bool ejectDrives)
 		return;
 	_WriteJournal();
 	for (const DiscInfo& disc : ejected) {
-		if (ejectDrives && !disc.device.empty() && eject_drive(disc.device) != B_OK)
-			fprintf(stderr, "cdfs: %s: the drive does not open\n", disc.device.c_str());
+		if (ejectDrives && !disc.device.empty()
+			&& eject_drive(disc.device) != B_OK)
+			fprintf(stderr, "cdfs: %s: the drive does not open\n",
+				disc.device.c_str());
 	}
 }
 
@@ -487,7 +515,7 @@ Daemon::_WriteJournal()
 			status_text(status).c_str());
 }
 
-}	// namespace
+} // namespace
 
 
 int

@@ -30,7 +30,7 @@ put32(uint8* at, uint32 value)
 	memcpy(at, &little, sizeof(little));
 }
 
-}	// namespace
+} // namespace
 
 
 status_t
@@ -63,21 +63,23 @@ wav_header(uint32 dataBytes, uint8 header[kWavHeaderSize])
 
 
 status_t
-layout_from_tracks(const std::vector<RawTrack>& tracks, int32 leadOut, DiscLayout& layout,
-	std::string& error)
+layout_from_tracks(const std::vector<RawTrack>& tracks, int32 leadOut,
+	DiscLayout& layout, std::string& error)
 {
 	if (tracks.empty()) {
 		error = "the disc has no tracks";
 		return B_BAD_DATA;
 	}
 	if (tracks.size() > (size_t)DiscToc::kMaxTracks) {
-		error = "the disc has more than " + std::to_string(DiscToc::kMaxTracks) + " tracks";
+		error = "the disc has more than " + std::to_string(DiscToc::kMaxTracks)
+			+ " tracks";
 		return B_BAD_DATA;
 	}
 	std::vector<int32> starts;
 	for (const RawTrack& track : tracks)
 		starts.push_back(track.firstSector + kLeadInFrames);
-	if (leadOut < 0 || layout.toc.SetFrames(starts, leadOut + kLeadInFrames) != B_OK) {
+	if (leadOut < 0
+		|| layout.toc.SetFrames(starts, leadOut + kLeadInFrames) != B_OK) {
 		error = "the tracks do not start in order before the lead-out";
 		return B_BAD_DATA;
 	}
@@ -95,7 +97,8 @@ layout_from_tracks(const std::vector<RawTrack>& tracks, int32 leadOut, DiscLayou
 			// sessions it is the gap between them, which a drive's table
 			// does not show.
 			if (!next.audio) {
-				if (next.pregapSector > track.firstSector && next.pregapSector < end)
+				if (next.pregapSector > track.firstSector
+					&& next.pregapSector < end)
 					end = next.pregapSector;
 				else if (i + 2 == tracks.size()
 					&& end - track.firstSector > kSessionGapSectors) {
@@ -103,7 +106,8 @@ layout_from_tracks(const std::vector<RawTrack>& tracks, int32 leadOut, DiscLayou
 				}
 			}
 		}
-		layout.audio.push_back({track.number, track.firstSector, end - track.firstSector});
+		layout.audio.push_back(
+			{track.number, track.firstSector, end - track.firstSector});
 	}
 	if (layout.audio.empty()) {
 		error = "the disc has no audio tracks";

@@ -32,7 +32,7 @@ struct DiscLayout {
 // or the source's own error, never a partial fill reported as success.
 class DiscSource {
 public:
-	virtual ~DiscSource() {}
+	virtual ~DiscSource() { }
 	virtual status_t ReadSectors(int32 first, int32 count, void* buffer) = 0;
 	// Lets go of the drive or file; later reads fail.
 	virtual void Close() = 0;
@@ -42,7 +42,7 @@ public:
 class SilentSource : public DiscSource {
 public:
 	status_t ReadSectors(int32 first, int32 count, void* buffer) override;
-	void Close() override {}
+	void Close() override { }
 };
 
 // The 44-byte RIFF header of a WAV file of 16-bit stereo samples at

@@ -57,7 +57,7 @@ is_disc_id(const std::string& text, uint32& id)
 	return true;
 }
 
-}	// namespace
+} // namespace
 
 
 typedef std::map<std::string, std::string> Attributes;
@@ -91,14 +91,21 @@ struct DiscTable::Disc {
 	ino_t TrackNode(size_t index) const { return RootNode() + 2 + index; }
 	static off_t TrackSize(const Track& track)
 	{
-		return (off_t)kWavHeaderSize + (off_t)track.audio.sectorCount * kSectorBytes;
+		return (off_t)kWavHeaderSize
+			+ (off_t)track.audio.sectorCount * kSectorBytes;
 	}
 };
 
 
 // What a path names, found under the table's lock.
 struct DiscTable::Node {
-	enum Kind { kNone, kTop, kRoot, kFolder, kTrack } kind = kNone;
+	enum Kind {
+		kNone,
+		kTop,
+		kRoot,
+		kFolder,
+		kTrack
+	} kind = kNone;
 	std::shared_ptr<Disc> disc;
 	size_t track = 0;
 	int error = ENOENT;
@@ -208,8 +215,9 @@ fill_stat(const DiscTable& discs, const Node& node, struct stat* st)
 	memset(st, 0, sizeof(*st));
 	st->st_uid = discs.fOwner;
 	st->st_gid = discs.fGroup;
-	st->st_atime = st->st_mtime = st->st_ctime
-		= node.disc != NULL ? node.disc->mounted : discs.fStarted;
+	st->st_atime = st->st_mtime = st->st_ctime = node.disc != NULL
+		? node.disc->mounted
+		: discs.fStarted;
 	switch (node.kind) {
 		case Node::kTop:
 			st->st_mtim = st->st_ctim = discs.fChanged;
@@ -227,8 +235,7 @@ fill_stat(const DiscTable& discs, const Node& node, struct stat* st)
 			st->st_mode = S_IFDIR | 0755;
 			st->st_nlink = 2;
 			break;
-		case Node::kTrack:
-		{
+		case Node::kTrack: {
 			const Disc::Track& track = node.disc->tracks[node.track];
 			st->st_ino = node.disc->TrackNode(node.track);
 			st->st_mode = S_IFREG | 0644;
@@ -289,7 +296,8 @@ fs_readdir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t,
 		for (size_t i = 0; i < node.disc->tracks.size(); i++) {
 			child.track = i;
 			fill_stat(discs, child, &st);
-			fill(buffer, node.disc->tracks[i].name.c_str(), &st, 0, (fuse_fill_dir_flags)0);
+			fill(buffer, node.disc->tracks[i].name.c_str(), &st, 0,
+				(fuse_fill_dir_flags)0);
 		}
 	}
 	return 0;
@@ -308,7 +316,7 @@ fs_open(const char* path, struct fuse_file_info* info)
 		return -node.error;
 	if (node.kind != Node::kTrack)
 		return -EISDIR;
-	info->fh = (uint64_t)(uintptr_t)new OpenTrack{node.disc, node.track};
+	info->fh = (uint64_t)(uintptr_t) new OpenTrack{node.disc, node.track};
 	// A disc's contents never change while it is mounted, and its node
 	// numbers are never used again: what the kernel has cached stays true.
 	info->keep_cache = 1;
@@ -325,7 +333,8 @@ fs_release(const char*, struct fuse_file_info* info)
 
 
 int
-fs_read(const char*, char* buffer, size_t size, off_t offset, struct fuse_file_info* info)
+fs_read(const char*, char* buffer, size_t size, off_t offset,
+	struct fuse_file_info* info)
 {
 	OpenTrack& open = *(OpenTrack*)(uintptr_t)info->fh;
 	Disc& disc = *open.disc;
@@ -344,7 +353,8 @@ fs_read(const char*, char* buffer, size_t size, off_t offset, struct fuse_file_i
 		memcpy(buffer, header + offset, done);
 	}
 
-	thread_local std::vector<uint8> sectors((size_t)kChunkSectors * kSectorBytes);
+	thread_local std::vector<uint8> sectors(
+		(size_t)kChunkSectors * kSectorBytes);
 	while (done < count) {
 		off_t sampleOffset = offset + (off_t)done - (off_t)kWavHeaderSize;
 		int32 sector = (int32)(sampleOffset / kSectorBytes);
@@ -357,12 +367,14 @@ fs_read(const char*, char* buffer, size_t size, off_t offset, struct fuse_file_i
 			// so does any failure of the drive or the image.
 			std::lock_guard<std::mutex> lock(disc.readLock);
 			if (disc.reader == NULL
-				|| disc.reader->ReadSectors(track.audio.firstSector + sector, wanted,
-					sectors.data()) != B_OK) {
+				|| disc.reader->ReadSectors(track.audio.firstSector + sector,
+					   wanted, sectors.data())
+					!= B_OK) {
 				return -EIO;
 			}
 		}
-		size_t piece = std::min((size_t)wanted * kSectorBytes - within, count - done);
+		size_t piece = std::min((size_t)wanted * kSectorBytes - within,
+			count - done);
 		memcpy(buffer + done, sectors.data() + within, piece);
 		done += piece;
 	}
@@ -438,7 +450,8 @@ fs_getxattr(const char* path, const char* name, char* value, size_t size)
 
 
 int
-fs_setxattr(const char* path, const char* name, const char* value, size_t size, int flags)
+fs_setxattr(const char* path, const char* name, const char* value, size_t size,
+	int flags)
 {
 	if (strncmp(name, kAttributePrefix, strlen(kAttributePrefix)) != 0)
 		return -ENOTSUP;
@@ -519,18 +532,66 @@ fs_statfs(const char*, struct statvfs* st)
 
 
 // Nothing is written to a disc but names and attributes.
-int fs_mknod(const char*, mode_t, dev_t) { return -EROFS; }
-int fs_mkdir(const char*, mode_t) { return -EROFS; }
-int fs_unlink(const char*) { return -EROFS; }
-int fs_rmdir(const char*) { return -EROFS; }
-int fs_symlink(const char*, const char*) { return -EROFS; }
-int fs_link(const char*, const char*) { return -EROFS; }
-int fs_chmod(const char*, mode_t, struct fuse_file_info*) { return -EROFS; }
-int fs_chown(const char*, uid_t, gid_t, struct fuse_file_info*) { return -EROFS; }
-int fs_truncate(const char*, off_t, struct fuse_file_info*) { return -EROFS; }
-int fs_create(const char*, mode_t, struct fuse_file_info*) { return -EROFS; }
-int fs_write(const char*, const char*, size_t, off_t, struct fuse_file_info*) { return -EROFS; }
-int fs_utimens(const char*, const struct timespec[2], struct fuse_file_info*) { return -EROFS; }
+int
+fs_mknod(const char*, mode_t, dev_t)
+{
+	return -EROFS;
+}
+int
+fs_mkdir(const char*, mode_t)
+{
+	return -EROFS;
+}
+int
+fs_unlink(const char*)
+{
+	return -EROFS;
+}
+int
+fs_rmdir(const char*)
+{
+	return -EROFS;
+}
+int
+fs_symlink(const char*, const char*)
+{
+	return -EROFS;
+}
+int
+fs_link(const char*, const char*)
+{
+	return -EROFS;
+}
+int
+fs_chmod(const char*, mode_t, struct fuse_file_info*)
+{
+	return -EROFS;
+}
+int
+fs_chown(const char*, uid_t, gid_t, struct fuse_file_info*)
+{
+	return -EROFS;
+}
+int
+fs_truncate(const char*, off_t, struct fuse_file_info*)
+{
+	return -EROFS;
+}
+int
+fs_create(const char*, mode_t, struct fuse_file_info*)
+{
+	return -EROFS;
+}
+int
+fs_write(const char*, const char*, size_t, off_t, struct fuse_file_info*)
+{
+	return -EROFS;
+}
+int
+fs_utimens(const char*, const struct timespec[2], struct fuse_file_info*)
+{
+	return -EROFS;
+}
 
 
 void*
@@ -582,20 +643,21 @@ make_operations()
 	return operations;
 }
 
-}	// namespace
+} // namespace
 
 
 int
 check_entry_name(const std::string& name)
 {
-	if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+	if (name.empty() || name == "." || name == ".."
+		|| name.find('/') != std::string::npos)
 		return EINVAL;
 	if (name.size() > kMaxNameLength)
 		return ENAMETOOLONG;
 	for (size_t at = 0; at < name.size();) {
 		int32 bytes;
-		uint32 code = BPrivate::utf8_decode(name.c_str() + at, (int32)(name.size() - at),
-			&bytes);
+		uint32 code = BPrivate::utf8_decode(name.c_str() + at,
+			(int32)(name.size() - at), &bytes);
 		// U+FFFD stands for bytes that are no character, unless it was
 		// written out.
 		if (code == BPrivate::kReplacementCharacter
@@ -608,8 +670,7 @@ check_entry_name(const std::string& name)
 }
 
 
-DiscTable::DiscTable(const std::string& mountPoint)
-	:
+DiscTable::DiscTable(const std::string& mountPoint) :
 	fMountPoint(mountPoint),
 	fStarted(time(NULL)),
 	fChanged{fStarted, 0},
@@ -631,7 +692,8 @@ DiscTable::Add(const DiscLayout& layout, std::unique_ptr<DiscSource> source,
 	const std::string& sourceText, const std::string& device, DiscInfo& info,
 	std::string& error)
 {
-	if (check_entry_name(requested) != 0 || requested.size() + kNameSuffixRoom > kMaxNameLength) {
+	if (check_entry_name(requested) != 0
+		|| requested.size() + kNameSuffixRoom > kMaxNameLength) {
 		error = "the volume name '" + requested + "' cannot be used";
 		return B_BAD_VALUE;
 	}
@@ -643,8 +705,8 @@ DiscTable::Add(const DiscLayout& layout, std::unique_ptr<DiscSource> source,
 	disc->device = device;
 	disc->mounted = time(NULL);
 	disc->reader = std::move(source);
-	disc->rootAttributes["user.CD:cddbid"] = attribute_value(B_INT32_TYPE, &discId,
-		sizeof(discId));
+	disc->rootAttributes["user.CD:cddbid"] = attribute_value(B_INT32_TYPE,
+		&discId, sizeof(discId));
 	for (const AudioTrack& audio : layout.audio) {
 		Disc::Track track;
 		char name[32];
@@ -652,11 +714,11 @@ DiscTable::Add(const DiscLayout& layout, std::unique_ptr<DiscSource> source,
 		track.name = name;
 		track.audio = audio;
 		static const char kType[] = "audio/x-cdda";
-		track.attributes["user.BEOS:TYPE"] = attribute_value(B_MIME_STRING_TYPE, kType,
-			sizeof(kType));
+		track.attributes["user.BEOS:TYPE"] = attribute_value(B_MIME_STRING_TYPE,
+			kType, sizeof(kType));
 		int32 number = audio.number;
-		track.attributes["user.Audio:Track"] = attribute_value(B_INT32_TYPE, &number,
-			sizeof(number));
+		track.attributes["user.Audio:Track"] = attribute_value(B_INT32_TYPE,
+			&number, sizeof(number));
 		std::string length = format_playing_time(audio.sectorCount);
 		track.attributes["user.Audio:Length"] = attribute_value(B_STRING_TYPE,
 			length.c_str(), length.size() + 1);

@@ -47,8 +47,9 @@ public:
 
 	// Adds a disc named after name (" 2", " 3" ... while that is taken).
 	status_t Add(const DiscLayout& layout, std::unique_ptr<DiscSource> source,
-		const std::string& name, uint32 discId, int32 playerKey, const std::string& sourceText,
-		const std::string& device, DiscInfo& info, std::string& error);
+		const std::string& name, uint32 discId, int32 playerKey,
+		const std::string& sourceText, const std::string& device,
+		DiscInfo& info, std::string& error);
 	void SetToDoFile(uint64 serial, const std::string& path);
 
 	// Takes the discs out of the file system and lets go of their drives
@@ -69,7 +70,8 @@ public:
 	struct Node;
 
 private:
-	std::vector<DiscInfo> _Remove(const std::vector<std::shared_ptr<Disc>>& discs);
+	std::vector<DiscInfo>
+	_Remove(const std::vector<std::shared_ptr<Disc>>& discs);
 	DiscInfo _Info(const Disc& disc) const;
 
 public:

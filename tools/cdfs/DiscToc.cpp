@@ -22,10 +22,11 @@ void
 put_int32(std::string& record, size_t offset, uint32 value)
 {
 	uint32 little = B_HOST_TO_LENDIAN_INT32(value);
-	record.replace(offset, sizeof(little), (const char*)&little, sizeof(little));
+	record.replace(offset, sizeof(little), (const char*)&little,
+		sizeof(little));
 }
 
-}	// namespace
+} // namespace
 
 
 status_t
@@ -78,7 +79,8 @@ DiscToc::DiscId() const
 	uint32 sum = 0;
 	for (int32 start : fStarts)
 		sum += digit_sum(start / kFramesPerSecond);
-	uint32 seconds = fLeadOut / kFramesPerSecond - fStarts[0] / kFramesPerSecond;
+	uint32 seconds = fLeadOut / kFramesPerSecond
+		- fStarts[0] / kFramesPerSecond;
 	return (sum % 0xff) << 24 | seconds << 8 | (uint32)CountTracks();
 }
 
@@ -126,4 +128,3 @@ format_playing_time(int32 frames)
 	snprintf(text, sizeof(text), "%d:%02d", seconds / 60, seconds % 60);
 	return text;
 }
-

@@ -36,7 +36,7 @@ has_audio(struct udev_device* device)
 	return atoi(property(device, "ID_CDROM_MEDIA_TRACK_COUNT_AUDIO")) > 0;
 }
 
-}	// namespace
+} // namespace
 
 
 DriveWatcher::~DriveWatcher()
@@ -54,7 +54,9 @@ DriveWatcher::Start(Handler handler, std::string& error)
 		return B_IO_ERROR;
 	}
 	fUdev = access(kUdevControl, F_OK) == 0;
-	fThread = std::thread(fUdev ? &DriveWatcher::_WatchUdev : &DriveWatcher::_Poll, this);
+	fThread = std::thread(fUdev ? &DriveWatcher::_WatchUdev
+								: &DriveWatcher::_Poll,
+		this);
 	return B_OK;
 }
 
@@ -65,7 +67,8 @@ DriveWatcher::Stop()
 	if (fThread.joinable()) {
 		char byte = 0;
 		if (write(fWake[1], &byte, 1) < 0)
-			fprintf(stderr, "cdfs: cannot stop the drive thread: %s\n", strerror(errno));
+			fprintf(stderr, "cdfs: cannot stop the drive thread: %s\n",
+				strerror(errno));
 		fThread.join();
 	}
 	for (int& fd : fWake) {
@@ -92,11 +95,15 @@ DriveWatcher::_WatchUdev()
 {
 	struct udev* udev = udev_new();
 	struct udev_monitor* monitor = udev != NULL
-		? udev_monitor_new_from_netlink(udev, "udev") : NULL;
+		? udev_monitor_new_from_netlink(udev, "udev")
+		: NULL;
 	if (monitor == NULL
-		|| udev_monitor_filter_add_match_subsystem_devtype(monitor, "block", "disk") < 0
+		|| udev_monitor_filter_add_match_subsystem_devtype(monitor, "block",
+			   "disk")
+			< 0
 		|| udev_monitor_enable_receiving(monitor) < 0) {
-		fprintf(stderr, "cdfs: udev's monitor is not there; asking the drives instead\n");
+		fprintf(stderr,
+			"cdfs: udev's monitor is not there; asking the drives instead\n");
 		if (monitor != NULL)
 			udev_monitor_unref(monitor);
 		if (udev != NULL)
@@ -112,7 +119,8 @@ DriveWatcher::_WatchUdev()
 	udev_enumerate_add_match_property(enumerate, "ID_CDROM", "1");
 	udev_enumerate_scan_devices(enumerate);
 	struct udev_list_entry* entry;
-	udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumerate)) {
+	udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumerate))
+	{
 		struct udev_device* device = udev_device_new_from_syspath(udev,
 			udev_list_entry_get_name(entry));
 		if (device == NULL)
@@ -139,7 +147,8 @@ DriveWatcher::_WatchUdev()
 			continue;
 		const char* node = udev_device_get_devnode(device);
 		const char* action = udev_device_get_action(device);
-		if (node != NULL && action != NULL && strcmp(property(device, "ID_CDROM"), "1") == 0) {
+		if (node != NULL && action != NULL
+			&& strcmp(property(device, "ID_CDROM"), "1") == 0) {
 			if (strcmp(action, "remove") == 0)
 				_Report(node, false);
 			else if (property(device, "DISK_EJECT_REQUEST")[0] != '\0') {
@@ -170,7 +179,8 @@ DriveWatcher::_Poll()
 		struct pollfd wake = {fWake[0], POLLIN, 0};
 		int ready = poll(&wake, 1, kPollMilliseconds);
 		if (ready < 0 && errno != EINTR) {
-			fprintf(stderr, "cdfs: waiting between drive checks: %s\n", strerror(errno));
+			fprintf(stderr, "cdfs: waiting between drive checks: %s\n",
+				strerror(errno));
 			return;
 		}
 		if (ready > 0)

@@ -14,7 +14,11 @@
 // elsewhere the drives are asked every few seconds.
 class DriveWatcher {
 public:
-	enum Event { kAudioDisc, kNoDisc, kEjectRequest };
+	enum Event {
+		kAudioDisc,
+		kNoDisc,
+		kEjectRequest
+	};
 	typedef std::function<void(const std::string& device, Event event)> Handler;
 
 	~DriveWatcher();

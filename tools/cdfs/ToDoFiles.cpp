@@ -29,7 +29,7 @@ to_do_folder(BPath& folder)
 	return status;
 }
 
-}	// namespace
+} // namespace
 
 
 status_t
@@ -61,7 +61,9 @@ write_to_do_file(const std::string& record, uint32 discId, std::string& path)
 		path = std::string(folder.Path()) + "/" + name;
 		ssize_t written = file.Write(record.data(), record.size());
 		if (written != (ssize_t)record.size()) {
-			BEntry(path.c_str()).Remove();
+			// A half-written to-do file that cannot be removed is refused by
+			// its size.
+			(void)BEntry(path.c_str()).Remove();
 			path.clear();
 			return written < 0 ? (status_t)written : B_IO_ERROR;
 		}
@@ -72,7 +74,8 @@ write_to_do_file(const std::string& record, uint32 discId, std::string& path)
 
 
 status_t
-write_journal(const std::string& journal, const std::vector<std::string>& toDoFiles)
+write_journal(const std::string& journal,
+	const std::vector<std::string>& toDoFiles)
 {
 	std::string temporary = journal + ".new";
 	{
@@ -84,7 +87,8 @@ write_journal(const std::string& journal, const std::vector<std::string>& toDoFi
 			return B_IO_ERROR;
 	}
 	if (rename(temporary.c_str(), journal.c_str()) < 0) {
-		status_t status = errno == ENOENT ? (status_t)B_ENTRY_NOT_FOUND : (status_t)B_IO_ERROR;
+		status_t status = errno == ENOENT ? (status_t)B_ENTRY_NOT_FOUND
+										  : (status_t)B_IO_ERROR;
 		unlink(temporary.c_str());
 		return status;
 	}
@@ -108,7 +112,8 @@ clear_journal(const std::string& journal)
 				continue;
 			}
 			if (unlink(path.c_str()) < 0 && errno != ENOENT)
-				fprintf(stderr, "cdfs: cannot remove '%s': %s\n", path.c_str(), strerror(errno));
+				fprintf(stderr, "cdfs: cannot remove '%s': %s\n", path.c_str(),
+					strerror(errno));
 		}
 	}
 	unlink(journal.c_str());

@@ -42,16 +42,20 @@ usage(const std::string& error)
 	fprintf(stderr,
 		"usage: cdfs daemon [--no-drives] [--ready-fd N]\n"
 		"       cdfs mount FILE.cue|FILE.toc [--name NAME]\n"
-		"       cdfs mount --frames START,... --leadout FRAME [--name NAME] [--id HEX] [--key HEX]\n"
-		"       cdfs mount --lengths LENGTH,... [--name NAME] [--id HEX] [--key HEX]\n"
+		"       cdfs mount --frames START,... --leadout FRAME [--name NAME] "
+		"[--id HEX] [--key HEX]\n"
+		"       cdfs mount --lengths LENGTH,... [--name NAME] [--id HEX] "
+		"[--key HEX]\n"
 		"       cdfs eject NAME|DISCID\n"
 		"       cdfs list\n"
-		"Frames are 1/75 s from the start of the disc; with --lengths the first\n"
-		"track starts at frame %d.\n", (int)DiscToc::kFirstTrackFrame);
+		"Frames are 1/75 s from the start of the disc; with --lengths the "
+		"first\n"
+		"track starts at frame %d.\n",
+		(int)DiscToc::kFirstTrackFrame);
 	return kExitUsage;
 }
 
-}	// namespace
+} // namespace
 
 
 int
@@ -69,7 +73,8 @@ main(int argc, char** argv)
 		// The daemon works from another folder.
 		char resolved[PATH_MAX];
 		if (realpath(command.target.c_str(), resolved) == NULL) {
-			fprintf(stderr, "cdfs: '%s': %s\n", command.target.c_str(), strerror(errno));
+			fprintf(stderr, "cdfs: '%s': %s\n", command.target.c_str(),
+				strerror(errno));
 			return kExitFailure;
 		}
 		words = {"mount", resolved, "--name", command.name};
@@ -87,6 +92,7 @@ main(int argc, char** argv)
 		return kExitFailure;
 	}
 	// Disc and track names are the lookup's titles, from a CDDB server.
-	fputs(host_printable_text(output.c_str()).c_str(), exitCode == 0 ? stdout : stderr);
+	fputs(host_printable_text(output.c_str()).c_str(),
+		exitCode == 0 ? stdout : stderr);
 	return exitCode;
 }

@@ -65,7 +65,7 @@ parse_stay(const char* text, double* stay)
 	return true;
 }
 
-}	// namespace
+} // namespace
 
 
 int
@@ -81,16 +81,20 @@ main(int argc, char** argv)
 		const char* value = argv[++i];
 		if (strcmp(option, "--lines") == 0) {
 			if (!parse_lines(value, &lines)) {
-				fprintf(stderr, "%s: --lines takes a whole number from 0 to "
-					"%ld, not \"%s\"\n", argv[0], kMaxLines, value);
+				fprintf(stderr,
+					"%s: --lines takes a whole number from 0 to "
+					"%ld, not \"%s\"\n",
+					argv[0], kMaxLines, value);
 				return 2;
 			}
 		} else if (strcmp(option, "--png") == 0)
 			png = value;
 		else if (strcmp(option, "--stay") == 0) {
 			if (!parse_stay(value, &stay)) {
-				fprintf(stderr, "%s: --stay takes seconds from 0 to %g, not "
-					"\"%s\"\n", argv[0], kMaxStay, value);
+				fprintf(stderr,
+					"%s: --stay takes seconds from 0 to %g, not "
+					"\"%s\"\n",
+					argv[0], kMaxStay, value);
 				return 2;
 			}
 		} else
@@ -103,8 +107,8 @@ main(int argc, char** argv)
 
 	for (int i = 1; i <= lines; i++) {
 		console->Print("Line %d: looking up disc %08x on the server, "
-			"then renaming its tracks after the chosen format.\n", i,
-			0x7a0b5e09 + i);
+					   "then renaming its tracks after the chosen format.\n",
+			i, 0x7a0b5e09 + i);
 	}
 
 	if (console->Lock()) {
@@ -112,7 +116,8 @@ main(int argc, char** argv)
 			console->Show();
 		console->Unlock();
 	}
-	BPrivate::WindowPrivate::Flush(console);
+	// A window that has gone has nothing to show.
+	(void)BPrivate::WindowPrivate::Flush(console);
 	printf("shown on %s\n", BPrivate::WindowPrivate::DisplayName());
 	fflush(stdout);
 
@@ -126,11 +131,12 @@ main(int argc, char** argv)
 		} else
 			printf("saved %s\n", png);
 	}
+	// A pause cut short ends the demo sooner.
 	if (stay > 0)
-		snooze(bigtime_t(stay * 1000000));
+		(void)snooze(bigtime_t(stay * 1000000));
 	else if (stay == 0) {
 		for (;;)
-			snooze(1000000);
+			(void)snooze(1000000);
 	}
 
 	console->Lock();

@@ -40,7 +40,8 @@ namespace {
 void
 usage()
 {
-	fprintf(stderr, "usage: lookupdemo --host ADDRESS [--format FORMAT] "
+	fprintf(stderr,
+		"usage: lookupdemo --host ADDRESS [--format FORMAT] "
 		"[--seconds LIMIT]\n");
 	exit(2);
 }
@@ -59,7 +60,8 @@ console_text(ConsoleWindow* console)
 {
 	BString text;
 	if (console->Lock()) {
-		BTextView* view = dynamic_cast<BTextView*>(console->FindView(kConsoleTextView));
+		BTextView* view = dynamic_cast<BTextView*>(
+			console->FindView(kConsoleTextView));
 		if (view != NULL)
 			text = view->Text();
 		console->Unlock();
@@ -78,25 +80,30 @@ print_cd_volumes()
 		uint32 discId;
 		if (!volume.KnowsAttr() || volume.GetRootDirectory(&root) != B_OK
 			|| root.ReadAttr(kDiscIdAttribute, B_INT32_TYPE, 0, &discId,
-				sizeof(discId)) != (ssize_t)sizeof(discId)) {
+				   sizeof(discId))
+				!= (ssize_t)sizeof(discId)) {
 			continue;
 		}
-		char name[B_FILE_NAME_LENGTH];
-		volume.GetName(name);
-		printf("CD volume '%s' (disc %08x):\n", host_printable_text(name).c_str(),
-			(unsigned int)discId);
+		char name[B_FILE_NAME_LENGTH] = "";
+		// A volume without a name shows an empty one.
+		(void)volume.GetName(name);
+		printf("CD volume '%s' (disc %08x):\n",
+			host_printable_text(name).c_str(), (unsigned int)discId);
 
 		BEntry rootEntry;
 		BPath tracksPath;
-		root.GetEntry(&rootEntry);
-		rootEntry.GetPath(&tracksPath);
-		tracksPath.Append(kTrackFolder);
+		// A root that cannot be named leaves the path relative; the folder then
+		// shows no tracks.
+		(void)root.GetEntry(&rootEntry);
+		(void)rootEntry.GetPath(&tracksPath);
+		(void)tracksPath.Append(kTrackFolder);
 		BDirectory tracks(tracksPath.Path());
 		BEntry track;
 		std::vector<std::string> names;
 		while (tracks.GetNextEntry(&track) == B_OK) {
-			char trackName[B_FILE_NAME_LENGTH];
-			track.GetName(trackName);
+			char trackName[B_FILE_NAME_LENGTH] = "";
+			// A track without a name shows an empty one.
+			(void)track.GetName(trackName);
 			names.push_back(trackName);
 		}
 		std::sort(names.begin(), names.end());
@@ -105,7 +112,7 @@ print_cd_volumes()
 	}
 }
 
-}	// namespace
+} // namespace
 
 
 int
@@ -136,11 +143,13 @@ main(int argc, char** argv)
 	printf("To-do files waiting: %d\n", (int)count_todo_files(todo.Path()));
 
 	CDDBLooper* looper = new CDDBLooper();
-	looper->PostMessage(kStartLookups);
+	// A looper that has just been made takes the message.
+	(void)looper->PostMessage(kStartLookups);
 
 	bigtime_t deadline = system_time() + seconds * 1000000LL;
+	// A pause cut short only looks again sooner.
 	while (count_todo_files(todo.Path()) > 0 && system_time() < deadline)
-		snooze(50000);
+		(void)snooze(50000);
 	int32 left = count_todo_files(todo.Path());
 
 	printf("\nConsole:\n%s\n",
@@ -152,8 +161,8 @@ main(int argc, char** argv)
 	Settings::Save();
 
 	if (left > 0) {
-		fprintf(stderr, "%d to-do file(s) still waiting after %d s\n", (int)left,
-			seconds);
+		fprintf(stderr, "%d to-do file(s) still waiting after %d s\n",
+			(int)left, seconds);
 		return 1;
 	}
 	return 0;

@@ -34,11 +34,11 @@ using BPrivate::ResourceEntry;
 namespace {
 
 struct Parser {
-	std::string					path;
-	int							line = 0;
-	std::map<char, uint8>		colors;
-	std::vector<ResourceEntry>	entries;
-	std::string					error;
+	std::string path;
+	int line = 0;
+	std::map<char, uint8> colors;
+	std::vector<ResourceEntry> entries;
+	std::string error;
 
 	bool Fail(const std::string& what)
 	{
@@ -184,20 +184,22 @@ parse(Parser& parser, std::istream& in)
 					return parser.Fail("the picture ends early");
 				parser.line++;
 				size_t start = text.find_first_not_of(" \t");
-				std::string pixels = start == std::string::npos ? ""
+				std::string pixels = start == std::string::npos
+					? ""
 					: text.substr(start);
 				if ((long)pixels.size() != size)
-					return parser.Fail("a picture row of " + std::to_string(size)
-						+ " characters expected");
+					return parser.Fail("a picture row of "
+						+ std::to_string(size) + " characters expected");
 				for (char c : pixels) {
 					auto color = parser.colors.find(c);
 					if (color == parser.colors.end())
-						return parser.Fail(std::string("no colour for '") + c
-							+ "'");
+						return parser.Fail(
+							std::string("no colour for '") + c + "'");
 					entry.data += (char)color->second;
 				}
 			}
-			if (!std::getline(in, text) || text.find("end") == std::string::npos)
+			if (!std::getline(in, text)
+				|| text.find("end") == std::string::npos)
 				return parser.Fail("expected \"end\" after the picture");
 			parser.line++;
 			parser.entries.push_back(entry);
@@ -207,7 +209,7 @@ parse(Parser& parser, std::istream& in)
 	return true;
 }
 
-}	// namespace
+} // namespace
 
 
 int
@@ -233,7 +235,8 @@ main(int argc, char** argv)
 	std::string table = BPrivate::build_resource_table(parser.entries);
 	std::string temporary = std::string(argv[2]) + ".tmp";
 	FILE* out = fopen(temporary.c_str(), "wb");
-	if (out == NULL || fwrite(table.data(), 1, table.size(), out) != table.size()
+	if (out == NULL
+		|| fwrite(table.data(), 1, table.size(), out) != table.size()
 		|| fclose(out) != 0 || rename(temporary.c_str(), argv[2]) != 0) {
 		fprintf(stderr, "rescomp: cannot write %s: %s\n", argv[2],
 			strerror(errno));

@@ -36,7 +36,8 @@ namespace {
 int
 usage(const char* program)
 {
-	fprintf(stderr, "usage: %s list\n"
+	fprintf(stderr,
+		"usage: %s list\n"
 		"       %s get KEY\n"
 		"       %s set KEY string|bool|int32|int16|rect VALUE|-\n",
 		program, program, program);
@@ -65,12 +66,11 @@ value_text(Settings* settings, const char* key, type_code type)
 		case B_INT16_TYPE:
 			text << (int32)settings->GetInt16(key);
 			break;
-		case B_RECT_TYPE:
-		{
+		case B_RECT_TYPE: {
 			BRect rect = settings->GetRect(key);
 			char buffer[128];
-			snprintf(buffer, sizeof(buffer), "%g,%g,%g,%g", rect.left,
-				rect.top, rect.right, rect.bottom);
+			snprintf(buffer, sizeof(buffer), "%g,%g,%g,%g", rect.left, rect.top,
+				rect.right, rect.bottom);
 			text = buffer;
 			break;
 		}
@@ -92,8 +92,8 @@ const size_t kMaxKeyLength = 255;
 // The program's keys and the one type each of them is read as; another
 // type under one of them would read as missing.
 const struct {
-	const char*	key;
-	const char*	type;
+	const char* key;
+	const char* type;
 } kKeyTypes[] = {
 	{kEnabledKey, "bool"},
 	{kCddbHostKey, "string"},
@@ -213,8 +213,7 @@ set_value(Settings* settings, const char* key, const char* type,
 {
 	if (strcmp(type, "string") == 0) {
 		settings->SetString(key, text);
-		return settings->HasString(key)
-			&& settings->GetString(key) == text;
+		return settings->HasString(key) && settings->GetString(key) == text;
 	}
 	if (strcmp(type, "bool") == 0) {
 		if (strcmp(text, "true") != 0 && strcmp(text, "false") != 0)
@@ -256,7 +255,7 @@ print_report(const char* program)
 		fprintf(stderr, "%s: %s\n", program, report.String());
 }
 
-}	// namespace
+} // namespace
 
 
 int
@@ -276,9 +275,10 @@ main(int argc, char** argv)
 	if (strcmp(argv[1], "list") == 0 && argc == 2) {
 		char* name;
 		type_code type;
-		for (int32 i = 0; settings->GetInfo(B_ANY_TYPE, i, &name, &type) == B_OK;
-				i++) {
-			printf("%s = %s\n", name, value_text(settings, name, type).String());
+		for (int32 i = 0;
+			 settings->GetInfo(B_ANY_TYPE, i, &name, &type) == B_OK; i++) {
+			printf("%s = %s\n", name,
+				value_text(settings, name, type).String());
 		}
 		return 0;
 	}
@@ -315,7 +315,8 @@ main(int argc, char** argv)
 		if (!set_value(settings, key, argv[3], value.String())) {
 			fprintf(stderr, "%s: \"%s\" is not a %s value\n", argv[0],
 				strcmp(key, kFirewallPasswordKey) == 0 ? "(the password)"
-					: value.String(), argv[3]);
+													   : value.String(),
+				argv[3]);
 			print_report(argv[0]);
 			return 2;
 		}

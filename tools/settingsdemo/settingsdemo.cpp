@@ -32,8 +32,7 @@ namespace {
 // that the window's close request comes back here.
 class DemoLooper : public BLooper {
 public:
-	DemoLooper()
-		:
+	DemoLooper() :
 		BLooper("settingsdemo"),
 		fWindow(NULL),
 		fClosed(false)
@@ -56,12 +55,12 @@ public:
 	void MessageReceived(BMessage* message) override
 	{
 		switch (message->what) {
-			case kShowSettings:
-			{
+			case kShowSettings: {
 				fWindow = new ConfigWindow(BRect(100, 100, 600, 450));
 				fWindow->Show();
 				BMessage reply('done');
-				message->SendReply(&reply);
+				// The sender waits for this reply.
+				(void)message->SendReply(&reply);
 				break;
 			}
 			case kCloseSettings:
@@ -79,15 +78,15 @@ public:
 		}
 	}
 
-	ConfigWindow*	fWindow;
+	ConfigWindow* fWindow;
 
 private:
-	std::mutex		fLock;
+	std::mutex fLock;
 	std::condition_variable fCondition;
-	bool			fClosed;
+	bool fClosed;
 };
 
-}	// namespace
+} // namespace
 
 
 int
@@ -104,8 +103,10 @@ main(int argc, char** argv)
 		else if (strcmp(argv[i], "--save") == 0)
 			save = true;
 		else {
-			fprintf(stderr, "usage: %s [--png FILE] [--stay SECONDS] "
-				"[--save]\n", argv[0]);
+			fprintf(stderr,
+				"usage: %s [--png FILE] [--stay SECONDS] "
+				"[--save]\n",
+				argv[0]);
 			return 2;
 		}
 	}
@@ -115,10 +116,12 @@ main(int argc, char** argv)
 	looper->Run();
 	BMessenger messenger(looper);
 	BMessage reply;
-	messenger.SendMessage(kShowSettings, &reply);
+	// The looper runs and answers.
+	(void)messenger.SendMessage(kShowSettings, &reply);
 
 	ConfigWindow* window = looper->fWindow;
-	BPrivate::WindowPrivate::Flush(window);
+	// A window that has gone has nothing to show.
+	(void)BPrivate::WindowPrivate::Flush(window);
 	printf("shown on %s\n", BPrivate::WindowPrivate::DisplayName());
 	fflush(stdout);
 
@@ -134,7 +137,8 @@ main(int argc, char** argv)
 	if (stay >= 0)
 		looper->WaitUntilClosed(stay == 0 ? -1 : stay);
 
-	messenger.SendMessage(kCloseSettings, &reply);
+	// The looper runs and answers.
+	(void)messenger.SendMessage(kCloseSettings, &reply);
 	if (looper->Lock())
 		looper->Quit();
 	if (save)

@@ -29,11 +29,10 @@ const int32 kDisabledIconId = 4;
 const type_code kMiniIconType = 'MICN';
 const rgb_color kBackground = {190, 190, 190, 255};
 
-}	// namespace
+} // namespace
 
 
-DeskbarView::DeskbarView()
-	:
+DeskbarView::DeskbarView() :
 	BView(kIconBounds, kDeskbarItemName, B_FOLLOW_LEFT | B_FOLLOW_TOP,
 		B_WILL_DRAW | B_PULSE_NEEDED),
 	fEnabledIcon(NULL),
@@ -43,8 +42,7 @@ DeskbarView::DeskbarView()
 }
 
 
-DeskbarView::DeskbarView(BMessage* archive)
-	:
+DeskbarView::DeskbarView(BMessage* archive) :
 	BView(archive),
 	fEnabledIcon(NULL),
 	fDisabledIcon(NULL),
@@ -70,8 +68,9 @@ DeskbarView::~DeskbarView()
 		if (looper != NULL)
 			looper->CutShortLookup();
 		delete info;
+		// A looper thread that has already ended has nothing to wait for.
 		if (looperThread >= 0 && looperThread != find_thread(NULL))
-			wait_for_thread(looperThread, NULL);
+			(void)wait_for_thread(looperThread, NULL);
 
 		Settings::Save();
 	}
@@ -120,22 +119,24 @@ DeskbarView::Init()
 	BPopUpMenu* menu = new BPopUpMenu(kDeskbarItemName, true, true,
 		B_ITEMS_IN_COLUMN);
 	menu->SetFont(be_plain_font, B_FONT_ALL);
-	menu->AddItem(new BMenuItem("About ...", new BMessage(B_ABOUT_REQUESTED),
-		0, 0));
+	menu->AddItem(
+		new BMenuItem("About ...", new BMessage(B_ABOUT_REQUESTED), 0, 0));
 	menu->AddSeparatorItem();
-	menu->AddItem(new BMenuItem("Settings ...", new BMessage(kShowSettings),
-		0, 0));
-	menu->AddItem(new BMenuItem("Console ...", new BMessage(kShowConsole), 0,
-		0));
+	menu->AddItem(
+		new BMenuItem("Settings ...", new BMessage(kShowSettings), 0, 0));
+	menu->AddItem(
+		new BMenuItem("Console ...", new BMessage(kShowConsole), 0, 0));
 	menu->AddSeparatorItem();
 	menu->AddItem(new BMenuItem("Quit", new BMessage(kQuitTracklore), 0, 0));
-	menu->SetTargetForItems(info->Looper());
+	// The looper runs, so every item takes it as target.
+	(void)menu->SetTargetForItems(info->Looper());
 	menu->SetRadioMode(false);
 	info->SetPopUp(menu);
 
 	Settings* settings = Settings::get_settings();
+	// The looper has just been made and takes the message.
 	if (settings != NULL && settings->GetBool(kEnabledKey))
-		info->Looper()->PostMessage(kStartLookups);
+		(void)info->Looper()->PostMessage(kStartLookups);
 }
 
 
@@ -196,8 +197,11 @@ DeskbarView::MouseDown(BPoint where)
 			return;
 		settings->SetBool(kEnabledKey, !settings->GetBool(kEnabledKey));
 		bool enabled = settings->GetBool(kEnabledKey);
+		// A looper that has gone takes no message; the stored switch still
+		// holds.
 		if (info->Looper() != NULL)
-			info->Looper()->PostMessage(enabled ? kStartLookups : kStopLookups);
+			(void)info->Looper()->PostMessage(
+				enabled ? kStartLookups : kStopLookups);
 		Invalidate();
 	} else if (buttons == B_SECONDARY_MOUSE_BUTTON) {
 		ConvertToScreen(&where);

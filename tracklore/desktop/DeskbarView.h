@@ -12,27 +12,27 @@ class BBitmap;
 class DeskbarView : public BView {
 public:
 	// A view that is only archived: no settings, looper, icons or menu.
-							DeskbarView();
+	DeskbarView();
 	// The working view; runs Init().
-							DeskbarView(BMessage* archive);
-	virtual					~DeskbarView();
+	DeskbarView(BMessage* archive);
+	virtual ~DeskbarView();
 
-	static BArchivable*		Instantiate(BMessage* archive);
-	virtual status_t		Archive(BMessage* into, bool deep = true) const;
+	static BArchivable* Instantiate(BMessage* archive);
+	virtual status_t Archive(BMessage* into, bool deep = true) const;
 
-	virtual void			Draw(BRect update);
-	virtual void			MouseDown(BPoint where);
+	virtual void Draw(BRect update);
+	virtual void MouseDown(BPoint where);
 
-			void			Init();
+	void Init();
 
 private:
-			void			_LoadIcons();
+	void _LoadIcons();
 
-			BBitmap*		fEnabledIcon;
-			BBitmap*		fDisabledIcon;
-			// Only a view that started the program ends it: the view that
-			// is only archived leaves a running one alone.
-			bool			fInitialized;
+	BBitmap* fEnabledIcon;
+	BBitmap* fDisabledIcon;
+	// Only a view that started the program ends it: the view that
+	// is only archived leaves a running one alone.
+	bool fInitialized;
 };
 
 extern "C" BView* instantiate_deskbar_item();

@@ -7,8 +7,7 @@
 RuntimeInfo* RuntimeInfo::ms_info = NULL;
 
 
-RuntimeInfo::RuntimeInfo()
-	:
+RuntimeInfo::RuntimeInfo() :
 	BMessage(),
 	fLooper(NULL),
 	fPopUp(NULL)
@@ -20,8 +19,9 @@ RuntimeInfo::~RuntimeInfo()
 {
 	delete fPopUp;
 	fPopUp = NULL;
+	// A looper that has already quit needs no request.
 	if (fLooper != NULL)
-		fLooper->PostMessage(B_QUIT_REQUESTED);
+		(void)fLooper->PostMessage(B_QUIT_REQUESTED);
 	if (ms_info == this)
 		ms_info = NULL;
 }

@@ -13,23 +13,23 @@ class BPopUpMenu;
 class RuntimeInfo : public BMessage {
 public:
 	// Deletes the menu and asks the looper to quit, without waiting.
-	virtual					~RuntimeInfo();
+	virtual ~RuntimeInfo();
 
 	// The one registry; made when there is none. Never NULL.
-	static RuntimeInfo*		get_info();
+	static RuntimeInfo* get_info();
 
-	void					SetLooper(BLooper* looper);
-	BLooper*				Looper() const;
-	void					SetPopUp(BPopUpMenu* menu);
-	BPopUpMenu*				PopUp() const;
+	void SetLooper(BLooper* looper);
+	BLooper* Looper() const;
+	void SetPopUp(BPopUpMenu* menu);
+	BPopUpMenu* PopUp() const;
 
 private:
-							RuntimeInfo();
+	RuntimeInfo();
 
-	BLooper*				fLooper;
-	BPopUpMenu*				fPopUp;
+	BLooper* fLooper;
+	BPopUpMenu* fPopUp;
 
-	static RuntimeInfo*		ms_info;
+	static RuntimeInfo* ms_info;
 };
 
 #endif

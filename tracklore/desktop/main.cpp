@@ -23,7 +23,7 @@ exit_status(status_t result)
 	return (result & 0xff) != 0 ? result & 0xff : 1;
 }
 
-}	// namespace
+} // namespace
 
 
 int
@@ -33,7 +33,9 @@ main()
 	status_t result = B_OK;
 
 	if (deskbar.HasItem(kDeskbarItemName)) {
-		deskbar.RemoveItem(kDeskbarItemName);
+		// A host that cannot remove the item keeps it; the next launch tries
+		// again.
+		(void)deskbar.RemoveItem(kDeskbarItemName);
 		return exit_status(result);
 	}
 

@@ -29,13 +29,12 @@ namespace {
 const bigtime_t kNewFileDelay = 100000;
 
 const char* const kAboutText = "Tracklore V2.0beta\n"
-	"Written by the Tracklore developers.";
+							   "Written by the Tracklore developers.";
 
-}	// namespace
+} // namespace
 
 
-CDDBLooper::CDDBLooper()
-	:
+CDDBLooper::CDDBLooper() :
 	BLooper("Tracklore", B_NORMAL_PRIORITY, B_LOOPER_PORT_DEFAULT_CAPACITY),
 	fConfigWindow(NULL),
 	fConsoleWindow(NULL)
@@ -78,11 +77,12 @@ CDDBLooper::MessageReceived(BMessage* message)
 			break;
 
 		case kStopLookups:
-			stop_watching(this, NULL);
+			// Ending the watches of a looper that watches nothing is no
+			// failure.
+			(void)stop_watching(this, NULL);
 			break;
 
-		case B_NODE_MONITOR:
-		{
+		case B_NODE_MONITOR: {
 			int32 opcode;
 			if (message->FindInt32("opcode", &opcode) != B_OK
 				|| opcode != B_ENTRY_CREATED) {
@@ -99,8 +99,11 @@ CDDBLooper::MessageReceived(BMessage* message)
 			entry_ref ref;
 			ref.device = device;
 			ref.directory = directory;
-			ref.set_name(name);
-			snooze(kNewFileDelay);
+			// A name that cannot be copied leaves the ref without one: the file
+			// does not open and waits for the next scan.
+			(void)ref.set_name(name);
+			// A pause cut short only starts the lookup sooner.
+			(void)snooze(kNewFileDelay);
 			ProcessCDDAFile(&ref);
 			break;
 		}
@@ -111,8 +114,8 @@ CDDBLooper::MessageReceived(BMessage* message)
 				break;
 			}
 			// Built here, on the looper's thread: its pages read the store.
-			fConfigWindow = new ConfigWindow(stored_frame(kConfigFrameKey,
-				kDefaultConfigFrame));
+			fConfigWindow = new ConfigWindow(
+				stored_frame(kConfigFrameKey, kDefaultConfigFrame));
 			fConfigWindow->Show();
 			break;
 
@@ -134,21 +137,22 @@ CDDBLooper::MessageReceived(BMessage* message)
 			}
 			break;
 
-		case B_ABOUT_REQUESTED:
-		{
+		case B_ABOUT_REQUESTED: {
 			// Runs and closes on its own; the looper goes on at once.
-			BAlert* alert = new BAlert("About Tracklore", kAboutText, "OK", NULL,
-				NULL, B_WIDTH_AS_USUAL, B_INFO_ALERT);
-			alert->Go(NULL);
+			BAlert* alert = new BAlert("About Tracklore", kAboutText, "OK",
+				NULL, NULL, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+			// An alert that cannot run shows nothing, and the looper goes on.
+			(void)alert->Go(NULL);
 			break;
 		}
 
-		case kQuitTracklore:
-		{
+		case kQuitTracklore: {
 			// The host answers at once and ends the item on a thread of its
 			// own; the view's end then asks this looper to quit.
 			BDeskbar deskbar;
-			deskbar.RemoveItem(kDeskbarItemName);
+			// A host that cannot remove the item keeps it, and the looper goes
+			// on.
+			(void)deskbar.RemoveItem(kDeskbarItemName);
 			break;
 		}
 
@@ -169,7 +173,8 @@ CDDBLooper::CutShortLookup()
 void
 CDDBLooper::Quit()
 {
-	stop_watching(this, NULL);
+	// The watches end whether or not there were any.
+	(void)stop_watching(this, NULL);
 
 	if (fConfigWindow != NULL && fConfigWindow->Lock()) {
 		BRect frame = fConfigWindow->Frame();
@@ -197,7 +202,8 @@ CDDBLooper::ScanToDoDirectory()
 	// removes entries.
 	BList entries;
 	entry_ref ref;
-	folder.Rewind();
+	// Rewinding a folder that opened cannot fail.
+	(void)folder.Rewind();
 	while (folder.GetNextRef(&ref) == B_OK)
 		entries.AddItem(new BEntry(&ref, false));
 
@@ -220,8 +226,10 @@ CDDBLooper::StartNodeMonitor()
 		return;
 	}
 	node_ref ref;
-	folder.GetNodeRef(&ref);
-	watch_node(&ref, B_WATCH_DIRECTORY, this, NULL);
+	// The folder opened, so its ref is there; a watch that fails leaves lookups
+	// to the next 'cRNM'.
+	(void)folder.GetNodeRef(&ref);
+	(void)watch_node(&ref, B_WATCH_DIRECTORY, this, NULL);
 }
 
 

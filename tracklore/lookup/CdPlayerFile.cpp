@@ -22,9 +22,8 @@ namespace {
 
 // The type and the attributes the new file gets anew; the old file's other
 // attributes (a player's own notes) are kept.
-const char* const kWrittenAttributes[] = {
-	kFileTypeAttribute, kPlayerKeyAttribute, kTrackListAttribute, NULL
-};
+const char* const kWrittenAttributes[] = {kFileTypeAttribute,
+	kPlayerKeyAttribute, kTrackListAttribute, NULL};
 
 
 status_t
@@ -35,7 +34,7 @@ attribute_written(ssize_t written, size_t size)
 	return (size_t)written == size ? B_OK : B_IO_ERROR;
 }
 
-}	// namespace
+} // namespace
 
 
 // Every failure is named in the console and leaves the old file as it was.
@@ -82,7 +81,8 @@ CDDBLooper::CreateCdPlayerFile(const char* reply, long player_key)
 	if (status == B_OK) {
 		int32 key = (int32)player_key;
 		status = attribute_written(file.File().WriteAttr(kPlayerKeyAttribute,
-			B_INT32_TYPE, 0, &key, sizeof(key)), sizeof(key));
+									   B_INT32_TYPE, 0, &key, sizeof(key)),
+			sizeof(key));
 		if (status != B_OK)
 			failed << "write attribute '" << kPlayerKeyAttribute << "' of";
 	}
@@ -96,7 +96,8 @@ CDDBLooper::CreateCdPlayerFile(const char* reply, long player_key)
 		// The file system may have less room for a file's attributes than
 		// a long track list needs.
 		status = attribute_written(file.File().WriteAttr(kTrackListAttribute,
-			B_STRING_TYPE, 0, tracks.String(), tracks.Length()),
+									   B_STRING_TYPE, 0, tracks.String(),
+									   tracks.Length()),
 			tracks.Length());
 		if (status != B_OK)
 			failed << "write attribute '" << kTrackListAttribute << "' of";

@@ -9,12 +9,12 @@
 namespace {
 
 enum {
-	kExactMatchCode		= 200,
-	kSeveralMatchesCode	= 211,
-	kServerFullCode		= 433
+	kExactMatchCode = 200,
+	kSeveralMatchesCode = 211,
+	kServerFullCode = 433
 };
 
-}	// namespace
+} // namespace
 
 
 query_answer
@@ -38,7 +38,8 @@ classify_query_answer(int32 sent, const char* reply, uint32 discId)
 		case kExactMatchCode:
 			answer.outcome = kExactMatch;
 			if (scanned == 2) {
-				snprintf(matchId, sizeof(matchId), "%08x", (unsigned int)discId);
+				snprintf(matchId, sizeof(matchId), "%08x",
+					(unsigned int)discId);
 				answer.category = category;
 				answer.discId = matchId;
 			}

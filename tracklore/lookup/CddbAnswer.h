@@ -6,28 +6,28 @@
 
 // What the server's answer to "cddb query" means for the lookup.
 enum query_outcome {
-	kExactMatch,		// 200: the disc itself
-	kSeveralMatches,	// 211: a list of matches follows; the first is read
-	kNoMatch,			// 202, any other code, or no status line at all
-	kServerError,		// 433: the server is full
-	kNotAnswered		// the query was not carried out or not answered;
-						// the transport said why when it knew
+	kExactMatch,	 // 200: the disc itself
+	kSeveralMatches, // 211: a list of matches follows; the first is read
+	kNoMatch,		 // 202, any other code, or no status line at all
+	kServerError,	 // 433: the server is full
+	kNotAnswered	 // the query was not carried out or not answered;
+					 // the transport said why when it knew
 };
 
 struct query_answer {
-	query_outcome	outcome;
+	query_outcome outcome;
 	// The number of the status line; -1 when the line holds none.
-	int32			code;
+	int32 code;
 	// For a match, the record that "cddb read" fetches. Both are empty when
 	// the answer names no record: a 200 without a category, a 211 without
 	// a list.
-	BString			category;
-	BString			discId;
+	BString category;
+	BString discId;
 };
 
 // Classifies the answer that the transport left in reply; sent is the
 // transport's result. An exact match is read under the disc's own id.
-query_answer classify_query_answer(int32 sent, const char* reply,
-	uint32 discId);
+query_answer
+classify_query_answer(int32 sent, const char* reply, uint32 discId);
 
 #endif

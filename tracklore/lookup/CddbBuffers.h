@@ -3,11 +3,11 @@
 
 // Sizes of the lookup dialogue's working buffers.
 enum {
-	kCommandSize	= 4096,
+	kCommandSize = 4096,
 	// Text bytes; the reply buffer has room for one more, the NUL.
-	kReplySize		= 4096,
+	kReplySize = 4096,
 	// One reply line holds at most kLineSize - 1 characters.
-	kLineSize		= 1024
+	kLineSize = 1024
 };
 
 // What the reply buffer holds after an exchange to which the server sent

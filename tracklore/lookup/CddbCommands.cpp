@@ -16,7 +16,7 @@ append(char* buffer, size_t size, const char* text)
 	snprintf(buffer + length, size - length, "%s", text);
 }
 
-}	// namespace
+} // namespace
 
 
 void

@@ -28,27 +28,21 @@ const int32 kLookupFailed = -1;
 
 // What the console shows on the way through a match of either kind.
 struct match_lines {
-	const char*	found;
+	const char* found;
 	// The answer names no record to read.
-	const char*	unnamed;
-	const char*	creating;
+	const char* unnamed;
+	const char* creating;
 	// A read to which the server sends nothing says so.
-	bool		reportsSilence;
+	bool reportsSilence;
 };
 
-const match_lines kExactMatchLines = {
-	"Found CD in database.\n",
-	"CDDB server named no category for the CD!\n",
-	"Creating CDDB file.\n",
-	true
-};
+const match_lines kExactMatchLines = {"Found CD in database.\n",
+	"CDDB server named no category for the CD!\n", "Creating CDDB file.\n",
+	true};
 
-const match_lines kFirstMatchLines = {
-	"Found multiple matches - Getting first one.\n",
-	"CDDB server listed no match!\n",
-	"Creating CDDB file!\n",
-	false
-};
+const match_lines kFirstMatchLines =
+	{"Found multiple matches - Getting first one.\n",
+		"CDDB server listed no match!\n", "Creating CDDB file!\n", false};
 
 
 // The disc's title: the first line of its record file.
@@ -58,7 +52,8 @@ disc_title(uint32 discId)
 	char text[kLineSize];
 	BFile file(record_file(discId).Path(), B_READ_ONLY);
 	ssize_t length = file.InitCheck() == B_OK
-		? file.Read(text, sizeof(text) - 1) : -1;
+		? file.Read(text, sizeof(text) - 1)
+		: -1;
 	if (length <= 0)
 		return BString();
 	text[length] = '\0';
@@ -66,7 +61,7 @@ disc_title(uint32 discId)
 	return BString(text);
 }
 
-}	// namespace
+} // namespace
 
 
 void
@@ -140,8 +135,8 @@ CDDBLooper::GetCddbData(CDFS_TOC* toc)
 	char reply[kReplySize + 1];
 	reply[0] = '\0';
 	format_query_command(toc, command, sizeof(command));
-	query_answer answer = classify_query_answer(
-		SendCddbCommand(command, reply), reply, toc->disc_id);
+	query_answer answer = classify_query_answer(SendCddbCommand(command, reply),
+		reply, toc->disc_id);
 
 	switch (answer.outcome) {
 		case kExactMatch:
@@ -168,8 +163,8 @@ int32
 CDDBLooper::_ReadAndStore(const query_answer& answer, const CDFS_TOC* toc,
 	char* command, char* reply)
 {
-	const match_lines& lines = answer.outcome == kExactMatch
-		? kExactMatchLines : kFirstMatchLines;
+	const match_lines& lines = answer.outcome == kExactMatch ? kExactMatchLines
+															 : kFirstMatchLines;
 	Console()->Print("%s", lines.found);
 	if (answer.category.Length() == 0) {
 		Console()->Print("%s", lines.unnamed);

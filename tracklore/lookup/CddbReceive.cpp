@@ -27,11 +27,11 @@ full_answer(BNetEndpoint& endpoint, bigtime_t deadline)
 		return kAnswerComplete;
 	char more;
 	endpoint.SetTimeout(wait);
-	return endpoint.Receive(&more, 1, MSG_PEEK) > 0
-		? kAnswerCut : kAnswerComplete;
+	return endpoint.Receive(&more, 1, MSG_PEEK) > 0 ? kAnswerCut
+													: kAnswerComplete;
 }
 
-}	// namespace
+} // namespace
 
 
 receive_result

@@ -11,11 +11,11 @@ class BNetEndpoint;
 const bigtime_t kCutAnswerWait = 200000;
 
 enum receive_result {
-	kAnswerComplete,	// the server ended the connection, or the buffer is
-						// full and nothing more came
-	kAnswerCut,			// the buffer is full and the server sent more
-	kAnswerFailed		// the time-out ran out, or the connection broke
-						// before any byte arrived
+	kAnswerComplete, // the server ended the connection, or the buffer is
+					 // full and nothing more came
+	kAnswerCut,		 // the buffer is full and the server sent more
+	kAnswerFailed	 // the time-out ran out, or the connection broke
+					 // before any byte arrived
 };
 
 // Receives one answer into buffer, at most size bytes, until the server

@@ -51,7 +51,7 @@ append_encoded(BString& request, const char* text)
 		else if (is_unreserved(*c))
 			request += (char)*c;
 		else {
-			char escape[4] = { '%', kHex[*c >> 4], kHex[*c & 0xf], '\0' };
+			char escape[4] = {'%', kHex[*c >> 4], kHex[*c & 0xf], '\0'};
 			request += escape;
 		}
 	}
@@ -141,7 +141,7 @@ proxy_refusal(const char* answer, BString& status)
 	return true;
 }
 
-}	// namespace
+} // namespace
 
 
 bigtime_t

@@ -18,11 +18,11 @@ notify(const char* summary, const char* body)
 		|| (settings != NULL && !settings->GetBool(kNotifyKey, true)))
 		return;
 	// Without a notification server the console has said it all.
-	BPrivate::show_desktop_notification(kApplication, summary,
+	(void)BPrivate::show_desktop_notification(kApplication, summary,
 		body != NULL ? body : "");
 }
 
-}	// namespace
+} // namespace
 
 
 void

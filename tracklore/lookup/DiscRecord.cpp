@@ -8,8 +8,8 @@
 
 
 struct DiscRecord::title {
-	BString		keyword;
-	BString		value;
+	BString keyword;
+	BString value;
 };
 
 
@@ -41,18 +41,17 @@ leading_number(const BString& line)
 	return (int32)(negative ? -value : value);
 }
 
-}	// namespace
+} // namespace
 
 
-DiscRecord::DiscRecord(const char* reply)
-	:
+DiscRecord::DiscRecord(const char* reply) :
 	fStatus(B_ERROR)
 {
 	// The reply buffer's text ends at its NUL or after kReplySize bytes; the
 	// reader keeps the NUL as the end of its text.
 	size_t length = strnlen(reply, kReplySize);
-	MemFile reader(reply, length < (size_t)kReplySize
-		? (int)length + 1 : (int)length);
+	MemFile reader(reply,
+		length < (size_t)kReplySize ? (int)length + 1 : (int)length);
 
 	BString line;
 	reader.ReadLine(line);
@@ -77,8 +76,7 @@ DiscRecord::DiscRecord(const char* reply)
 			previousWasTitle = false;
 			continue;
 		}
-		title* last = previousWasTitle
-			? (title*)fTitles.LastItem() : NULL;
+		title* last = previousWasTitle ? (title*)fTitles.LastItem() : NULL;
 		if (last != NULL && last->keyword == keyword) {
 			// A continued value: the pieces are joined as they stand.
 			last->value << value;

@@ -13,34 +13,34 @@
 class DiscRecord {
 public:
 	// Reads at most the first kReplySize bytes of a reply, up to its NUL.
-							DiscRecord(const char* reply);
-							~DiscRecord();
+	DiscRecord(const char* reply);
+	~DiscRecord();
 
 	// B_OK when the reply's status line carries 210, B_ERROR otherwise.
-			status_t		InitCheck() const;
+	status_t InitCheck() const;
 
-			int32			CountTitles() const;
-			const BString&	TitleAt(int32 index) const;
+	int32 CountTitles() const;
+	const BString& TitleAt(int32 index) const;
 	// Whether the title at index is a disc title (DTITLE) rather than a
 	// track title.
-			bool			IsDiscTitle(int32 index) const;
+	bool IsDiscTitle(int32 index) const;
 
 	// Whether any title holds a character: a record without one names
 	// nothing.
-			bool			HasTitles() const;
+	bool HasTitles() const;
 
 	// The record file's and the CD Player file's text: every title followed
 	// by LF.
-			BString			Text() const;
+	BString Text() const;
 
 private:
-							DiscRecord(const DiscRecord&) = delete;
-			DiscRecord&		operator=(const DiscRecord&) = delete;
+	DiscRecord(const DiscRecord&) = delete;
+	DiscRecord& operator=(const DiscRecord&) = delete;
 
-			struct title;
+	struct title;
 
-			status_t		fStatus;
-			BList			fTitles;
+	status_t fStatus;
+	BList fTitles;
 };
 
 // Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates,

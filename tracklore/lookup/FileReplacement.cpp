@@ -24,11 +24,10 @@ is_listed(const char* name, const char* const* list)
 	return false;
 }
 
-}	// namespace
+} // namespace
 
 
-FileReplacement::FileReplacement(const BPath& path)
-	:
+FileReplacement::FileReplacement(const BPath& path) :
 	fPath(path),
 	fStatus(B_NO_INIT),
 	fCommitted(false)
@@ -46,7 +45,7 @@ FileReplacement::FileReplacement(const BPath& path)
 	if (fStatus != B_OK)
 		return;
 	// What an interrupted write left is not written into again.
-	BEntry(fTemporary.Path(), false).Remove();
+	(void)BEntry(fTemporary.Path(), false).Remove();
 	fStatus = fFile.SetTo(fTemporary.Path(),
 		B_WRITE_ONLY | B_CREATE_FILE | B_FAIL_IF_EXISTS);
 }
@@ -55,8 +54,9 @@ FileReplacement::FileReplacement(const BPath& path)
 FileReplacement::~FileReplacement()
 {
 	fFile.Unset();
+	// A left-over temporary file is removed before the next write.
 	if (fStatus == B_OK && !fCommitted)
-		BEntry(fTemporary.Path(), false).Remove();
+		(void)BEntry(fTemporary.Path(), false).Remove();
 }
 
 
@@ -114,8 +114,8 @@ FileReplacement::KeepAttributes(const char* const* except, BString* failed)
 			continue;
 		attr_info info;
 		status = old.GetAttrInfo(name, &info);
-		if (status == B_OK && (info.size < 0
-				|| (size_t)info.size > kMaxAttributeSize))
+		if (status == B_OK
+			&& (info.size < 0 || (size_t)info.size > kMaxAttributeSize))
 			status = B_BAD_DATA;
 		ssize_t size = 0;
 		if (status == B_OK) {

@@ -13,34 +13,33 @@
 // temporary file goes when the object does, unless it was put in place.
 class FileReplacement {
 public:
-	explicit				FileReplacement(const BPath& path);
-							~FileReplacement();
+	explicit FileReplacement(const BPath& path);
+	~FileReplacement();
 
 	// B_OK when the temporary file was made.
-			status_t		InitCheck() const;
+	status_t InitCheck() const;
 	// The new file, to write data and attributes to.
-			BFile&			File();
+	BFile& File();
 
 	// Writes all of the bytes; a short write is an error.
-			status_t		Write(const void* data, size_t size);
+	status_t Write(const void* data, size_t size);
 	// Copies the attributes of the old file that the new one does not get
 	// otherwise (those named in `except`, a NULL-ended list). An old file
 	// that is not there, or is a link, has none to give. On failure the
 	// attribute's name goes to `failed`.
-			status_t		KeepAttributes(const char* const* except,
-								BString* failed);
+	status_t KeepAttributes(const char* const* except, BString* failed);
 	// Puts the new file in the place of the old one.
-			status_t		Commit();
+	status_t Commit();
 
 private:
-							FileReplacement(const FileReplacement&) = delete;
-	FileReplacement&		operator=(const FileReplacement&) = delete;
+	FileReplacement(const FileReplacement&) = delete;
+	FileReplacement& operator=(const FileReplacement&) = delete;
 
-			BPath			fPath;
-			BPath			fTemporary;
-			BFile			fFile;
-			status_t		fStatus;
-			bool			fCommitted;
+	BPath fPath;
+	BPath fTemporary;
+	BFile fFile;
+	status_t fStatus;
+	bool fCommitted;
 };
 
 #endif

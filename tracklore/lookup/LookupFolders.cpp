@@ -14,7 +14,8 @@ named_by_id(BPath folder, uint32 id)
 {
 	char name[16];
 	snprintf(name, sizeof(name), "%08x", (unsigned int)id);
-	folder.Append(name);
+	// An id's name always fits a path.
+	(void)folder.Append(name);
 	return folder;
 }
 
@@ -23,12 +24,14 @@ BPath
 in_folder(directory_which which, const char* relative)
 {
 	BPath path;
-	find_directory(which, &path, false, NULL);
-	path.Append(relative);
+	// Without the folder the path stays empty, and what is opened there fails
+	// and says so.
+	(void)find_directory(which, &path, false, NULL);
+	(void)path.Append(relative);
 	return path;
 }
 
-}	// namespace
+} // namespace
 
 
 BPath

@@ -28,7 +28,7 @@ cut_to_length(BString& text, int32 length)
 	text.Truncate(length);
 }
 
-}	// namespace
+} // namespace
 
 
 void
@@ -73,8 +73,8 @@ track_file_name(const char* format, const char* title, const BString& artist,
 	char numberText[16];
 	snprintf(numberText, sizeof(numberText), "%02d", (int)number);
 
-	BString name(format != NULL && format[0] != '\0'
-		? format : kDefaultFileNameFormat);
+	BString name(
+		format != NULL && format[0] != '\0' ? format : kDefaultFileNameFormat);
 	name.ReplaceAll("%t", trackTitle.String());
 	name.ReplaceAll("%a", artist.String());
 	name.ReplaceAll("%b", album.String());

@@ -43,11 +43,12 @@ relabel(BVolume& volume, BString& name)
 	char current[B_FILE_NAME_LENGTH];
 	if (volume.GetName(current) != B_OK)
 		current[0] = '\0';
-	for (int32 number = 1; ; number++) {
-		BString candidate = number == 1
-			? name : numbered_volume_name(name, number);
+	for (int32 number = 1;; number++) {
+		BString candidate = number == 1 ? name
+										: numbered_volume_name(name, number);
 		status_t status = candidate == current
-			? B_OK : volume.SetName(candidate.String());
+			? B_OK
+			: volume.SetName(candidate.String());
 		if (status == B_OK) {
 			name = candidate;
 			return B_OK;
@@ -57,7 +58,7 @@ relabel(BVolume& volume, BString& name)
 	}
 }
 
-}	// namespace
+} // namespace
 
 
 int32
@@ -83,7 +84,8 @@ CDDBLooper::RenameCdfsFiles(CDFS_TOC* toc)
 
 		uint32 discId = 0;
 		if (root.ReadAttr(kDiscIdAttribute, B_INT32_TYPE, 0, &discId,
-				sizeof(discId)) != (ssize_t)sizeof(discId)
+				sizeof(discId))
+				!= (ssize_t)sizeof(discId)
 			|| discId != toc->disc_id) {
 			continue;
 		}
@@ -115,7 +117,8 @@ CDDBLooper::_RenameVolume(BVolume& volume, uint32 discId, bool& endWalk)
 	ssize_t read = recordFile.Read(buffer, size);
 	if (read != size) {
 		free(buffer);
-		Console()->Print("Read too few bytes from 0x%08x.\n", (unsigned int)discId);
+		Console()->Print("Read too few bytes from 0x%08x.\n",
+			(unsigned int)discId);
 		return -1;
 	}
 	MemFile reader(buffer, (int)size);
@@ -142,9 +145,11 @@ CDDBLooper::_RenameVolume(BVolume& volume, uint32 discId, bool& endWalk)
 	BEntry rootEntry;
 	if (volume.GetRootDirectory(&root) == B_OK
 		&& root.GetEntry(&rootEntry) == B_OK) {
-		rootEntry.GetPath(&trackPath);
+		// A root that cannot be named leaves the path relative; the track
+		// folder then fails to open and every track counts as missing.
+		(void)rootEntry.GetPath(&trackPath);
 	}
-	trackPath.Append(kTrackFolder);
+	(void)trackPath.Append(kTrackFolder);
 	BDirectory tracks(trackPath.Path());
 
 	// The names this volume's tracks have been given so far, so that a
@@ -176,14 +181,15 @@ CDDBLooper::_RenameVolume(BVolume& volume, uint32 discId, bool& endWalk)
 				given.insert(newName.String());
 				continue;
 			}
-			Console()->Print("'%s' doesn't exist, but was expected!\n", oldName);
+			Console()->Print("'%s' doesn't exist, but was expected!\n",
+				oldName);
 			Console()->Print("Path was: '%s'\n",
 				trackPath.Path() != NULL ? trackPath.Path() : "");
 			return -1;
 		}
 
-		status = is_entry_name(newName)
-			? entry.Rename(newName.String(), false) : B_BAD_VALUE;
+		status = is_entry_name(newName) ? entry.Rename(newName.String(), false)
+										: B_BAD_VALUE;
 		if (status < B_OK) {
 			Console()->Print("Couldn't rename '%s' to '%s'.\n", oldName,
 				newName.String());

@@ -50,20 +50,16 @@ wipe(void* memory, size_t length)
 // longer. The endpoint gets its own time-out back at the end.
 class Handshake {
 public:
-	Handshake(BNetEndpoint* endpoint, BString* reason)
-		:
+	Handshake(BNetEndpoint* endpoint, BString* reason) :
 		fEndpoint(endpoint),
 		fReason(reason),
 		fTimeout(endpoint->Timeout()),
-		fDeadline(fTimeout == B_INFINITE_TIMEOUT
-			? B_INFINITE_TIMEOUT : system_time() + fTimeout)
+		fDeadline(fTimeout == B_INFINITE_TIMEOUT ? B_INFINITE_TIMEOUT
+												 : system_time() + fTimeout)
 	{
 	}
 
-	~Handshake()
-	{
-		fEndpoint->SetTimeout(fTimeout);
-	}
+	~Handshake() { fEndpoint->SetTimeout(fTimeout); }
 
 	// The server's reply said no: records why, closes the endpoint.
 	int Refuse(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -145,7 +141,8 @@ Handshake::Receive(uint8* buffer, size_t length)
 	while (received < length) {
 		if (!_TimeLeft())
 			return false;
-		int32 result = fEndpoint->Receive(buffer + received, length - received, 0);
+		int32 result = fEndpoint->Receive(buffer + received, length - received,
+			0);
 		if (result <= 0)
 			return false;
 		received += result;
@@ -153,7 +150,7 @@ Handshake::Receive(uint8* buffer, size_t length)
 	return true;
 }
 
-}	// namespace
+} // namespace
 
 
 const char*
@@ -226,7 +223,8 @@ connect_through_firewall(BNetEndpoint* endpoint, const char* firewallHost,
 		return -1;
 	const uint8 method = buffer[1];
 	if (method == kMethodRefused)
-		return handshake.Refuse("accepts none of the offered authentication methods");
+		return handshake.Refuse(
+			"accepts none of the offered authentication methods");
 
 	// Any other choice than user name and password, normally "none", goes
 	// straight on to the connect request.
@@ -249,7 +247,8 @@ connect_through_firewall(BNetEndpoint* endpoint, const char* firewallHost,
 			return -1;
 		if (buffer[1] != kAuthAccepted) {
 			return handshake.Refuse("refused the user name \"%s\" or its "
-				"password", user);
+									"password",
+				user);
 		}
 	}
 
@@ -270,8 +269,8 @@ connect_through_firewall(BNetEndpoint* endpoint, const char* firewallHost,
 		return -1;
 	const uint8 reply = buffer[1];
 	if (reply != kReplySucceeded) {
-		return handshake.Refuse("refused the connection to %s:%u: %s",
-			host, (unsigned)port, socks_refusal_text(reply));
+		return handshake.Refuse("refused the connection to %s:%u: %s", host,
+			(unsigned)port, socks_refusal_text(reply));
 	}
 
 	// The bound address and port are of no use here; what is left of them

@@ -4,8 +4,7 @@
 #include <string.h>
 
 
-MemFile::MemFile(const char* text, int length)
-	:
+MemFile::MemFile(const char* text, int length) :
 	m_text(NULL),
 	m_length(length > 0 ? length : 0),
 	m_position(0),

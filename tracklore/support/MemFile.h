@@ -7,22 +7,22 @@
 // in CR and the byte after it; text after the last line end is not a line.
 class MemFile {
 public:
-							MemFile(const char* text, int length);
-							~MemFile();
+	MemFile(const char* text, int length);
+	~MemFile();
 
-	void					ReadLine(BString& line);
-	bool					Eof();
-	void					Rewind();
+	void ReadLine(BString& line);
+	bool Eof();
+	void Rewind();
 
 private:
-							MemFile(const MemFile&) = delete;
-	MemFile&				operator=(const MemFile&) = delete;
+	MemFile(const MemFile&) = delete;
+	MemFile& operator=(const MemFile&) = delete;
 
-	char*					m_text;
-	int32					m_length;
-	int32					m_position;
+	char* m_text;
+	int32 m_length;
+	int32 m_position;
 	// Where the text ends: the first NUL of the copy, or its end.
-	int32					m_textEnd;
+	int32 m_textEnd;
 };
 
 #endif

@@ -20,19 +20,14 @@ const char* const kApplication = "Tracklore";
 SecretService::Attributes
 attributes(const BString& scope, const char* key)
 {
-	return {
-		{"xdg:schema", kSchema},
-		{"application", kApplication},
-		{"settings_file", scope.String()},
-		{"setting", key}
-	};
+	return {{"xdg:schema", kSchema}, {"application", kApplication},
+		{"settings_file", scope.String()}, {"setting", key}};
 }
 
-}	// namespace
+} // namespace
 
 
-SecretStore::SecretStore(const char* scope)
-	:
+SecretStore::SecretStore(const char* scope) :
 	fScope(scope != NULL ? scope : ""),
 	fService(new SecretService)
 {

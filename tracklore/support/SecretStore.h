@@ -21,26 +21,25 @@ class SecretService;
 // (B_NOT_ALLOWED): the caller keeps the secret where it was.
 class SecretStore {
 public:
-	explicit				SecretStore(const char* scope);
-							~SecretStore();
+	explicit SecretStore(const char* scope);
+	~SecretStore();
 
 	// Whether a Secret Service runs on the session bus or is started by it.
-	bool					Available();
+	bool Available();
 
 	// Keeps secret under key, replacing what was kept there; label is what
 	// the user sees in the keyring's own tools.
-	status_t				Store(const char* key, const char* label,
-								const char* secret);
+	status_t Store(const char* key, const char* label, const char* secret);
 	// B_ENTRY_NOT_FOUND when nothing is kept under key.
-	status_t				Lookup(const char* key, BString* secret);
+	status_t Lookup(const char* key, BString* secret);
 	// Removes what is kept under key; B_OK when there was nothing.
-	status_t				Clear(const char* key);
+	status_t Clear(const char* key);
 
 private:
-							SecretStore(const SecretStore&) = delete;
-	SecretStore&			operator=(const SecretStore&) = delete;
+	SecretStore(const SecretStore&) = delete;
+	SecretStore& operator=(const SecretStore&) = delete;
 
-	BString					fScope;
+	BString fScope;
 	BPrivate::SecretService* fService;
 };
 

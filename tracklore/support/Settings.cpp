@@ -47,8 +47,9 @@ void
 make_room(BMessage* message, const char* key, type_code type)
 {
 	type_code stored;
+	// A field of another type is there to be removed.
 	if (message->GetInfo(key, &stored) == B_OK && stored != type)
-		message->RemoveName(key);
+		(void)message->RemoveName(key);
 }
 
 
@@ -58,12 +59,12 @@ report_unstored(const char* key, status_t status)
 	if (status >= B_OK)
 		return;
 	BString text("Setting '");
-	text << (key != NULL ? key : "") << "' could not be stored: "
-		<< strerror_status(status);
+	text << (key != NULL ? key : "")
+		 << "' could not be stored: " << strerror_status(status);
 	report(text);
 }
 
-}	// namespace
+} // namespace
 
 
 Settings::Settings()
@@ -124,8 +125,7 @@ Settings::Load()
 		case B_ENTRY_NOT_FOUND:
 			break;
 
-		case B_BAD_DATA:
-		{
+		case B_BAD_DATA: {
 			BString aside;
 			status_t moved = file.MoveAside(&aside);
 			text << "is damaged: ";
@@ -133,11 +133,11 @@ Settings::Load()
 				text << "kept as '" << aside << "'";
 			else {
 				sFileKept = true;
-				text << "it cannot be moved aside ("
-					<< strerror_status(moved) << ") and is not saved over";
+				text << "it cannot be moved aside (" << strerror_status(moved)
+					 << ") and is not saved over";
 			}
 			text << "; " << (int32)settings->CountNames(B_ANY_TYPE)
-				<< " settings read from it, the others start from their "
+				 << " settings read from it, the others start from their "
 					"defaults.";
 			report(text);
 			break;
@@ -146,14 +146,14 @@ Settings::Load()
 		case B_NOT_ALLOWED:
 			sFileKept = true;
 			text << "is a link or not a plain file: not read, and not saved "
-				"over; the settings start from their defaults.";
+					"over; the settings start from their defaults.";
 			report(text);
 			break;
 
 		default:
 			sFileKept = true;
 			text << "cannot be read (" << strerror_status(status)
-				<< "): not saved over; the settings start from their "
+				 << "): not saved over; the settings start from their "
 					"defaults.";
 			report(text);
 			break;
@@ -171,15 +171,16 @@ Settings::Load()
 	}
 	if (rewrite) {
 		BMessage content(*settings);
+		// The password may not be in the message at all.
 		if (migrated)
-			content.RemoveName(kFirewallPasswordKey);
+			(void)content.RemoveName(kFirewallPasswordKey);
 		else
 			SettingsSecret(file.Path()).Save(&content);
 		status_t written = file.Write(content);
 		if (written != B_OK) {
 			BString failed("Settings file '");
 			failed << file.Path() << "' could not be written again: "
-				<< strerror_status(written);
+				   << strerror_status(written);
 			report(failed);
 		}
 	}

@@ -15,40 +15,40 @@
 // and records the windows' frames.
 class Settings : public BMessage {
 public:
-	virtual					~Settings();
+	virtual ~Settings();
 
-	static void				Initialize(const char* base, const char* leaf);
-	static Settings*		get_settings();
-	static Settings*		Load();
-	static void				Save();
+	static void Initialize(const char* base, const char* leaf);
+	static Settings* get_settings();
+	static Settings* Load();
+	static void Save();
 	// What went wrong with the settings file at the last load or save, or
 	// with a setting that could not be stored, for the console or standard
 	// error; each is given out once. Empty when nothing did.
-	static BString			TakeReport();
+	static BString TakeReport();
 
-	BString					GetString(const char* key);
-	bool					GetBool(const char* key);
+	BString GetString(const char* key);
+	bool GetBool(const char* key);
 	// The value, or `fallback` for a missing key.
-	bool					GetBool(const char* key, bool fallback);
-	int32					GetInt32(const char* key);
-	int16					GetInt16(const char* key);
-	BRect					GetRect(const char* key);
+	bool GetBool(const char* key, bool fallback);
+	int32 GetInt32(const char* key);
+	int16 GetInt16(const char* key);
+	BRect GetRect(const char* key);
 
-	void					SetString(const char* key, const char* value);
-	void					SetBool(const char* key, bool value);
-	void					SetInt32(const char* key, int32 value);
-	void					SetInt16(const char* key, int16 value);
-	void					SetRect(const char* key, BRect value);
+	void SetString(const char* key, const char* value);
+	void SetBool(const char* key, bool value);
+	void SetInt32(const char* key, int32 value);
+	void SetInt16(const char* key, int16 value);
+	void SetRect(const char* key, BRect value);
 
 	// Whether a string key is present, under the store's lock.
-	bool					HasString(const char* key, int32 index = 0) const;
+	bool HasString(const char* key, int32 index = 0) const;
 
 private:
-							Settings();
+	Settings();
 
-	static Settings*		ms_settings;
-	static BString*			ms_base;
-	static BString*			ms_leaf;
+	static Settings* ms_settings;
+	static BString* ms_base;
+	static BString* ms_leaf;
 };
 
 #endif

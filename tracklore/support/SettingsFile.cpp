@@ -56,11 +56,10 @@ read_all(BFile& file, std::string* bytes)
 	return B_OK;
 }
 
-}	// namespace
+} // namespace
 
 
-SettingsFile::SettingsFile(const char* base, const char* leaf)
-	:
+SettingsFile::SettingsFile(const char* base, const char* leaf) :
 	fLeaf(leaf)
 {
 	fStatus = find_directory(B_USER_SETTINGS_DIRECTORY, &fFolder, false, NULL);
@@ -90,7 +89,8 @@ SettingsFile::Path() const
 status_t
 SettingsFile::Read(BMessage* content)
 {
-	content->MakeEmpty();
+	// Emptying a message cannot fail.
+	(void)content->MakeEmpty();
 	if (fStatus != B_OK)
 		return fStatus;
 
@@ -126,8 +126,9 @@ SettingsFile::Read(BMessage* content)
 	// A file left readable by others by an older version is closed to them
 	// at once, not only at the next save.
 	mode_t permissions;
+	// A file that stays open to others is closed to them at the next save.
 	if (file.GetPermissions(&permissions) == B_OK && (permissions & 077) != 0)
-		file.SetPermissions(permissions & kFileMode);
+		(void)file.SetPermissions(permissions & kFileMode);
 
 	std::string bytes;
 	status = read_all(file, &bytes);
@@ -204,10 +205,11 @@ SettingsFile::RemoveLeftovers()
 		if (node.InitCheck() != B_OK || node.Lock() != B_OK)
 			continue;
 		BPath staged(staging);
+		// What cannot be cleared up is tried again at the next start.
 		if (staged.Append(fLeaf.String(), false) == B_OK)
-			BEntry(staged.Path(), false).Remove();
-		BEntry(staging.Path(), false).Remove();
-		node.Unlock();
+			(void)BEntry(staged.Path(), false).Remove();
+		(void)BEntry(staging.Path(), false).Remove();
+		(void)node.Unlock();
 	}
 }
 
@@ -269,13 +271,14 @@ SettingsFile::Write(const BMessage& content)
 	if (status == B_OK)
 		status = temporary.Append(fLeaf.String(), false);
 	if (status != B_OK) {
-		BEntry(staging.Path(), false).Remove();
+		// What cannot be cleared up is cleared up by the next save.
+		(void)BEntry(staging.Path(), false).Remove();
 		return status;
 	}
 
 	{
 		// What an interrupted save left is not written into again.
-		BEntry(temporary.Path(), false).Remove();
+		(void)BEntry(temporary.Path(), false).Remove();
 		BFile file(temporary.Path(),
 			B_WRITE_ONLY | B_CREATE_FILE | B_FAIL_IF_EXISTS);
 		status = file.InitCheck();
@@ -291,8 +294,9 @@ SettingsFile::Write(const BMessage& content)
 		BEntry entry(temporary.Path(), false);
 		status = entry.Rename(fPath.Path(), true);
 	}
+	// What cannot be cleared up is cleared up by the next save.
 	if (status != B_OK)
-		BEntry(temporary.Path(), false).Remove();
-	BEntry(staging.Path(), false).Remove();
+		(void)BEntry(temporary.Path(), false).Remove();
+	(void)BEntry(staging.Path(), false).Remove();
 	return status;
 }

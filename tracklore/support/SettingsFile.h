@@ -18,11 +18,11 @@ const char* const kSettingsFile = "Tracklore2";
 class SettingsFile {
 public:
 	// The file leaf in the folder base of the user settings folder.
-							SettingsFile(const char* base, const char* leaf);
+	SettingsFile(const char* base, const char* leaf);
 
 	// B_OK when the user settings folder was found.
-			status_t		InitCheck() const;
-			const char*		Path() const;
+	status_t InitCheck() const;
+	const char* Path() const;
 
 	// Replaces the message's content with the file's, and narrows a file
 	// that others may read to its owner. Answers
@@ -33,33 +33,33 @@ public:
 	//   B_NOT_ALLOWED      the file is a link or not a plain file, and was
 	//                      not opened;
 	// or the error that kept the file from being read.
-			status_t		Read(BMessage* content);
+	status_t Read(BMessage* content);
 	// Moves a damaged file out of the way, to leaf.damaged, or to
 	// leaf.damaged.2 and on when that is taken; the name it got goes to
 	// `aside`.
-			status_t		MoveAside(BString* aside);
+	status_t MoveAside(BString* aside);
 	// Removes what saves that never finished (the process was killed, the
 	// machine stopped) left behind: their staged copies hold the password.
 	// A save still running in another process is left alone.
-			void			RemoveLeftovers();
+	void RemoveLeftovers();
 
 	// Whether anything, a link included, is in the file's place.
-			bool			Exists() const;
+	bool Exists() const;
 
 	// Makes the file's folder (mode 0755) unless it exists.
-			status_t		MakeFolder();
+	status_t MakeFolder();
 	// Replaces the file with the message in one step; on any failure the
 	// old file stays as it was. B_NOT_ALLOWED when the file's place holds
 	// a link or something else than a plain file.
-			status_t		Write(const BMessage& content);
+	status_t Write(const BMessage& content);
 
 private:
-			BString			_StagingPrefix() const;
+	BString _StagingPrefix() const;
 
-			status_t		fStatus;
-			BPath			fFolder;
-			BPath			fPath;
-			BString			fLeaf;
+	status_t fStatus;
+	BPath fFolder;
+	BPath fPath;
+	BString fLeaf;
 };
 
 #endif

@@ -31,8 +31,8 @@ const char* const kConfigFrameKey = "config_window";
 
 // The values of kFirewallTypeKey, tested bit by bit.
 enum {
-	kSocksFirewall		= 1,
-	kHttpProxyFirewall	= 2
+	kSocksFirewall = 1,
+	kHttpProxyFirewall = 2
 };
 
 #endif

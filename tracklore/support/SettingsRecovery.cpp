@@ -30,8 +30,13 @@ const uint8 kFieldSingle = 0x08;
 
 class Bytes {
 public:
-	Bytes(const uint8* data, size_t size, bool swap)
-		: fData(data), fSize(size), fPosition(0), fSwap(swap) {}
+	Bytes(const uint8* data, size_t size, bool swap) :
+		fData(data),
+		fSize(size),
+		fPosition(0),
+		fSwap(swap)
+	{
+	}
 
 	size_t Position() const { return fPosition; }
 
@@ -74,10 +79,10 @@ public:
 	}
 
 private:
-	const uint8*	fData;
-	size_t			fSize;
-	size_t			fPosition;
-	bool			fSwap;
+	const uint8* fData;
+	size_t fSize;
+	size_t fPosition;
+	bool fSwap;
 };
 
 
@@ -122,8 +127,9 @@ one_field_message(const uint8* field, size_t size, bool swap)
 	flat.append(reinterpret_cast<const char*>(field), size);
 	flat.push_back('\0');
 	put_int32(flat, 8, flat.size(), swap);
-	put_int32(flat, 4, header_checksum(
-		reinterpret_cast<const uint8*>(flat.data()) + 8, kHeaderSize - 8),
+	put_int32(flat, 4,
+		header_checksum(reinterpret_cast<const uint8*>(flat.data()) + 8,
+			kHeaderSize - 8),
 		swap);
 	return flat;
 }
@@ -154,7 +160,7 @@ take_field(const BMessage& field, BMessage* into)
 	return true;
 }
 
-}	// namespace
+} // namespace
 
 
 int32

@@ -11,11 +11,10 @@ namespace {
 // What the user sees in the keyring's own tools.
 const char* const kPasswordLabel = "Tracklore firewall password";
 
-}	// namespace
+} // namespace
 
 
-SettingsSecret::SettingsSecret(const char* settingsFile)
-	:
+SettingsSecret::SettingsSecret(const char* settingsFile) :
 	fSecrets(settingsFile)
 {
 }
@@ -31,10 +30,13 @@ SettingsSecret::Load(BMessage* settings)
 		// An empty password is no secret; the file's empty value stays.
 		return password.Length() > 0
 			&& fSecrets.Store(kFirewallPasswordKey, kPasswordLabel,
-				password.String()) == B_OK;
+				   password.String())
+			== B_OK;
 	}
+	// A password that cannot be added leaves the field empty, as without a
+	// keyring.
 	if (fSecrets.Lookup(kFirewallPasswordKey, &password) == B_OK)
-		settings->AddString(kFirewallPasswordKey, password);
+		(void)settings->AddString(kFirewallPasswordKey, password);
 	return false;
 }
 
@@ -53,8 +55,9 @@ SettingsSecret::Save(BMessage* content)
 		fSecrets.Clear(kFirewallPasswordKey);
 		return;
 	}
-	if (fSecrets.Store(kFirewallPasswordKey, kPasswordLabel,
-			password.String()) == B_OK) {
-		content->RemoveName(kFirewallPasswordKey);
+	if (fSecrets.Store(kFirewallPasswordKey, kPasswordLabel, password.String())
+		== B_OK) {
+		// The password may not be in the message at all.
+		(void)content->RemoveName(kFirewallPasswordKey);
 	}
 }

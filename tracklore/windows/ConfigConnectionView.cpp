@@ -50,11 +50,10 @@ set_enabled(BView* view, bool enabled)
 		control->SetEnabled(enabled);
 }
 
-}	// namespace
+} // namespace
 
 
-ConfigConnectionView::ConfigConnectionView(BRect frame)
-	:
+ConfigConnectionView::ConfigConnectionView(BRect frame) :
 	BView(frame, kConnectionPage, B_FOLLOW_ALL_SIDES, 0)
 {
 	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
@@ -82,26 +81,29 @@ ConfigConnectionView::InitGUI()
 		kCddbHostControl, "CDDB Host", host.String());
 
 	BCheckBox* useFirewall = new BCheckBox(BRect(r.left, 36, 100, 52),
-		kUseFirewallControl, "Use Firewall",
-		new BMessage(kUseFirewallChanged),
+		kUseFirewallControl, "Use Firewall", new BMessage(kUseFirewallChanged),
 		B_FOLLOW_LEFT | B_FOLLOW_TOP, kControlFlags);
 	useFirewall->SetValue(settings != NULL && settings->GetBool(kUseFirewallKey)
-		? B_CONTROL_ON : B_CONTROL_OFF);
+			? B_CONTROL_ON
+			: B_CONTROL_OFF);
 	AddChild(useFirewall);
 
 	AddChild(new BRadioButton(BRect(110, 36, 170, 52), kHttpProxyControl,
-		"HTTP", new BMessage(kHttpProxyChosen), B_FOLLOW_LEFT | B_FOLLOW_TOP, kControlFlags));
-	AddChild(new BRadioButton(BRect(180, 36, 240, 52), kSocksControl,
-		"SOCKS 5", new BMessage(kSocksChosen), B_FOLLOW_LEFT | B_FOLLOW_TOP, kControlFlags));
-	bool socks = settings != NULL && settings->GetInt32(kFirewallTypeKey) == kSocksFirewall;
-	BControl* chosen = dynamic_cast<BControl*>(FindView(socks ? kSocksControl
-		: kHttpProxyControl));
+		"HTTP", new BMessage(kHttpProxyChosen), B_FOLLOW_LEFT | B_FOLLOW_TOP,
+		kControlFlags));
+	AddChild(new BRadioButton(BRect(180, 36, 240, 52), kSocksControl, "SOCKS 5",
+		new BMessage(kSocksChosen), B_FOLLOW_LEFT | B_FOLLOW_TOP,
+		kControlFlags));
+	bool socks = settings != NULL
+		&& settings->GetInt32(kFirewallTypeKey) == kSocksFirewall;
+	BControl* chosen = dynamic_cast<BControl*>(
+		FindView(socks ? kSocksControl : kHttpProxyControl));
 	if (chosen != NULL)
 		chosen->SetValue(B_CONTROL_ON);
 
 	add_text_control(this, BRect(r.left, 56, r.right, 72), kFirewallHostControl,
-		"Firewall Host", settings != NULL
-			? settings->GetString(kFirewallHostKey).String() : "");
+		"Firewall Host",
+		settings != NULL ? settings->GetString(kFirewallHostKey).String() : "");
 
 	char port[16];
 	snprintf(port, sizeof(port), "%d",
@@ -109,21 +111,22 @@ ConfigConnectionView::InitGUI()
 	add_text_control(this, BRect(r.left, 76, r.right, 92), kFirewallPortControl,
 		"Firewall Port", port);
 
-	BCheckBox* useAuth = new BCheckBox(BRect(r.left, 96, 160, 112), kUseAuthControl,
-		"Use Authentication", new BMessage(kUseAuthChanged),
+	BCheckBox* useAuth = new BCheckBox(BRect(r.left, 96, 160, 112),
+		kUseAuthControl, "Use Authentication", new BMessage(kUseAuthChanged),
 		B_FOLLOW_LEFT | B_FOLLOW_TOP, kControlFlags);
-	useAuth->SetValue(settings != NULL
-		&& settings->GetBool(kUseFirewallAuthKey)
-			? B_CONTROL_ON : B_CONTROL_OFF);
+	useAuth->SetValue(settings != NULL && settings->GetBool(kUseFirewallAuthKey)
+			? B_CONTROL_ON
+			: B_CONTROL_OFF);
 	AddChild(useAuth);
 
-	add_text_control(this, BRect(r.left, 116, r.right, 132), kFirewallUserControl,
-		"Firewall User", settings != NULL
-			? settings->GetString(kFirewallUserKey).String() : "");
+	add_text_control(this, BRect(r.left, 116, r.right, 132),
+		kFirewallUserControl, "Firewall User",
+		settings != NULL ? settings->GetString(kFirewallUserKey).String() : "");
 	BTextControl* password = add_text_control(this,
 		BRect(r.left, 136, r.right, 152), kFirewallPasswordControl,
 		"Firewall Pass",
-		settings != NULL ? settings->GetString(kFirewallPasswordKey).String() : "");
+		settings != NULL ? settings->GetString(kFirewallPasswordKey).String()
+						 : "");
 	password->TextView()->HideTyping(true);
 }
 

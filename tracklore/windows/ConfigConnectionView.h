@@ -9,11 +9,11 @@
 // the window's OK reads its controls by their names.
 class ConfigConnectionView : public BView {
 public:
-							ConfigConnectionView(BRect frame);
-	virtual					~ConfigConnectionView();
+	ConfigConnectionView(BRect frame);
+	virtual ~ConfigConnectionView();
 
-			void			InitGUI();
-			void			SetActivation();
+	void InitGUI();
+	void SetActivation();
 };
 
 #endif

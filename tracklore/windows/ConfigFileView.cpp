@@ -10,8 +10,7 @@
 #include "ViewNames.h"
 
 
-ConfigFileView::ConfigFileView(BRect frame)
-	:
+ConfigFileView::ConfigFileView(BRect frame) :
 	BView(frame, kFileNamePage, B_FOLLOW_ALL_SIDES, B_WILL_DRAW)
 {
 	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
@@ -19,13 +18,9 @@ ConfigFileView::ConfigFileView(BRect frame)
 
 	BRect r = Bounds().InsetByCopy(5, 10);
 	BRect line(r.left, r.top, r.right, r.top + 16);
-	const char* const texts[] = {
-		"Available format arguments are:",
-		"     %a: Artist name",
-		"     %t: Track name",
-		"     %n: Track number",
-		"     %b: Album name"
-	};
+	const char* const texts[] = {"Available format arguments are:",
+		"     %a: Artist name", "     %t: Track name", "     %n: Track number",
+		"     %b: Album name"};
 	const int count = sizeof(texts) / sizeof(texts[0]);
 	for (int i = 0; i < count; i++) {
 		AddChild(new BStringView(line, NULL, texts[i],
@@ -40,10 +35,10 @@ ConfigFileView::ConfigFileView(BRect frame)
 	BString format = kDefaultFileNameFormat;
 	if (settings != NULL && settings->HasString(kFileNameFormatKey, 0))
 		format = settings->GetString(kFileNameFormatKey);
-	BTextControl* field = new BTextControl(
-		BRect(r.left, line.bottom + 5, r.right, r.bottom), kFileNameFormatControl,
-		"Filename Format", format.String(), NULL, B_FOLLOW_LEFT_RIGHT,
-		B_WILL_DRAW | B_NAVIGABLE);
+	BTextControl* field = new BTextControl(BRect(r.left, line.bottom + 5,
+											   r.right, r.bottom),
+		kFileNameFormatControl, "Filename Format", format.String(), NULL,
+		B_FOLLOW_LEFT_RIGHT, B_WILL_DRAW | B_NAVIGABLE);
 	field->SetDivider(90);
 	AddChild(field);
 }

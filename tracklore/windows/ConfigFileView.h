@@ -8,8 +8,8 @@
 // file-name format as stored when the window opens.
 class ConfigFileView : public BView {
 public:
-							ConfigFileView(BRect frame);
-	virtual					~ConfigFileView();
+	ConfigFileView(BRect frame);
+	virtual ~ConfigFileView();
 };
 
 #endif

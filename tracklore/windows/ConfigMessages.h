@@ -5,13 +5,13 @@
 enum {
 	// The check boxes and radio buttons of the connection page: the
 	// enabled controls follow.
-	kUseFirewallChanged		= 'cUFW',
-	kHttpProxyChosen		= 'cHTP',
-	kSocksChosen			= 'cSOC',
-	kUseAuthChanged			= 'cUAU',
+	kUseFirewallChanged = 'cUFW',
+	kHttpProxyChosen = 'cHTP',
+	kSocksChosen = 'cSOC',
+	kUseAuthChanged = 'cUAU',
 	// The buttons.
-	kSettingsOk				= 'cbOK',
-	kSettingsCancel			= 'cCAN'
+	kSettingsOk = 'cbOK',
+	kSettingsCancel = 'cCAN'
 };
 
 #endif

@@ -30,11 +30,10 @@ set_font_size(BView* view, float size)
 		set_font_size(view->ChildAt(i), size);
 }
 
-}	// namespace
+} // namespace
 
 
-ConfigTopView::ConfigTopView(BRect frame)
-	:
+ConfigTopView::ConfigTopView(BRect frame) :
 	BView(frame, "Top", B_FOLLOW_ALL_SIDES, B_WILL_DRAW),
 	fConnectionView(NULL),
 	fFileView(NULL)
@@ -63,12 +62,13 @@ ConfigTopView::ConfigTopView(BRect frame)
 
 	BRect buttons = bounds.InsetByCopy(5, 5);
 	AddChild(new BButton(BRect(buttons.left, buttons.bottom - 20,
-			buttons.left + 80, buttons.bottom), kCancelButton, "Cancel",
-		new BMessage(kSettingsCancel), B_FOLLOW_BOTTOM, B_WILL_DRAW | B_NAVIGABLE));
-	AddChild(new BButton(BRect(buttons.right - 80, buttons.bottom - 20,
-			buttons.right, buttons.bottom), kOkButton, "OK",
-		new BMessage(kSettingsOk), B_FOLLOW_BOTTOM | B_FOLLOW_RIGHT,
+							 buttons.left + 80, buttons.bottom),
+		kCancelButton, "Cancel", new BMessage(kSettingsCancel), B_FOLLOW_BOTTOM,
 		B_WILL_DRAW | B_NAVIGABLE));
+	AddChild(new BButton(BRect(buttons.right - 80, buttons.bottom - 20,
+							 buttons.right, buttons.bottom),
+		kOkButton, "OK", new BMessage(kSettingsOk),
+		B_FOLLOW_BOTTOM | B_FOLLOW_RIGHT, B_WILL_DRAW | B_NAVIGABLE));
 
 	set_font_size(this, kFontSize);
 }

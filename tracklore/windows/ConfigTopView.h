@@ -10,15 +10,15 @@ class ConfigFileView;
 // Generation" boxes with their pages, and the Cancel and OK buttons.
 class ConfigTopView : public BView {
 public:
-							ConfigTopView(BRect frame);
-	virtual					~ConfigTopView();
+	ConfigTopView(BRect frame);
+	virtual ~ConfigTopView();
 
-			ConfigConnectionView* ConnectionView() const;
-			ConfigFileView*	FileView() const;
+	ConfigConnectionView* ConnectionView() const;
+	ConfigFileView* FileView() const;
 
 private:
-			ConfigConnectionView* fConnectionView;
-			ConfigFileView*	fFileView;
+	ConfigConnectionView* fConnectionView;
+	ConfigFileView* fFileView;
 };
 
 #endif

@@ -41,11 +41,10 @@ port_from_text(const char* text)
 	return (int16)(uint16)(value & 0xffff);
 }
 
-}	// namespace
+} // namespace
 
 
-ConfigWindow::ConfigWindow(BRect frame)
-	:
+ConfigWindow::ConfigWindow(BRect frame) :
 	BWindow(frame, "Tracklore Config", B_FLOATING_WINDOW_LOOK,
 		B_NORMAL_WINDOW_FEEL, kWindowFlags, B_CURRENT_WORKSPACE),
 	fLooper(BLooper::LooperForThread(find_thread(NULL)))
@@ -71,10 +70,12 @@ ConfigWindow::MessageReceived(BMessage* message)
 			break;
 		case kSettingsOk:
 			_Store();
-			fLooper.SendMessage(kCloseSettings);
+			// A looper that has gone has no window to close.
+			(void)fLooper.SendMessage(kCloseSettings);
 			break;
 		case kSettingsCancel:
-			fLooper.SendMessage(kCloseSettings);
+			// A looper that has gone has no window to close.
+			(void)fLooper.SendMessage(kCloseSettings);
 			break;
 		default:
 			BWindow::MessageReceived(message);
@@ -123,8 +124,8 @@ ConfigWindow::GetBool(const char* name)
 void
 ConfigWindow::SetConnectionActivation()
 {
-	ConfigConnectionView* page
-		= dynamic_cast<ConfigConnectionView*>(FindView(kConnectionPage));
+	ConfigConnectionView* page = dynamic_cast<ConfigConnectionView*>(
+		FindView(kConnectionPage));
 	if (page != NULL)
 		page->SetActivation();
 }
@@ -133,7 +134,8 @@ ConfigWindow::SetConnectionActivation()
 int32
 ConfigWindow::GetFirewallType()
 {
-	BRadioButton* http = dynamic_cast<BRadioButton*>(FindView(kHttpProxyControl));
+	BRadioButton* http = dynamic_cast<BRadioButton*>(
+		FindView(kHttpProxyControl));
 	BRadioButton* socks = dynamic_cast<BRadioButton*>(FindView(kSocksControl));
 	if (http == NULL || socks == NULL)
 		return 0;

@@ -10,20 +10,20 @@
 // It is built on the looper's thread, and that looper receives 'cQCW'.
 class ConfigWindow : public BWindow {
 public:
-							ConfigWindow(BRect frame);
-	virtual					~ConfigWindow();
+	ConfigWindow(BRect frame);
+	virtual ~ConfigWindow();
 
-	virtual void			MessageReceived(BMessage* message);
+	virtual void MessageReceived(BMessage* message);
 
-			const char*		GetString(const char* name);
-			bool			GetBool(const char* name);
-			void			SetConnectionActivation();
-			int32			GetFirewallType();
+	const char* GetString(const char* name);
+	bool GetBool(const char* name);
+	void SetConnectionActivation();
+	int32 GetFirewallType();
 
 private:
-			void			_Store();
+	void _Store();
 
-			BMessenger		fLooper;
+	BMessenger fLooper;
 };
 
 #endif

@@ -13,8 +13,7 @@ static const uint32 kConsoleFlags = B_NOT_ZOOMABLE | B_NO_WORKSPACE_ACTIVATION
 	| B_NOT_MINIMIZABLE | B_ASYNCHRONOUS_CONTROLS;
 
 
-ConsoleWindow::ConsoleWindow(BRect frame)
-	:
+ConsoleWindow::ConsoleWindow(BRect frame) :
 	BWindow(frame, "Tracklore Console", B_FLOATING_WINDOW_LOOK,
 		B_NORMAL_WINDOW_FEEL, kConsoleFlags, B_CURRENT_WORKSPACE),
 	fTextView(NULL),
@@ -34,7 +33,7 @@ ConsoleWindow::InitGUI()
 {
 	BRect b = Bounds();
 	fTextView = new BTextView(BRect(b.left, b.top,
-			b.right - B_V_SCROLL_BAR_WIDTH, b.bottom),
+								  b.right - B_V_SCROLL_BAR_WIDTH, b.bottom),
 		kConsoleTextView, BRect(3, 3, 80, 12), B_FOLLOW_ALL_SIDES,
 		B_WILL_DRAW | B_PULSE_NEEDED | B_FRAME_EVENTS);
 	fTextView->SetViewColor(216, 216, 216, 255);
@@ -47,8 +46,8 @@ ConsoleWindow::InitGUI()
 	textRect.InsetBy(3, 3);
 	fTextView->SetTextRect(textRect);
 
-	fScrollView = new BScrollView(kConsoleScrollView, fTextView, B_FOLLOW_ALL_SIDES,
-		B_WILL_DRAW, false, true, B_FANCY_BORDER);
+	fScrollView = new BScrollView(kConsoleScrollView, fTextView,
+		B_FOLLOW_ALL_SIDES, B_WILL_DRAW, false, true, B_FANCY_BORDER);
 	AddChild(fScrollView);
 }
 
@@ -116,7 +115,7 @@ ConsoleWindow::LastLine()
 
 
 void
-ConsoleWindow::FrameResized(float width, float height)
+ConsoleWindow::FrameResized(float width, float /*height*/)
 {
 	BRect textRect = fTextView->TextRect();
 	textRect.right = textRect.left + width - B_V_SCROLL_BAR_WIDTH - 4;

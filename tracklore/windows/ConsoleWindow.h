@@ -12,26 +12,25 @@ class BTextView;
 // that owns it ends it with RealQuit().
 class ConsoleWindow : public BWindow {
 public:
-							ConsoleWindow(BRect frame);
-	virtual					~ConsoleWindow();
+	ConsoleWindow(BRect frame);
+	virtual ~ConsoleWindow();
 
-	virtual void			Quit();
-	virtual void			FrameResized(float width, float height);
+	virtual void Quit();
+	virtual void FrameResized(float width, float height);
 
-	void					InitGUI();
+	void InitGUI();
 	// Appends the formatted text (at most 4095 characters of it) and
 	// scrolls to the end. Takes the window's lock itself; any thread.
-	void					Print(const char* format, ...)
-								__attribute__((format(printf, 2, 3)));
+	void Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
 	// Closes and destroys the window; the caller holds its lock.
-	void					RealQuit();
+	void RealQuit();
 	// The last whole line printed, without its line end; any thread.
-	BString					LastLine();
+	BString LastLine();
 
 private:
-	BTextView*				fTextView;
-	BScrollView*			fScrollView;
-	BString					fLastLine;
+	BTextView* fTextView;
+	BScrollView* fScrollView;
+	BString fLastLine;
 };
 
 #endif

@@ -39,7 +39,8 @@ namespace {
 int
 usage()
 {
-	fprintf(stderr, "usage: deskbar [--foreground]\n"
+	fprintf(stderr,
+		"usage: deskbar [--foreground]\n"
 		"       deskbar list | dump TARGET | click TARGET [BUTTON]\n"
 		"       deskbar click-at X Y [BUTTON] | type TARGET TEXT\n"
 		"       deskbar menu LABEL|--close | png TARGET FILE\n"
@@ -52,14 +53,12 @@ bool
 parse_button(const char* name, int32* buttons)
 {
 	static const struct {
-		const char*	name;
-		int32		buttons;
-	} kButtons[] = {
-		{"primary", B_PRIMARY_MOUSE_BUTTON},
+		const char* name;
+		int32 buttons;
+	} kButtons[] = {{"primary", B_PRIMARY_MOUSE_BUTTON},
 		{"secondary", B_SECONDARY_MOUSE_BUTTON},
 		{"tertiary", B_TERTIARY_MOUSE_BUTTON},
-		{"both", B_PRIMARY_MOUSE_BUTTON | B_SECONDARY_MOUSE_BUTTON}
-	};
+		{"both", B_PRIMARY_MOUSE_BUTTON | B_SECONDARY_MOUSE_BUTTON}};
 	for (const auto& button : kButtons) {
 		if (strcmp(name, button.name) == 0) {
 			*buttons = button.buttons;
@@ -126,7 +125,8 @@ client(int argc, char** argv)
 	}
 	if (command == "dump" && argc == 3) {
 		BMessage request(kDeskbarDump);
-		request.AddString("target", argv[2]);
+		// Fresh requests take any field.
+		(void)request.AddString("target", argv[2]);
 		int result = ask(request, &reply);
 		const char* text;
 		if (reply.FindString("text", &text) == B_OK)
@@ -138,33 +138,37 @@ client(int argc, char** argv)
 		BMessage request(kDeskbarClick);
 		int32 buttons = B_PRIMARY_MOUSE_BUTTON;
 		int buttonArgument = command == "click" ? 3 : 4;
-		if (argc > buttonArgument && !parse_button(argv[buttonArgument],
-				&buttons))
+		if (argc > buttonArgument
+			&& !parse_button(argv[buttonArgument], &buttons))
 			return usage();
 		if (command == "click")
-			request.AddString("target", argv[2]);
+			// Fresh requests take any field.
+			(void)request.AddString("target", argv[2]);
 		else {
-			request.AddFloat("x", atof(argv[2]));
-			request.AddFloat("y", atof(argv[3]));
+			(void)request.AddFloat("x", atof(argv[2]));
+			(void)request.AddFloat("y", atof(argv[3]));
 		}
-		request.AddInt32("buttons", buttons);
+		(void)request.AddInt32("buttons", buttons);
 		return ask(request, &reply);
 	}
 	if (command == "type" && argc == 4) {
 		BMessage request(kDeskbarType);
-		request.AddString("target", argv[2]);
-		request.AddString("text", unescaped(argv[3]).c_str());
+		// Fresh requests take any field.
+		(void)request.AddString("target", argv[2]);
+		(void)request.AddString("text", unescaped(argv[3]).c_str());
 		return ask(request, &reply);
 	}
 	if (command == "menu" && argc == 3) {
 		BMessage request(kDeskbarChooseMenu);
-		request.AddString("label", strcmp(argv[2], "--close") == 0 ? ""
-			: argv[2]);
+		// Fresh requests take any field.
+		(void)request.AddString("label",
+			strcmp(argv[2], "--close") == 0 ? "" : argv[2]);
 		return ask(request, &reply);
 	}
 	if (command == "png" && argc == 4) {
 		BMessage request(kDeskbarSavePNG);
-		request.AddString("target", argv[2]);
+		// Fresh requests take any field.
+		(void)request.AddString("target", argv[2]);
 		int result = ask(request, &reply);
 		const void* data;
 		ssize_t size;
@@ -200,7 +204,7 @@ client(int argc, char** argv)
 	return usage();
 }
 
-}	// namespace
+} // namespace
 
 
 int

@@ -17,12 +17,12 @@ public:
 							BArchivable(BMessage* from);
 	virtual					~BArchivable();
 
-	virtual status_t		Archive(BMessage* into, bool deep = true) const;
+	[[nodiscard]] virtual status_t	Archive(BMessage* into, bool deep = true) const;
 	// A plain BArchivable cannot be rebuilt: this answers NULL.
 	static BArchivable*		Instantiate(BMessage* from);
 
 	// No perform codes are defined: answers B_ERROR.
-	virtual status_t		Perform(perform_code d, void* arg);
+	[[nodiscard]] virtual status_t	Perform(perform_code d, void* arg);
 };
 
 typedef BArchivable* (*instantiation_func)(BMessage*);

@@ -28,9 +28,9 @@ public:
 
 	// With the clipboard locked: empties the data, publishes it, or takes
 	// back the last published data. B_NOT_ALLOWED when not locked.
-	status_t				Clear();
-	status_t				Commit();
-	status_t				Revert();
+	[[nodiscard]] status_t	Clear();
+	[[nodiscard]] status_t	Commit();
+	[[nodiscard]] status_t	Revert();
 
 	// The data, for the thread that holds the lock.
 	BMessage*				Data() const;
@@ -39,7 +39,7 @@ private:
 							BClipboard(const BClipboard&) = delete;
 	BClipboard&				operator=(const BClipboard&) = delete;
 
-	status_t				_Fetch();
+	[[nodiscard]] status_t	_Fetch();
 
 	char*					fName;
 	BLocker					fLock;

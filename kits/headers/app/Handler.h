@@ -20,7 +20,7 @@ public:
 	virtual					~BHandler();
 
 	static BArchivable*		Instantiate(BMessage* data);
-	virtual status_t		Archive(BMessage* data, bool deep = true) const;
+	[[nodiscard]] virtual status_t	Archive(BMessage* data, bool deep = true) const;
 
 	// Passes the message on to the next handler; at the end of the chain a
 	// sender that waits for a reply gets B_MESSAGE_NOT_UNDERSTOOD and the
@@ -35,7 +35,7 @@ public:
 	BHandler*				NextHandler() const;
 
 	bool					LockLooper();
-	status_t				LockLooperWithTimeout(bigtime_t timeout);
+	[[nodiscard]] status_t	LockLooperWithTimeout(bigtime_t timeout);
 	void					UnlockLooper();
 
 private:

@@ -43,11 +43,11 @@ public:
 	// argument the message goes to that handler (it must belong to this
 	// looper, else B_MISMATCHED_VALUES), and NULL means the preferred
 	// handler.
-	status_t				PostMessage(uint32 command);
-	status_t				PostMessage(BMessage* message);
-	status_t				PostMessage(uint32 command, BHandler* handler,
+	[[nodiscard]] status_t	PostMessage(uint32 command);
+	[[nodiscard]] status_t	PostMessage(BMessage* message);
+	[[nodiscard]] status_t	PostMessage(uint32 command, BHandler* handler,
 								BHandler* replyTo = NULL);
-	status_t				PostMessage(BMessage* message, BHandler* handler,
+	[[nodiscard]] status_t	PostMessage(BMessage* message, BHandler* handler,
 								BHandler* replyTo = NULL);
 
 	// Hands a message to its handler; runs on the looper's thread with the
@@ -88,7 +88,7 @@ public:
 	bool					IsLocked() const;
 	// B_TIMED_OUT when the lock was not had in time, B_BAD_VALUE when the
 	// looper has gone.
-	status_t				LockWithTimeout(bigtime_t timeout);
+	[[nodiscard]] status_t	LockWithTimeout(bigtime_t timeout);
 	thread_id				LockingThread() const;
 	int32					CountLocks() const;
 

@@ -41,15 +41,15 @@ public:
 	BMessage&				operator=(const BMessage& other);
 
 	// Fields
-	status_t				GetInfo(type_code typeRequested, int32 index,
+	[[nodiscard]] status_t	GetInfo(type_code typeRequested, int32 index,
 								char** nameFound, type_code* typeFound,
 								int32* countFound = NULL) const;
-	status_t				GetInfo(type_code typeRequested, int32 index,
+	[[nodiscard]] status_t	GetInfo(type_code typeRequested, int32 index,
 								const char** nameFound, type_code* typeFound,
 								int32* countFound = NULL) const;
-	status_t				GetInfo(const char* name, type_code* typeFound,
+	[[nodiscard]] status_t	GetInfo(const char* name, type_code* typeFound,
 								int32* countFound = NULL) const;
-	status_t				GetInfo(const char* name, type_code* typeFound,
+	[[nodiscard]] status_t	GetInfo(const char* name, type_code* typeFound,
 								bool* fixedSize) const;
 
 	// Fields of the type (all fields with B_ANY_TYPE).
@@ -59,7 +59,7 @@ public:
 	bool					IsReply() const;
 	void					PrintToStream() const;
 
-	status_t				Rename(const char* oldName, const char* newName);
+	[[nodiscard]] status_t	Rename(const char* oldName, const char* newName);
 
 	// Delivery
 	bool					WasDelivered() const;
@@ -75,16 +75,16 @@ public:
 	// Replies go to the waiting sender of a synchronous SendMessage(), or
 	// else to the reply address the sender gave. B_BAD_REPLY when there is
 	// neither; B_DUPLICATE_REPLY for a second reply to a waiting sender.
-	status_t				SendReply(uint32 command, BHandler* replyTo = NULL);
-	status_t				SendReply(BMessage* reply, BHandler* replyTo = NULL,
+	[[nodiscard]] status_t	SendReply(uint32 command, BHandler* replyTo = NULL);
+	[[nodiscard]] status_t	SendReply(BMessage* reply, BHandler* replyTo = NULL,
 								bigtime_t timeout = B_INFINITE_TIMEOUT);
-	status_t				SendReply(BMessage* reply, BMessenger replyTo,
+	[[nodiscard]] status_t	SendReply(BMessage* reply, BMessenger replyTo,
 								bigtime_t timeout = B_INFINITE_TIMEOUT);
 
 	// The platform's flattened form (little-endian; both byte orders read).
 	ssize_t					FlattenedSize() const;
-	status_t				Flatten(char* buffer, ssize_t size) const;
-	status_t				Flatten(BDataIO* stream, ssize_t* size = NULL) const;
+	[[nodiscard]] status_t	Flatten(char* buffer, ssize_t size) const;
+	[[nodiscard]] status_t	Flatten(BDataIO* stream, ssize_t* size = NULL) const;
 	// All or nothing: on success the message holds exactly the stored code
 	// and fields; on failure it holds no fields (its `what` is unchanged).
 	// The buffer form trusts the size recorded in the header and reads no
@@ -92,167 +92,167 @@ public:
 	// B_NOT_A_MESSAGE for a wrong magic, B_BAD_DATA for a damaged message
 	// (a recorded size beyond 64 MiB among the damage), or the stream's own
 	// error.
-	status_t				Unflatten(const char* flattened);
-	status_t				Unflatten(BDataIO* stream);
+	[[nodiscard]] status_t	Unflatten(const char* flattened);
+	[[nodiscard]] status_t	Unflatten(BDataIO* stream);
 
 	// Scripting specifiers are not supported: B_UNSUPPORTED.
-	status_t				AddSpecifier(const char* property);
+	[[nodiscard]] status_t	AddSpecifier(const char* property);
 
 	// Adding
-	status_t				AddRect(const char* name, BRect rect);
-	status_t				AddPoint(const char* name, BPoint point);
-	status_t				AddString(const char* name, const char* string);
-	status_t				AddString(const char* name, const BString& string);
-	status_t				AddInt8(const char* name, int8 value);
-	status_t				AddUInt8(const char* name, uint8 value);
-	status_t				AddInt16(const char* name, int16 value);
-	status_t				AddUInt16(const char* name, uint16 value);
-	status_t				AddInt32(const char* name, int32 value);
-	status_t				AddUInt32(const char* name, uint32 value);
-	status_t				AddInt64(const char* name, int64 value);
-	status_t				AddUInt64(const char* name, uint64 value);
-	status_t				AddBool(const char* name, bool value);
-	status_t				AddFloat(const char* name, float value);
-	status_t				AddDouble(const char* name, double value);
-	status_t				AddPointer(const char* name, const void* pointer);
-	status_t				AddMessenger(const char* name, BMessenger messenger);
-	status_t				AddMessage(const char* name, const BMessage* message);
-	status_t				AddData(const char* name, type_code type,
+	[[nodiscard]] status_t	AddRect(const char* name, BRect rect);
+	[[nodiscard]] status_t	AddPoint(const char* name, BPoint point);
+	[[nodiscard]] status_t	AddString(const char* name, const char* string);
+	[[nodiscard]] status_t	AddString(const char* name, const BString& string);
+	[[nodiscard]] status_t	AddInt8(const char* name, int8 value);
+	[[nodiscard]] status_t	AddUInt8(const char* name, uint8 value);
+	[[nodiscard]] status_t	AddInt16(const char* name, int16 value);
+	[[nodiscard]] status_t	AddUInt16(const char* name, uint16 value);
+	[[nodiscard]] status_t	AddInt32(const char* name, int32 value);
+	[[nodiscard]] status_t	AddUInt32(const char* name, uint32 value);
+	[[nodiscard]] status_t	AddInt64(const char* name, int64 value);
+	[[nodiscard]] status_t	AddUInt64(const char* name, uint64 value);
+	[[nodiscard]] status_t	AddBool(const char* name, bool value);
+	[[nodiscard]] status_t	AddFloat(const char* name, float value);
+	[[nodiscard]] status_t	AddDouble(const char* name, double value);
+	[[nodiscard]] status_t	AddPointer(const char* name, const void* pointer);
+	[[nodiscard]] status_t	AddMessenger(const char* name, BMessenger messenger);
+	[[nodiscard]] status_t	AddMessage(const char* name, const BMessage* message);
+	[[nodiscard]] status_t	AddData(const char* name, type_code type,
 								const void* data, ssize_t numBytes,
 								bool isFixedSize = true, int32 count = 1);
 
 	// Removing
-	status_t				RemoveData(const char* name, int32 index = 0);
-	status_t				RemoveName(const char* name);
-	status_t				MakeEmpty();
+	[[nodiscard]] status_t	RemoveData(const char* name, int32 index = 0);
+	[[nodiscard]] status_t	RemoveName(const char* name);
+	[[nodiscard]] status_t	MakeEmpty();
 
 	// Finding
-	status_t				FindRect(const char* name, BRect* rect) const;
-	status_t				FindRect(const char* name, int32 index,
+	[[nodiscard]] status_t	FindRect(const char* name, BRect* rect) const;
+	[[nodiscard]] status_t	FindRect(const char* name, int32 index,
 								BRect* rect) const;
-	status_t				FindPoint(const char* name, BPoint* point) const;
-	status_t				FindPoint(const char* name, int32 index,
+	[[nodiscard]] status_t	FindPoint(const char* name, BPoint* point) const;
+	[[nodiscard]] status_t	FindPoint(const char* name, int32 index,
 								BPoint* point) const;
-	status_t				FindString(const char* name,
+	[[nodiscard]] status_t	FindString(const char* name,
 								const char** string) const;
-	status_t				FindString(const char* name, int32 index,
+	[[nodiscard]] status_t	FindString(const char* name, int32 index,
 								const char** string) const;
-	status_t				FindString(const char* name, BString* string) const;
-	status_t				FindString(const char* name, int32 index,
+	[[nodiscard]] status_t	FindString(const char* name, BString* string) const;
+	[[nodiscard]] status_t	FindString(const char* name, int32 index,
 								BString* string) const;
-	status_t				FindInt8(const char* name, int8* value) const;
-	status_t				FindInt8(const char* name, int32 index,
+	[[nodiscard]] status_t	FindInt8(const char* name, int8* value) const;
+	[[nodiscard]] status_t	FindInt8(const char* name, int32 index,
 								int8* value) const;
-	status_t				FindUInt8(const char* name, uint8* value) const;
-	status_t				FindUInt8(const char* name, int32 index,
+	[[nodiscard]] status_t	FindUInt8(const char* name, uint8* value) const;
+	[[nodiscard]] status_t	FindUInt8(const char* name, int32 index,
 								uint8* value) const;
-	status_t				FindInt16(const char* name, int16* value) const;
-	status_t				FindInt16(const char* name, int32 index,
+	[[nodiscard]] status_t	FindInt16(const char* name, int16* value) const;
+	[[nodiscard]] status_t	FindInt16(const char* name, int32 index,
 								int16* value) const;
-	status_t				FindUInt16(const char* name, uint16* value) const;
-	status_t				FindUInt16(const char* name, int32 index,
+	[[nodiscard]] status_t	FindUInt16(const char* name, uint16* value) const;
+	[[nodiscard]] status_t	FindUInt16(const char* name, int32 index,
 								uint16* value) const;
-	status_t				FindInt32(const char* name, int32* value) const;
-	status_t				FindInt32(const char* name, int32 index,
+	[[nodiscard]] status_t	FindInt32(const char* name, int32* value) const;
+	[[nodiscard]] status_t	FindInt32(const char* name, int32 index,
 								int32* value) const;
-	status_t				FindUInt32(const char* name, uint32* value) const;
-	status_t				FindUInt32(const char* name, int32 index,
+	[[nodiscard]] status_t	FindUInt32(const char* name, uint32* value) const;
+	[[nodiscard]] status_t	FindUInt32(const char* name, int32 index,
 								uint32* value) const;
-	status_t				FindInt64(const char* name, int64* value) const;
-	status_t				FindInt64(const char* name, int32 index,
+	[[nodiscard]] status_t	FindInt64(const char* name, int64* value) const;
+	[[nodiscard]] status_t	FindInt64(const char* name, int32 index,
 								int64* value) const;
-	status_t				FindUInt64(const char* name, uint64* value) const;
-	status_t				FindUInt64(const char* name, int32 index,
+	[[nodiscard]] status_t	FindUInt64(const char* name, uint64* value) const;
+	[[nodiscard]] status_t	FindUInt64(const char* name, int32 index,
 								uint64* value) const;
-	status_t				FindBool(const char* name, bool* value) const;
-	status_t				FindBool(const char* name, int32 index,
+	[[nodiscard]] status_t	FindBool(const char* name, bool* value) const;
+	[[nodiscard]] status_t	FindBool(const char* name, int32 index,
 								bool* value) const;
-	status_t				FindFloat(const char* name, float* value) const;
-	status_t				FindFloat(const char* name, int32 index,
+	[[nodiscard]] status_t	FindFloat(const char* name, float* value) const;
+	[[nodiscard]] status_t	FindFloat(const char* name, int32 index,
 								float* value) const;
-	status_t				FindDouble(const char* name, double* value) const;
-	status_t				FindDouble(const char* name, int32 index,
+	[[nodiscard]] status_t	FindDouble(const char* name, double* value) const;
+	[[nodiscard]] status_t	FindDouble(const char* name, int32 index,
 								double* value) const;
-	status_t				FindPointer(const char* name, void** pointer) const;
-	status_t				FindPointer(const char* name, int32 index,
+	[[nodiscard]] status_t	FindPointer(const char* name, void** pointer) const;
+	[[nodiscard]] status_t	FindPointer(const char* name, int32 index,
 								void** pointer) const;
-	status_t				FindMessenger(const char* name,
+	[[nodiscard]] status_t	FindMessenger(const char* name,
 								BMessenger* messenger) const;
-	status_t				FindMessenger(const char* name, int32 index,
+	[[nodiscard]] status_t	FindMessenger(const char* name, int32 index,
 								BMessenger* messenger) const;
-	status_t				FindMessage(const char* name,
+	[[nodiscard]] status_t	FindMessage(const char* name,
 								BMessage* message) const;
-	status_t				FindMessage(const char* name, int32 index,
+	[[nodiscard]] status_t	FindMessage(const char* name, int32 index,
 								BMessage* message) const;
 	// B_ANY_TYPE finds a field of any type.
-	status_t				FindData(const char* name, type_code type,
+	[[nodiscard]] status_t	FindData(const char* name, type_code type,
 								const void** data, ssize_t* numBytes) const;
-	status_t				FindData(const char* name, type_code type,
+	[[nodiscard]] status_t	FindData(const char* name, type_code type,
 								int32 index, const void** data,
 								ssize_t* numBytes) const;
 
 	// Replacing an existing item
-	status_t				ReplaceRect(const char* name, BRect rect);
-	status_t				ReplaceRect(const char* name, int32 index,
+	[[nodiscard]] status_t	ReplaceRect(const char* name, BRect rect);
+	[[nodiscard]] status_t	ReplaceRect(const char* name, int32 index,
 								BRect rect);
-	status_t				ReplacePoint(const char* name, BPoint point);
-	status_t				ReplacePoint(const char* name, int32 index,
+	[[nodiscard]] status_t	ReplacePoint(const char* name, BPoint point);
+	[[nodiscard]] status_t	ReplacePoint(const char* name, int32 index,
 								BPoint point);
-	status_t				ReplaceString(const char* name, const char* string);
-	status_t				ReplaceString(const char* name, int32 index,
+	[[nodiscard]] status_t	ReplaceString(const char* name, const char* string);
+	[[nodiscard]] status_t	ReplaceString(const char* name, int32 index,
 								const char* string);
-	status_t				ReplaceString(const char* name,
+	[[nodiscard]] status_t	ReplaceString(const char* name,
 								const BString& string);
-	status_t				ReplaceString(const char* name, int32 index,
+	[[nodiscard]] status_t	ReplaceString(const char* name, int32 index,
 								const BString& string);
-	status_t				ReplaceInt8(const char* name, int8 value);
-	status_t				ReplaceInt8(const char* name, int32 index,
+	[[nodiscard]] status_t	ReplaceInt8(const char* name, int8 value);
+	[[nodiscard]] status_t	ReplaceInt8(const char* name, int32 index,
 								int8 value);
-	status_t				ReplaceUInt8(const char* name, uint8 value);
-	status_t				ReplaceUInt8(const char* name, int32 index,
+	[[nodiscard]] status_t	ReplaceUInt8(const char* name, uint8 value);
+	[[nodiscard]] status_t	ReplaceUInt8(const char* name, int32 index,
 								uint8 value);
-	status_t				ReplaceInt16(const char* name, int16 value);
-	status_t				ReplaceInt16(const char* name, int32 index,
+	[[nodiscard]] status_t	ReplaceInt16(const char* name, int16 value);
+	[[nodiscard]] status_t	ReplaceInt16(const char* name, int32 index,
 								int16 value);
-	status_t				ReplaceUInt16(const char* name, uint16 value);
-	status_t				ReplaceUInt16(const char* name, int32 index,
+	[[nodiscard]] status_t	ReplaceUInt16(const char* name, uint16 value);
+	[[nodiscard]] status_t	ReplaceUInt16(const char* name, int32 index,
 								uint16 value);
-	status_t				ReplaceInt32(const char* name, int32 value);
-	status_t				ReplaceInt32(const char* name, int32 index,
+	[[nodiscard]] status_t	ReplaceInt32(const char* name, int32 value);
+	[[nodiscard]] status_t	ReplaceInt32(const char* name, int32 index,
 								int32 value);
-	status_t				ReplaceUInt32(const char* name, uint32 value);
-	status_t				ReplaceUInt32(const char* name, int32 index,
+	[[nodiscard]] status_t	ReplaceUInt32(const char* name, uint32 value);
+	[[nodiscard]] status_t	ReplaceUInt32(const char* name, int32 index,
 								uint32 value);
-	status_t				ReplaceInt64(const char* name, int64 value);
-	status_t				ReplaceInt64(const char* name, int32 index,
+	[[nodiscard]] status_t	ReplaceInt64(const char* name, int64 value);
+	[[nodiscard]] status_t	ReplaceInt64(const char* name, int32 index,
 								int64 value);
-	status_t				ReplaceUInt64(const char* name, uint64 value);
-	status_t				ReplaceUInt64(const char* name, int32 index,
+	[[nodiscard]] status_t	ReplaceUInt64(const char* name, uint64 value);
+	[[nodiscard]] status_t	ReplaceUInt64(const char* name, int32 index,
 								uint64 value);
-	status_t				ReplaceBool(const char* name, bool value);
-	status_t				ReplaceBool(const char* name, int32 index,
+	[[nodiscard]] status_t	ReplaceBool(const char* name, bool value);
+	[[nodiscard]] status_t	ReplaceBool(const char* name, int32 index,
 								bool value);
-	status_t				ReplaceFloat(const char* name, float value);
-	status_t				ReplaceFloat(const char* name, int32 index,
+	[[nodiscard]] status_t	ReplaceFloat(const char* name, float value);
+	[[nodiscard]] status_t	ReplaceFloat(const char* name, int32 index,
 								float value);
-	status_t				ReplaceDouble(const char* name, double value);
-	status_t				ReplaceDouble(const char* name, int32 index,
+	[[nodiscard]] status_t	ReplaceDouble(const char* name, double value);
+	[[nodiscard]] status_t	ReplaceDouble(const char* name, int32 index,
 								double value);
-	status_t				ReplacePointer(const char* name,
+	[[nodiscard]] status_t	ReplacePointer(const char* name,
 								const void* pointer);
-	status_t				ReplacePointer(const char* name, int32 index,
+	[[nodiscard]] status_t	ReplacePointer(const char* name, int32 index,
 								const void* pointer);
-	status_t				ReplaceMessenger(const char* name,
+	[[nodiscard]] status_t	ReplaceMessenger(const char* name,
 								BMessenger messenger);
-	status_t				ReplaceMessenger(const char* name, int32 index,
+	[[nodiscard]] status_t	ReplaceMessenger(const char* name, int32 index,
 								BMessenger messenger);
-	status_t				ReplaceMessage(const char* name,
+	[[nodiscard]] status_t	ReplaceMessage(const char* name,
 								const BMessage* message);
-	status_t				ReplaceMessage(const char* name, int32 index,
+	[[nodiscard]] status_t	ReplaceMessage(const char* name, int32 index,
 								const BMessage* message);
-	status_t				ReplaceData(const char* name, type_code type,
+	[[nodiscard]] status_t	ReplaceData(const char* name, type_code type,
 								const void* data, ssize_t numBytes);
-	status_t				ReplaceData(const char* name, type_code type,
+	[[nodiscard]] status_t	ReplaceData(const char* name, type_code type,
 								int32 index, const void* data,
 								ssize_t numBytes);
 
@@ -296,14 +296,14 @@ private:
 	friend class BLooper;
 	friend class BMessenger;
 
-	status_t				_AddFixed(const char* name, type_code type,
+	[[nodiscard]] status_t	_AddFixed(const char* name, type_code type,
 								const void* data, size_t size);
-	status_t				_FindFixed(const char* name, type_code type,
+	[[nodiscard]] status_t	_FindFixed(const char* name, type_code type,
 								int32 index, void* data, size_t size) const;
-	status_t				_ReplaceFixed(const char* name, type_code type,
+	[[nodiscard]] status_t	_ReplaceFixed(const char* name, type_code type,
 								int32 index, const void* data,
 								size_t size);
-	status_t				_Unflatten(const char* data, size_t length);
+	[[nodiscard]] status_t	_Unflatten(const char* data, size_t length);
 	BPrivate::MessageDelivery*	_Delivery();
 
 	BPrivate::MessageFields*	fFields;

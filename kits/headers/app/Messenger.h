@@ -33,22 +33,22 @@ public:
 	// only as good as the caller's knowledge that the target lives on.
 	BHandler*				Target(BLooper** looper) const;
 	bool					LockTarget() const;
-	status_t				LockTargetWithTimeout(bigtime_t timeout) const;
+	[[nodiscard]] status_t	LockTargetWithTimeout(bigtime_t timeout) const;
 
 	// Sending copies the message. The time-out bounds the wait for room in
 	// a full port: B_WOULD_BLOCK with 0, B_TIMED_OUT after a longer wait.
-	status_t				SendMessage(uint32 command,
+	[[nodiscard]] status_t	SendMessage(uint32 command,
 								BHandler* replyTo = NULL) const;
-	status_t				SendMessage(BMessage* message,
+	[[nodiscard]] status_t	SendMessage(BMessage* message,
 								BHandler* replyTo = NULL,
 								bigtime_t timeout = B_INFINITE_TIMEOUT) const;
-	status_t				SendMessage(BMessage* message, BMessenger replyTo,
+	[[nodiscard]] status_t	SendMessage(BMessage* message, BMessenger replyTo,
 								bigtime_t timeout = B_INFINITE_TIMEOUT) const;
 	// Synchronous: waits for the reply. A handler that drops the message
 	// without replying yields a B_NO_REPLY reply. B_MESSAGE_TO_SELF when
 	// called on the target looper's own thread, which could never answer.
-	status_t				SendMessage(uint32 command, BMessage* reply) const;
-	status_t				SendMessage(BMessage* message, BMessage* reply,
+	[[nodiscard]] status_t	SendMessage(uint32 command, BMessage* reply) const;
+	[[nodiscard]] status_t	SendMessage(BMessage* message, BMessage* reply,
 								bigtime_t deliveryTimeout = B_INFINITE_TIMEOUT,
 								bigtime_t replyTimeout
 									= B_INFINITE_TIMEOUT) const;
@@ -63,7 +63,7 @@ private:
 
 							BMessenger(port_id port, int32 token, team_id team);
 
-	status_t				_Send(BMessage* copy, const BMessenger& replyTo,
+	[[nodiscard]] status_t	_Send(BMessage* copy, const BMessenger& replyTo,
 								bigtime_t timeout) const;
 
 	port_id					fPort;

@@ -28,12 +28,12 @@ public:
 	// The file of the application with this signature; B_BAD_VALUE for an
 	// invalid signature, B_LAUNCH_FAILED_APP_NOT_FOUND when none is known
 	// or the known file has gone.
-	status_t				FindApp(const char* signature,
+	[[nodiscard]] status_t	FindApp(const char* signature,
 								entry_ref* app) const;
 	// The running program of this process (no other team is known: other
 	// teams answer B_BAD_TEAM_ID). Filled in when a program file starts,
 	// without an application object.
-	status_t				GetRunningAppInfo(team_id team,
+	[[nodiscard]] status_t	GetRunningAppInfo(team_id team,
 								app_info* info) const;
 };
 

@@ -61,7 +61,7 @@ public:
 	// Shows the alert and returns at once; the chosen button's index goes
 	// to the invoker's target as "which" in a copy of its message. With
 	// NULL nothing is sent; either way the alert closes itself.
-	status_t				Go(BInvoker* invoker);
+	[[nodiscard]] status_t	Go(BInvoker* invoker);
 
 	BButton*				ButtonAt(int32 index) const;
 	BTextView*				TextView() const;

@@ -36,7 +36,7 @@ public:
 	virtual					~BBitmap();
 
 	// B_BAD_VALUE for an invalid rectangle or an unknown colour space.
-	status_t				InitCheck() const;
+	[[nodiscard]] status_t	InitCheck() const;
 	bool					IsValid() const;
 
 	void*					Bits() const;

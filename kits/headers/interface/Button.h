@@ -22,7 +22,7 @@ public:
 								const BMessage* dragMessage);
 	virtual void			KeyDown(const char* bytes, int32 numBytes);
 	virtual void			GetPreferredSize(float* width, float* height);
-	virtual status_t		Invoke(BMessage* message = NULL);
+	[[nodiscard]] virtual status_t	Invoke(BMessage* message = NULL);
 
 	// The default button is drawn with a heavier frame and is the one the
 	// window's Enter key presses.

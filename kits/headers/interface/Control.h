@@ -33,7 +33,7 @@ public:
 	bool					IsEnabled() const;
 
 	// Adds "when", "source" and "be:value" to the copy it sends.
-	virtual status_t		Invoke(BMessage* message = NULL);
+	[[nodiscard]] virtual status_t	Invoke(BMessage* message = NULL);
 
 protected:
 	bool					IsTracking() const;

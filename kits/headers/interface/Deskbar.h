@@ -20,8 +20,8 @@ public:
 	bool					HasItem(const char* name) const;
 	uint32					CountItems() const;
 	// `name` gets a copy of the item's name for the caller to free().
-	status_t				GetItemInfo(int32 id, const char** name) const;
-	status_t				GetItemInfo(const char* name, int32* id) const;
+	[[nodiscard]] status_t	GetItemInfo(int32 id, const char** name) const;
+	[[nodiscard]] status_t	GetItemInfo(const char* name, int32* id) const;
 
 	// Loads the add-on, makes its view with instantiate_deskbar_item(),
 	// archives it and shows the view rebuilt from the archive. B_OK, or
@@ -29,14 +29,14 @@ public:
 	// instantiate_deskbar_item (B_NAME_NOT_FOUND), the view cannot be
 	// archived or rebuilt (B_BAD_TYPE), an item of that name exists
 	// (B_NAME_IN_USE).
-	status_t				AddItem(entry_ref* addOn, int32* id = NULL);
+	[[nodiscard]] status_t	AddItem(entry_ref* addOn, int32* id = NULL);
 	// The view is archived here and rebuilt in the host from its archive,
 	// whose "add_on" names the signature of the add-on that holds its class.
-	status_t				AddItem(BView* archivableView, int32* id = NULL);
+	[[nodiscard]] status_t	AddItem(BView* archivableView, int32* id = NULL);
 
 	// The item goes at once; its view is destroyed soon after, in the host.
-	status_t				RemoveItem(int32 id);
-	status_t				RemoveItem(const char* name);
+	[[nodiscard]] status_t	RemoveItem(int32 id);
+	[[nodiscard]] status_t	RemoveItem(const char* name);
 };
 
 #endif

@@ -59,7 +59,7 @@ public:
 	bool					operator==(const BFont& font) const;
 	bool					operator!=(const BFont& font) const;
 
-	status_t				SetFamilyAndStyle(const font_family family,
+	[[nodiscard]] status_t	SetFamilyAndStyle(const font_family family,
 								const font_style style);
 	void					GetFamilyAndStyle(font_family* family,
 								font_style* style) const;

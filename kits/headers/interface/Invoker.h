@@ -18,13 +18,13 @@ public:
 	virtual					~BInvoker();
 
 	// The invoker owns the message.
-	virtual status_t		SetMessage(BMessage* message);
+	[[nodiscard]] virtual status_t	SetMessage(BMessage* message);
 	BMessage*				Message() const;
 	uint32					Command() const;
 
-	virtual status_t		SetTarget(const BHandler* handler,
+	[[nodiscard]] virtual status_t	SetTarget(const BHandler* handler,
 								const BLooper* looper = NULL);
-	virtual status_t		SetTarget(BMessenger messenger);
+	[[nodiscard]] virtual status_t	SetTarget(BMessenger messenger);
 	bool					IsTargetLocal() const;
 	BHandler*				Target(BLooper** looper = NULL) const;
 	BMessenger				Messenger() const;
@@ -32,7 +32,7 @@ public:
 	// Sends a copy of `message`, or of the invoker's own message when it is
 	// NULL; B_BAD_VALUE when there is neither, B_BAD_PORT_ID when the
 	// target has gone.
-	virtual status_t		Invoke(BMessage* message = NULL);
+	[[nodiscard]] virtual status_t	Invoke(BMessage* message = NULL);
 
 private:
 							BInvoker(const BInvoker&) = delete;

@@ -51,8 +51,8 @@ public:
 	BMenuItem*				FindItem(uint32 command) const;
 	BMenuItem*				FindMarked() const;
 
-	virtual status_t		SetTargetForItems(BHandler* target);
-	virtual status_t		SetTargetForItems(BMessenger messenger);
+	[[nodiscard]] virtual status_t	SetTargetForItems(BHandler* target);
+	[[nodiscard]] virtual status_t	SetTargetForItems(BMessenger messenger);
 
 	// In radio mode choosing an item marks it and unmarks the others.
 	virtual void			SetRadioMode(bool on);

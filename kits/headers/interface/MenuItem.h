@@ -36,7 +36,7 @@ public:
 	bool					IsSelected() const;
 
 	// Adds "when", "source" (this item) and "index" to the copy it sends.
-	virtual status_t		Invoke(BMessage* message = NULL);
+	[[nodiscard]] virtual status_t	Invoke(BMessage* message = NULL);
 
 protected:
 	virtual void			GetContentSize(float* width, float* height);

@@ -24,7 +24,7 @@ public:
 	virtual void			GetPreferredSize(float* width, float* height);
 	// Turning one on turns off its siblings that are radio buttons.
 	virtual void			SetValue(int32 value);
-	virtual status_t		Invoke(BMessage* message = NULL);
+	[[nodiscard]] virtual status_t	Invoke(BMessage* message = NULL);
 
 private:
 	BRect					_MarkFrame() const;

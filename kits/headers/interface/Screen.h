@@ -21,7 +21,7 @@ public:
 							~BScreen();
 
 	bool					IsValid();
-	status_t				SetToNext();
+	[[nodiscard]] status_t	SetToNext();
 	screen_id				ID();
 
 	BRect					Frame();

@@ -79,7 +79,7 @@ public:
 	virtual					~BView();
 
 	static BArchivable*		Instantiate(BMessage* archive);
-	virtual status_t		Archive(BMessage* archive, bool deep = true) const;
+	[[nodiscard]] virtual status_t	Archive(BMessage* archive, bool deep = true) const;
 
 	// Hooks.
 	virtual void			AttachedToWindow();

@@ -119,11 +119,11 @@ public:
 	void					SetTitle(const char* title);
 	const char*				Title() const;
 	window_look				Look() const;
-	status_t				SetLook(window_look look);
+	[[nodiscard]] status_t	SetLook(window_look look);
 	window_feel				Feel() const;
-	status_t				SetFeel(window_feel feel);
+	[[nodiscard]] status_t	SetFeel(window_feel feel);
 	uint32					Flags() const;
-	status_t				SetFlags(uint32 flags);
+	[[nodiscard]] status_t	SetFlags(uint32 flags);
 	uint32					Workspaces() const;
 	void					SetWorkspaces(uint32 workspaces);
 

@@ -44,16 +44,16 @@ typedef struct {
 // run. Priorities are recorded but not applied to the host scheduler.
 thread_id spawn_thread(thread_func function, const char* name, int32 priority,
 	void* data);
-status_t resume_thread(thread_id thread);
-status_t wait_for_thread(thread_id thread, status_t* exitValue);
+[[nodiscard]] status_t resume_thread(thread_id thread);
+[[nodiscard]] status_t wait_for_thread(thread_id thread, status_t* exitValue);
 // find_thread(NULL) is the calling thread; with a name, the first thread
 // of that name that the kits started.
 thread_id find_thread(const char* name);
-status_t rename_thread(thread_id thread, const char* newName);
-status_t get_thread_info(thread_id thread, thread_info* info);
+[[nodiscard]] status_t rename_thread(thread_id thread, const char* newName);
+[[nodiscard]] status_t get_thread_info(thread_id thread, thread_info* info);
 void exit_thread(status_t status);
 
-status_t snooze(bigtime_t microseconds);
+[[nodiscard]] status_t snooze(bigtime_t microseconds);
 bigtime_t system_time(void);
 
 team_id current_team(void);

@@ -14,12 +14,12 @@ public:
 							BNetEndpoint(int family, int type, int protocol);
 	virtual					~BNetEndpoint();
 
-	status_t				InitCheck() const;
+	[[nodiscard]] status_t	InitCheck() const;
 
 	// Connects to a host name or address text and a port: B_OK, or a
 	// negative status (B_NAME_NOT_FOUND for an unknown host, the socket's
 	// error otherwise, B_TIMED_OUT when the time-out ran out).
-	virtual status_t		Connect(const char* hostname, int port);
+	[[nodiscard]] virtual status_t	Connect(const char* hostname, int port);
 	virtual void			Close();
 
 	// Bytes moved, or a negative status; Receive answers 0 when the peer
@@ -37,14 +37,14 @@ public:
 	int						Error() const;
 	const char*				ErrorStr() const;
 
-	status_t				SetNonBlocking(bool enable = true);
-	status_t				SetReuseAddr(bool enable = true);
+	[[nodiscard]] status_t	SetNonBlocking(bool enable = true);
+	[[nodiscard]] status_t	SetReuseAddr(bool enable = true);
 
 private:
 							BNetEndpoint(const BNetEndpoint&) = delete;
 	BNetEndpoint&			operator=(const BNetEndpoint&) = delete;
 
-	status_t				_Open();
+	[[nodiscard]] status_t	_Open();
 	void					_ApplyTimeout();
 
 	int						fSocket;

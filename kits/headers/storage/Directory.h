@@ -18,18 +18,18 @@ public:
 							BDirectory(const BDirectory* dir, const char* path);
 	virtual					~BDirectory();
 
-	status_t				SetTo(const entry_ref* ref);
-	status_t				SetTo(const node_ref* nref);
-	status_t				SetTo(const BEntry* entry);
-	status_t				SetTo(const char* path);
-	status_t				SetTo(const BDirectory* dir, const char* path);
+	[[nodiscard]] status_t	SetTo(const entry_ref* ref);
+	[[nodiscard]] status_t	SetTo(const node_ref* nref);
+	[[nodiscard]] status_t	SetTo(const BEntry* entry);
+	[[nodiscard]] status_t	SetTo(const char* path);
+	[[nodiscard]] status_t	SetTo(const BDirectory* dir, const char* path);
 	void					Unset();
 
-	status_t				GetEntry(BEntry* entry) const;
+	[[nodiscard]] status_t	GetEntry(BEntry* entry) const;
 	bool					IsRootDirectory() const;
 
 	// B_ENTRY_NOT_FOUND when there is no such entry (entry is unset then).
-	status_t				FindEntry(const char* path, BEntry* entry,
+	[[nodiscard]] status_t	FindEntry(const char* path, BEntry* entry,
 								bool traverse = false) const;
 	// Whether the entry lies below this folder and is of one of the kinds.
 	bool					Contains(const char* path,
@@ -38,23 +38,23 @@ public:
 								int32 nodeFlags = B_ANY_NODE) const;
 
 	// B_ENTRY_NOT_FOUND after the last entry.
-	status_t				GetNextEntry(BEntry* entry, bool traverse = false);
-	status_t				GetNextRef(entry_ref* ref);
-	status_t				Rewind();
+	[[nodiscard]] status_t	GetNextEntry(BEntry* entry, bool traverse = false);
+	[[nodiscard]] status_t	GetNextRef(entry_ref* ref);
+	[[nodiscard]] status_t	Rewind();
 	// Counts the entries; the listing starts again afterwards.
 	int32					CountEntries();
 
-	status_t				CreateDirectory(const char* path, BDirectory* dir);
+	[[nodiscard]] status_t	CreateDirectory(const char* path, BDirectory* dir);
 	// Opens read-write, creating or emptying the file.
-	status_t				CreateFile(const char* path, BFile* file,
+	[[nodiscard]] status_t	CreateFile(const char* path, BFile* file,
 								bool failIfExists = false);
 
 	BDirectory&				operator=(const BDirectory& dir);
 
 private:
-	status_t				_Opened(status_t status);
-	status_t				_NextName(const char** name);
-	status_t				_CurrentPath(char** path) const;
+	[[nodiscard]] status_t	_Opened(status_t status);
+	[[nodiscard]] status_t	_NextName(const char** name);
+	[[nodiscard]] status_t	_CurrentPath(char** path) const;
 
 	void*					fListing;
 	dev_t					fDevice;

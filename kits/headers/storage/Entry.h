@@ -17,7 +17,7 @@ struct entry_ref {
 							entry_ref(const entry_ref& ref);
 							~entry_ref();
 
-	status_t				set_name(const char* name);
+	[[nodiscard]] status_t	set_name(const char* name);
 
 	bool					operator==(const entry_ref& ref) const;
 	bool					operator!=(const entry_ref& ref) const;
@@ -39,45 +39,45 @@ public:
 							BEntry(const BEntry& entry);
 	virtual					~BEntry();
 
-	status_t				InitCheck() const;
+	[[nodiscard]] status_t	InitCheck() const;
 	bool					Exists() const;
 
-	virtual status_t		GetStat(struct stat* st) const;
+	[[nodiscard]] virtual status_t	GetStat(struct stat* st) const;
 
-	status_t				SetTo(const BDirectory* dir, const char* path,
+	[[nodiscard]] status_t	SetTo(const BDirectory* dir, const char* path,
 								bool traverse = false);
-	status_t				SetTo(const entry_ref* ref, bool traverse = false);
-	status_t				SetTo(const char* path, bool traverse = false);
+	[[nodiscard]] status_t	SetTo(const entry_ref* ref, bool traverse = false);
+	[[nodiscard]] status_t	SetTo(const char* path, bool traverse = false);
 	void					Unset();
 
-	status_t				GetRef(entry_ref* ref) const;
-	status_t				GetPath(BPath* path) const;
-	status_t				GetParent(BEntry* entry) const;
-	status_t				GetParent(BDirectory* dir) const;
-	status_t				GetName(char* buffer) const;
+	[[nodiscard]] status_t	GetRef(entry_ref* ref) const;
+	[[nodiscard]] status_t	GetPath(BPath* path) const;
+	[[nodiscard]] status_t	GetParent(BEntry* entry) const;
+	[[nodiscard]] status_t	GetParent(BDirectory* dir) const;
+	[[nodiscard]] status_t	GetName(char* buffer) const;
 
 	// A relative path is taken from the entry's folder. Without clobber an
 	// existing entry at the target is never replaced: B_FILE_EXISTS.
-	status_t				Rename(const char* path, bool clobber = false);
-	status_t				MoveTo(BDirectory* dir, const char* path = NULL,
+	[[nodiscard]] status_t	Rename(const char* path, bool clobber = false);
+	[[nodiscard]] status_t	MoveTo(BDirectory* dir, const char* path = NULL,
 								bool clobber = false);
-	status_t				Remove();
+	[[nodiscard]] status_t	Remove();
 
 	bool					operator==(const BEntry& item) const;
 	bool					operator!=(const BEntry& item) const;
 	BEntry&					operator=(const BEntry& item);
 
 private:
-	virtual status_t		set_stat(struct stat& st, uint32 what);
-	status_t				_SetToPath(const char* path, bool traverse);
-	status_t				_MoveTo(const char* target, bool clobber);
+	[[nodiscard]] virtual status_t	set_stat(struct stat& st, uint32 what);
+	[[nodiscard]] status_t	_SetToPath(const char* path, bool traverse);
+	[[nodiscard]] status_t	_MoveTo(const char* target, bool clobber);
 
 	char*					fPath;
 	status_t				fCStatus;
 };
 
 // The entry_ref of a path, whose folder must exist.
-status_t get_ref_for_path(const char* path, entry_ref* ref);
+[[nodiscard]] status_t get_ref_for_path(const char* path, entry_ref* ref);
 bool operator<(const entry_ref& a, const entry_ref& b);
 
 #endif

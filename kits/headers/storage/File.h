@@ -18,10 +18,10 @@ public:
 								uint32 openMode);
 	virtual					~BFile();
 
-	status_t				SetTo(const entry_ref* ref, uint32 openMode);
-	status_t				SetTo(const BEntry* entry, uint32 openMode);
-	status_t				SetTo(const char* path, uint32 openMode);
-	status_t				SetTo(const BDirectory* dir, const char* path,
+	[[nodiscard]] status_t	SetTo(const entry_ref* ref, uint32 openMode);
+	[[nodiscard]] status_t	SetTo(const BEntry* entry, uint32 openMode);
+	[[nodiscard]] status_t	SetTo(const char* path, uint32 openMode);
+	[[nodiscard]] status_t	SetTo(const BDirectory* dir, const char* path,
 								uint32 openMode);
 	// Closes the file.
 	void					Unset();
@@ -38,13 +38,13 @@ public:
 	virtual off_t			Seek(off_t position, uint32 seekMode);
 	virtual off_t			Position() const;
 
-	virtual status_t		SetSize(off_t size);
-	virtual status_t		GetSize(off_t* size) const;
+	[[nodiscard]] virtual status_t	SetSize(off_t size);
+	[[nodiscard]] virtual status_t	GetSize(off_t* size) const;
 
 	BFile&					operator=(const BFile& file);
 
 private:
-	status_t				_Opened(status_t status, uint32 openMode);
+	[[nodiscard]] status_t	_Opened(status_t status, uint32 openMode);
 
 	uint32					fMode;
 };

@@ -73,13 +73,13 @@ typedef enum {
 // create is true, in which case it and its parents are made (mode 0755).
 // The user's folders all live on the boot volume; the volume argument is
 // accepted for the platform's signature and otherwise not consulted.
-status_t find_directory(directory_which which, BPath* path,
+[[nodiscard]] status_t find_directory(directory_which which, BPath* path,
 	bool create = false, BVolume* volume = NULL);
-status_t find_directory(directory_which which, dev_t volume, bool create,
+[[nodiscard]] status_t find_directory(directory_which which, dev_t volume, bool create,
 	char* returnedPath, int32 pathLength);
 
 // Makes the folder and every missing parent with the given mode (less the
 // umask). A folder that exists already is no failure.
-status_t create_directory(const char* path, mode_t mode);
+[[nodiscard]] status_t create_directory(const char* path, mode_t mode);
 
 #endif

@@ -42,23 +42,23 @@ public:
 							BNode(const BNode& node);
 	virtual					~BNode();
 
-	status_t				InitCheck() const;
+	[[nodiscard]] status_t	InitCheck() const;
 
-	virtual status_t		GetStat(struct stat* st) const;
+	[[nodiscard]] virtual status_t	GetStat(struct stat* st) const;
 
-	status_t				SetTo(const entry_ref* ref);
-	status_t				SetTo(const BEntry* entry);
-	status_t				SetTo(const char* path);
-	status_t				SetTo(const BDirectory* dir, const char* path);
+	[[nodiscard]] status_t	SetTo(const entry_ref* ref);
+	[[nodiscard]] status_t	SetTo(const BEntry* entry);
+	[[nodiscard]] status_t	SetTo(const char* path);
+	[[nodiscard]] status_t	SetTo(const BDirectory* dir, const char* path);
 	void					Unset();
 
 	// An advisory lock of the whole node against other lockers: B_BUSY
 	// when another holds it.
-	status_t				Lock();
-	status_t				Unlock();
+	[[nodiscard]] status_t	Lock();
+	[[nodiscard]] status_t	Unlock();
 
 	// Flushes the node's data and attributes to the medium.
-	status_t				Sync();
+	[[nodiscard]] status_t	Sync();
 
 	// Attributes. WriteAttr at offset 0 replaces the attribute's data; at
 	// a larger offset it keeps the data before it. ReadAttr does not check
@@ -69,13 +69,13 @@ public:
 								off_t offset, const void* buffer, size_t length);
 	ssize_t					ReadAttr(const char* name, type_code type,
 								off_t offset, void* buffer, size_t length) const;
-	status_t				RemoveAttr(const char* name);
-	status_t				RenameAttr(const char* oldName, const char* newName);
-	status_t				GetAttrInfo(const char* name, attr_info* info) const;
+	[[nodiscard]] status_t	RemoveAttr(const char* name);
+	[[nodiscard]] status_t	RenameAttr(const char* oldName, const char* newName);
+	[[nodiscard]] status_t	GetAttrInfo(const char* name, attr_info* info) const;
 	// Names one attribute per call (buffer of B_ATTR_NAME_LENGTH bytes);
 	// B_ENTRY_NOT_FOUND after the last.
-	status_t				GetNextAttrName(char* buffer);
-	status_t				RewindAttrs();
+	[[nodiscard]] status_t	GetNextAttrName(char* buffer);
+	[[nodiscard]] status_t	RewindAttrs();
 
 	// A new descriptor of the node that the caller closes; negative on
 	// failure.
@@ -88,19 +88,19 @@ public:
 protected:
 	// Opens path with the host's open flags; traverse follows a link at
 	// the leaf.
-	status_t				_SetTo(const char* path, bool traverse, int flags);
-	status_t				_SetTo(const entry_ref* ref, bool traverse,
+	[[nodiscard]] status_t	_SetTo(const char* path, bool traverse, int flags);
+	[[nodiscard]] status_t	_SetTo(const entry_ref* ref, bool traverse,
 								int flags);
-	status_t				_SetTo(const BEntry* entry, bool traverse,
+	[[nodiscard]] status_t	_SetTo(const BEntry* entry, bool traverse,
 								int flags);
-	status_t				_SetTo(const BDirectory* dir, const char* path,
+	[[nodiscard]] status_t	_SetTo(const BDirectory* dir, const char* path,
 								bool traverse, int flags);
 	int						_Descriptor() const { return fFd; }
 	const char*				_Path() const { return fPath; }
 	void					_SetStatus(status_t status) { fCStatus = status; }
 
 private:
-	virtual status_t		set_stat(struct stat& st, uint32 what);
+	[[nodiscard]] virtual status_t	set_stat(struct stat& st, uint32 what);
 
 	int						fFd;
 	char*					fPath;

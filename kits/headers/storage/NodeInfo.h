@@ -13,13 +13,13 @@ public:
 							BNodeInfo(BNode* node);
 	virtual					~BNodeInfo();
 
-	status_t				SetTo(BNode* node);
-	status_t				InitCheck() const;
+	[[nodiscard]] status_t	SetTo(BNode* node);
+	[[nodiscard]] status_t	InitCheck() const;
 
 	// type: a buffer of B_MIME_TYPE_LENGTH bytes.
-	virtual status_t		GetType(char* type) const;
+	[[nodiscard]] virtual status_t	GetType(char* type) const;
 	// NULL removes the type.
-	virtual status_t		SetType(const char* type);
+	[[nodiscard]] virtual status_t	SetType(const char* type);
 
 private:
 							BNodeInfo(const BNodeInfo&) = delete;

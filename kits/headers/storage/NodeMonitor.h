@@ -44,12 +44,12 @@ enum {
 // B_STOP_WATCHING and a NULL node, or stop_watching). A target that has
 // gone (a looper that has quit) is dropped when the next message to it
 // fails. Messages wait for room in a full port rather than being lost.
-status_t watch_node(const node_ref* node, uint32 flags, BMessenger target);
-status_t watch_node(const node_ref* node, uint32 flags,
+[[nodiscard]] status_t watch_node(const node_ref* node, uint32 flags, BMessenger target);
+[[nodiscard]] status_t watch_node(const node_ref* node, uint32 flags,
 	const BHandler* handler, const BLooper* looper = NULL);
 
 // Ends every watch of the target; B_BAD_VALUE when it had none.
-status_t stop_watching(BMessenger target);
-status_t stop_watching(const BHandler* handler, const BLooper* looper = NULL);
+[[nodiscard]] status_t stop_watching(BMessenger target);
+[[nodiscard]] status_t stop_watching(const BHandler* handler, const BLooper* looper = NULL);
 
 #endif

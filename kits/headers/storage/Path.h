@@ -22,25 +22,25 @@ public:
 								bool normalize = false);
 	virtual					~BPath();
 
-	status_t				InitCheck() const;
+	[[nodiscard]] status_t	InitCheck() const;
 
-	status_t				SetTo(const entry_ref* ref);
-	status_t				SetTo(const BEntry* entry);
-	status_t				SetTo(const char* path, const char* leaf = NULL,
+	[[nodiscard]] status_t	SetTo(const entry_ref* ref);
+	[[nodiscard]] status_t	SetTo(const BEntry* entry);
+	[[nodiscard]] status_t	SetTo(const char* path, const char* leaf = NULL,
 								bool normalize = false);
-	status_t				SetTo(const BDirectory* dir, const char* leaf = NULL,
+	[[nodiscard]] status_t	SetTo(const BDirectory* dir, const char* leaf = NULL,
 								bool normalize = false);
 	void					Unset();
 
 	// Adds a relative path below this one.
-	status_t				Append(const char* path, bool normalize = false);
+	[[nodiscard]] status_t	Append(const char* path, bool normalize = false);
 
 	// NULL while not initialized.
 	const char*				Path() const;
 	// The last component; "" for the root folder.
 	const char*				Leaf() const;
 	// B_ENTRY_NOT_FOUND for the root folder.
-	status_t				GetParent(BPath* path) const;
+	[[nodiscard]] status_t	GetParent(BPath* path) const;
 
 	bool					operator==(const BPath& item) const;
 	bool					operator==(const char* path) const;
@@ -50,7 +50,7 @@ public:
 	BPath&					operator=(const char* path);
 
 private:
-	status_t				_Adopt(const char* path);
+	[[nodiscard]] status_t	_Adopt(const char* path);
 
 	char*					fName;
 	status_t				fCStatus;

@@ -23,9 +23,9 @@ public:
 
 	// B_BAD_VALUE for no file or an unreadable one, B_ENTRY_NOT_FOUND for a
 	// file without resources, B_BAD_DATA for a damaged table.
-	status_t				SetTo(const BFile* file, bool clobber = false);
+	[[nodiscard]] status_t	SetTo(const BFile* file, bool clobber = false);
 	void					Unset();
-	status_t				InitCheck() const;
+	[[nodiscard]] status_t	InitCheck() const;
 
 	// The resource's bytes, or NULL when there is none.
 	const void*				LoadResource(type_code type, int32 id,

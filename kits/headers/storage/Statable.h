@@ -26,35 +26,35 @@ class BStatable {
 public:
 	virtual					~BStatable();
 
-	virtual status_t		GetStat(struct stat* st) const = 0;
+	[[nodiscard]] virtual status_t	GetStat(struct stat* st) const = 0;
 
 	bool					IsFile() const;
 	bool					IsDirectory() const;
 	bool					IsSymLink() const;
 
-	status_t				GetNodeRef(node_ref* ref) const;
+	[[nodiscard]] status_t	GetNodeRef(node_ref* ref) const;
 
-	status_t				GetOwner(uid_t* owner) const;
-	status_t				SetOwner(uid_t owner);
-	status_t				GetGroup(gid_t* group) const;
-	status_t				SetGroup(gid_t group);
-	status_t				GetPermissions(mode_t* permissions) const;
-	status_t				SetPermissions(mode_t permissions);
+	[[nodiscard]] status_t	GetOwner(uid_t* owner) const;
+	[[nodiscard]] status_t	SetOwner(uid_t owner);
+	[[nodiscard]] status_t	GetGroup(gid_t* group) const;
+	[[nodiscard]] status_t	SetGroup(gid_t group);
+	[[nodiscard]] status_t	GetPermissions(mode_t* permissions) const;
+	[[nodiscard]] status_t	SetPermissions(mode_t permissions);
 
-	status_t				GetSize(off_t* size) const;
+	[[nodiscard]] status_t	GetSize(off_t* size) const;
 
-	status_t				GetModificationTime(time_t* mtime) const;
-	status_t				SetModificationTime(time_t mtime);
-	status_t				GetAccessTime(time_t* atime) const;
-	status_t				SetAccessTime(time_t atime);
+	[[nodiscard]] status_t	GetModificationTime(time_t* mtime) const;
+	[[nodiscard]] status_t	SetModificationTime(time_t mtime);
+	[[nodiscard]] status_t	GetAccessTime(time_t* atime) const;
+	[[nodiscard]] status_t	SetAccessTime(time_t atime);
 
-	status_t				GetVolume(BVolume* volume) const;
+	[[nodiscard]] status_t	GetVolume(BVolume* volume) const;
 
 private:
 	friend class BEntry;
 	friend class BNode;
 
-	virtual status_t		set_stat(struct stat& st, uint32 what) = 0;
+	[[nodiscard]] virtual status_t	set_stat(struct stat& st, uint32 what) = 0;
 };
 
 #endif

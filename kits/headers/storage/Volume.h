@@ -23,22 +23,22 @@ public:
 							BVolume(const BVolume& volume);
 	virtual					~BVolume();
 
-	status_t				InitCheck() const;
-	status_t				SetTo(dev_t device);
+	[[nodiscard]] status_t	InitCheck() const;
+	[[nodiscard]] status_t	SetTo(dev_t device);
 	void					Unset();
 
 	dev_t					Device() const;
-	status_t				GetRootDirectory(BDirectory* directory) const;
+	[[nodiscard]] status_t	GetRootDirectory(BDirectory* directory) const;
 
 	off_t					Capacity() const;
 	off_t					FreeBytes() const;
 
 	// name: a buffer of B_FILE_NAME_LENGTH bytes.
-	status_t				GetName(char* name) const;
+	[[nodiscard]] status_t	GetName(char* name) const;
 	// Renames a CD volume's folder. An empty name or one with '/' (or "."
 	// or "..") is B_BAD_VALUE, a name in use B_FILE_EXISTS; the boot
 	// volume's name is fixed (B_NOT_ALLOWED).
-	status_t				SetName(const char* name);
+	[[nodiscard]] status_t	SetName(const char* name);
 
 	bool					IsRemovable() const;
 	bool					IsReadOnly() const;

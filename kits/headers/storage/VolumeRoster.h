@@ -12,10 +12,10 @@ public:
 	virtual					~BVolumeRoster();
 
 	// B_BAD_VALUE when there is no further volume.
-	status_t				GetNextVolume(BVolume* volume);
+	[[nodiscard]] status_t	GetNextVolume(BVolume* volume);
 	void					Rewind();
 
-	status_t				GetBootVolume(BVolume* volume);
+	[[nodiscard]] status_t	GetBootVolume(BVolume* volume);
 
 private:
 							BVolumeRoster(const BVolumeRoster&) = delete;

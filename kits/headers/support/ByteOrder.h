@@ -46,7 +46,7 @@ double __swap_double(double value);
 
 // Swaps `length` bytes of items of `type` in place; B_BAD_VALUE for a type
 // whose items have no fixed layout.
-status_t swap_data(type_code type, void* data, size_t length, swap_action action);
+[[nodiscard]] status_t swap_data(type_code type, void* data, size_t length, swap_action action);
 bool is_type_swapped(type_code type);
 
 #endif

@@ -34,8 +34,8 @@ public:
 	virtual off_t			Seek(off_t position, uint32 seekMode) = 0;
 	virtual off_t			Position() const = 0;
 
-	virtual status_t		SetSize(off_t size);
-	virtual status_t		GetSize(off_t* size) const;
+	[[nodiscard]] virtual status_t	SetSize(off_t size);
+	[[nodiscard]] virtual status_t	GetSize(off_t* size) const;
 };
 
 // A fixed block of memory owned by the caller.
@@ -52,7 +52,7 @@ public:
 	virtual off_t			Seek(off_t position, uint32 seekMode);
 	virtual off_t			Position() const;
 
-	virtual status_t		SetSize(off_t size);
+	[[nodiscard]] virtual status_t	SetSize(off_t size);
 
 private:
 	bool					fReadOnly;
@@ -75,7 +75,7 @@ public:
 	virtual off_t			Seek(off_t position, uint32 seekMode);
 	virtual off_t			Position() const;
 
-	virtual status_t		SetSize(off_t size);
+	[[nodiscard]] virtual status_t	SetSize(off_t size);
 
 	void					SetBlockSize(size_t blockSize);
 

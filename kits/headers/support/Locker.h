@@ -13,11 +13,11 @@ public:
 							BLocker(const char* name, bool benaphoreStyle);
 	virtual					~BLocker();
 
-	status_t				InitCheck() const;
+	[[nodiscard]] status_t	InitCheck() const;
 
 	bool					Lock();
 	// B_TIMED_OUT when the lock was not had within the time-out.
-	status_t				LockWithTimeout(bigtime_t timeout);
+	[[nodiscard]] status_t	LockWithTimeout(bigtime_t timeout);
 	void					Unlock();
 
 	thread_id				LockingThread() const;

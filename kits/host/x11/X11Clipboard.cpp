@@ -37,65 +37,64 @@ const auto kFetchTimeout = std::chrono::seconds(2);
 
 class X11Clipboard : public HostClipboard {
 public:
-						X11Clipboard(::Display* display);
+	X11Clipboard(::Display* display);
 
-	status_t			SetText(const std::string& text) override;
-	status_t			GetText(std::string* text) override;
+	status_t SetText(const std::string& text) override;
+	status_t GetText(std::string* text) override;
 
 private:
 	// A paste in progress, filled on the clipboard's thread.
 	struct Fetch {
-		bool			active = false;
-		bool			done = false;
-		status_t		status = B_OK;
-		std::string		text;
+		bool active = false;
+		bool done = false;
+		status_t status = B_OK;
+		std::string text;
 	};
 
-	static void			_IOErrorExit(::Display* display, void* data);
+	static void _IOErrorExit(::Display* display, void* data);
 
-	bool				_Enqueue(std::function<void()> command);
-	void				_Run();
-	void				_HandleEvent(XEvent& event);
-	void				_Serve(const XSelectionRequestEvent& request);
-	void				_Received(const XSelectionEvent& event);
-	void				_ReadChunk();
-	void				_FinishFetch(status_t status);
+	bool _Enqueue(std::function<void()> command);
+	void _Run();
+	void _HandleEvent(XEvent& event);
+	void _Serve(const XSelectionRequestEvent& request);
+	void _Received(const XSelectionEvent& event);
+	void _ReadChunk();
+	void _FinishFetch(status_t status);
 
-	::Display*			fDisplay;
-	::Window			fWindow;
-	int					fWakeFd;
-	std::atomic<bool>	fDead;
+	::Display* fDisplay;
+	::Window fWindow;
+	int fWakeFd;
+	std::atomic<bool> fDead;
 	std::atomic<pthread_t> fThread;
 
-	Atom				fClipboard;
-	Atom				fTargets;
-	Atom				fUtf8;
-	Atom				fText;
-	Atom				fPlain;
-	Atom				fPlainUtf8;
-	Atom				fIncr;
-	Atom				fProperty;
-	size_t				fMaxPropertyBytes;
+	Atom fClipboard;
+	Atom fTargets;
+	Atom fUtf8;
+	Atom fText;
+	Atom fPlain;
+	Atom fPlainUtf8;
+	Atom fIncr;
+	Atom fProperty;
+	size_t fMaxPropertyBytes;
 
-	std::mutex			fQueueLock;
+	std::mutex fQueueLock;
 	std::deque<std::function<void()>> fQueue;
 
 	// Used on the clipboard's thread only.
-	std::string			fOwned;
-	bool				fOwner;
-	Atom				fFetchTarget;
-	bool				fIncremental;
+	std::string fOwned;
+	bool fOwner;
+	Atom fFetchTarget;
+	bool fIncremental;
 
 	// One paste at a time; its state is shared with the thread.
-	std::mutex			fFetchCall;
-	std::mutex			fFetchLock;
+	std::mutex fFetchCall;
+	std::mutex fFetchLock;
 	std::condition_variable fFetchDone;
-	Fetch				fFetch;
+	Fetch fFetch;
 };
 
 
-X11Clipboard::X11Clipboard(::Display* display)
-	:
+X11Clipboard::X11Clipboard(::Display* display) :
 	fDisplay(display),
 	fWakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
 	fDead(false),
@@ -105,8 +104,8 @@ X11Clipboard::X11Clipboard(::Display* display)
 	fIncremental(false)
 {
 	XSetIOErrorExitHandler(fDisplay, _IOErrorExit, this);
-	fWindow = XCreateSimpleWindow(fDisplay, DefaultRootWindow(fDisplay),
-		-10, -10, 1, 1, 0, 0, 0);
+	fWindow = XCreateSimpleWindow(fDisplay, DefaultRootWindow(fDisplay), -10,
+		-10, 1, 1, 0, 0, 0);
 	XSelectInput(fDisplay, fWindow, PropertyChangeMask);
 	fClipboard = XInternAtom(fDisplay, "CLIPBOARD", False);
 	fTargets = XInternAtom(fDisplay, "TARGETS", False);
@@ -137,7 +136,7 @@ X11Clipboard::X11Clipboard(::Display* display)
 
 
 void
-X11Clipboard::_IOErrorExit(::Display* display, void* data)
+X11Clipboard::_IOErrorExit(::Display* /*display*/, void* data)
 {
 	X11Clipboard* self = (X11Clipboard*)data;
 	self->_FinishFetch(B_ERROR);
@@ -310,7 +309,7 @@ X11Clipboard::_Serve(const XSelectionRequestEvent& request)
 	reply.xselection.property = None;
 	// Clients from before the conventions name no property.
 	Atom property = request.property != None ? request.property
-		: request.target;
+											 : request.target;
 
 	if (request.selection == fClipboard && fOwner) {
 		if (request.target == fTargets) {
@@ -321,8 +320,9 @@ X11Clipboard::_Serve(const XSelectionRequestEvent& request)
 				sizeof(targets) / sizeof(targets[0]));
 			reply.xselection.property = property;
 		} else if ((request.target == fUtf8 || request.target == fText
-				|| request.target == fPlainUtf8 || request.target == fPlain
-				|| request.target == XA_STRING)
+					   || request.target == fPlainUtf8
+					   || request.target == fPlain
+					   || request.target == XA_STRING)
 			&& fOwned.size() <= fMaxPropertyBytes) {
 			std::string data = fOwned;
 			Atom type = request.target == fText ? fUtf8 : request.target;
@@ -334,13 +334,16 @@ X11Clipboard::_Serve(const XSelectionRequestEvent& request)
 					if (c < 0x80) {
 						latin1 += char(c);
 						i++;
-					} else if ((c == 0xc2 || c == 0xc3) && i + 1 < data.size()) {
-						latin1 += char(((c & 0x03) << 6) | (data[i + 1] & 0x3f));
+					} else if ((c == 0xc2 || c == 0xc3)
+						&& i + 1 < data.size()) {
+						latin1 += char(
+							((c & 0x03) << 6) | (data[i + 1] & 0x3f));
 						i += 2;
 					} else {
 						latin1 += '?';
 						i++;
-						while (i < data.size() && (uint8(data[i]) & 0xc0) == 0x80)
+						while (
+							i < data.size() && (uint8(data[i]) & 0xc0) == 0x80)
 							i++;
 					}
 				}
@@ -378,7 +381,7 @@ X11Clipboard::_Received(const XSelectionEvent& event)
 	unsigned char* data = NULL;
 	if (XGetWindowProperty(fDisplay, fWindow, fProperty, 0, 0, False,
 			AnyPropertyType, &type, &format, &items, &remaining, &data)
-			!= Success) {
+		!= Success) {
 		_FinishFetch(B_ERROR);
 		return;
 	}
@@ -401,9 +404,9 @@ X11Clipboard::_ReadChunk()
 	int format;
 	unsigned long items, remaining;
 	unsigned char* data = NULL;
-	if (XGetWindowProperty(fDisplay, fWindow, fProperty, 0, LONG_MAX / 4,
-			True, AnyPropertyType, &type, &format, &items, &remaining, &data)
-			!= Success) {
+	if (XGetWindowProperty(fDisplay, fWindow, fProperty, 0, LONG_MAX / 4, True,
+			AnyPropertyType, &type, &format, &items, &remaining, &data)
+		!= Success) {
 		fIncremental = false;
 		_FinishFetch(B_ERROR);
 		return;
@@ -438,7 +441,7 @@ X11Clipboard::_ReadChunk()
 	}
 }
 
-}	// namespace
+} // namespace
 
 
 HostClipboard*
@@ -450,4 +453,4 @@ create_x11_clipboard(const char* displayName)
 	return new X11Clipboard(display);
 }
 
-}	// namespace BPrivate
+} // namespace BPrivate

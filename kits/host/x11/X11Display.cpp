@@ -16,8 +16,7 @@
 
 namespace BPrivate {
 
-X11Display::X11Display(::Display* display)
-	:
+X11Display::X11Display(::Display* display) :
 	fDisplay(display),
 	fScreen(DefaultScreen(display)),
 	fWakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
@@ -149,7 +148,7 @@ X11Display::LoseDisplay()
 
 
 int
-X11Display::_IOError(::Display* display)
+X11Display::_IOError(::Display* /*display*/)
 {
 	fprintf(stderr, "the X display went away; windows are no longer shown\n");
 	return 0;
@@ -157,7 +156,7 @@ X11Display::_IOError(::Display* display)
 
 
 void
-X11Display::_IOErrorExit(::Display* display, void* data)
+X11Display::_IOErrorExit(::Display* /*display*/, void* data)
 {
 	// Instead of exiting the process, the display thread ends here: going
 	// back into Xlib would go on with a connection that has gone. Its
@@ -266,4 +265,4 @@ create_x11_display(const char* name)
 	return new X11Display(display);
 }
 
-}	// namespace BPrivate
+} // namespace BPrivate

@@ -33,165 +33,164 @@ class X11Display;
 
 // What the window threads and the display thread share for one window.
 struct WindowRecord {
-	std::mutex			lock;
-	std::shared_ptr<HostWindowClient> client;	// NULL once the window went
-	HostWindowSpec		spec;
-	std::string			title;
-	::Window			xid = 0;
-	XIC					inputContext = NULL;
+	std::mutex lock;
+	std::shared_ptr<HostWindowClient> client; // NULL once the window went
+	HostWindowSpec spec;
+	std::string title;
+	::Window xid = 0;
+	XIC inputContext = NULL;
 
 	// The mailbox: the newest picture and what changed in it.
-	std::vector<uint32>	pixels;
-	int32				width = 0;
-	int32				height = 0;
-	IntRect				dirty;
+	std::vector<uint32> pixels;
+	int32 width = 0;
+	int32 height = 0;
+	IntRect dirty;
 
 	// Kept by the display thread only.
-	int32				lastX = 0;
-	int32				lastY = 0;
-	int32				lastWidth = 0;
-	int32				lastHeight = 0;
-	Time				lastClickTime = 0;
-	uint32				lastClickButton = 0;
-	int32				clicks = 0;
-	bool				mapped = false;
+	int32 lastX = 0;
+	int32 lastY = 0;
+	int32 lastWidth = 0;
+	int32 lastHeight = 0;
+	Time lastClickTime = 0;
+	uint32 lastClickButton = 0;
+	int32 clicks = 0;
+	bool mapped = false;
 
 	// A tray icon (kHostTrayIconWindow): its own visual, where the picture
 	// sits in the size the tray gave, and whether a tray holds it.
-	Visual*				visual = NULL;
-	int					depth = 0;
-	Colormap			colormap = None;
-	GC					gc = NULL;
-	int32				offsetX = 0;
-	int32				offsetY = 0;
-	bool				dockWanted = false;
-	bool				docked = false;
+	Visual* visual = NULL;
+	int depth = 0;
+	Colormap colormap = None;
+	GC gc = NULL;
+	int32 offsetX = 0;
+	int32 offsetY = 0;
+	bool dockWanted = false;
+	bool docked = false;
 	// The panel that holds the icon, guarded by the lock.
-	IntRect				panel;
-	bool				vertical = false;
+	IntRect panel;
+	bool vertical = false;
 };
 
 
 class X11Window : public HostWindow {
 public:
-						X11Window(X11Display* display,
-							std::shared_ptr<WindowRecord> record)
-							: fDisplay(display), fRecord(record) {}
-						~X11Window() override;
+	X11Window(X11Display* display, std::shared_ptr<WindowRecord> record) :
+		fDisplay(display),
+		fRecord(record)
+	{
+	}
+	~X11Window() override;
 
-	void				SetTitle(const char* title) override;
-	void				SetFrame(int32 x, int32 y, int32 width,
-							int32 height) override;
-	void				Show() override;
-	void				Hide() override;
-	void				Activate() override;
-	void				TakeTextInput() override;
-	void				Present(const PixelBuffer& buffer,
-							const IntRect& rect) override;
-	status_t			Sync() override;
-	bool				GetPanel(IntRect* frame, bool* vertical) override;
+	void SetTitle(const char* title) override;
+	void SetFrame(int32 x, int32 y, int32 width, int32 height) override;
+	void Show() override;
+	void Hide() override;
+	void Activate() override;
+	void TakeTextInput() override;
+	void Present(const PixelBuffer& buffer, const IntRect& rect) override;
+	[[nodiscard]] status_t Sync() override;
+	bool GetPanel(IntRect* frame, bool* vertical) override;
 
 private:
-	X11Display*			fDisplay;
+	X11Display* fDisplay;
 	std::shared_ptr<WindowRecord> fRecord;
 };
 
 
 class X11Display : public Display {
 public:
-						X11Display(::Display* display);
+	X11Display(::Display* display);
 
-	const char*			Name() const override { return "x11"; }
-	IntRect				ScreenFrame() override;
-	bool				IsConnected() const override { return !fDead; }
-	HostWindow*			CreateWindow(const HostWindowSpec& spec,
-							std::shared_ptr<HostWindowClient> client) override;
-	bool				HasSystemTray() override;
-	void				SetSystemTrayListener(
-							std::function<void(bool present)> listener)
-							override;
+	const char* Name() const override { return "x11"; }
+	IntRect ScreenFrame() override;
+	bool IsConnected() const override { return !fDead; }
+	HostWindow* CreateWindow(const HostWindowSpec& spec,
+		std::shared_ptr<HostWindowClient> client) override;
+	bool HasSystemTray() override;
+	void
+	SetSystemTrayListener(std::function<void(bool present)> listener) override;
 
 	// From any thread: runs `command` on the display thread.
 	// False when the display has gone and runs nothing any more.
-	bool				Enqueue(std::function<void()> command);
-	void				Wake();
+	bool Enqueue(std::function<void()> command);
+	void Wake();
 
 	// On the display thread.
-	void				CreateXWindow(const std::shared_ptr<WindowRecord>& r);
-	void				DestroyXWindow(const std::shared_ptr<WindowRecord>& r);
-	void				ApplyFlags(WindowRecord& record);
-	void				PresentDirty(WindowRecord& record);
-	void				StartTextInput(WindowRecord& record);
-	bool				Alive() const { return !fDead; }
-	::Display*			XDisplay() { return fDisplay; }
-	void				LoseDisplay();
+	void CreateXWindow(const std::shared_ptr<WindowRecord>& r);
+	void DestroyXWindow(const std::shared_ptr<WindowRecord>& r);
+	void ApplyFlags(WindowRecord& record);
+	void PresentDirty(WindowRecord& record);
+	void StartTextInput(WindowRecord& record);
+	bool Alive() const { return !fDead; }
+	::Display* XDisplay() { return fDisplay; }
+	void LoseDisplay();
 
 	// On the display thread, the tray and the menus (X11Tray.cpp).
-	void				InitTray();
-	void				CreateTrayIcon(const std::shared_ptr<WindowRecord>& r);
-	void				DockTrayIcon(WindowRecord& record);
-	void				TrayIconResized(WindowRecord& record);
-	void				FindPanel(WindowRecord& record);
-	void				PresentTrayIcon(WindowRecord& record);
-	void				ReleaseTrayIcon(WindowRecord& record);
-	void				MakePopUp(WindowRecord& record);
-	void				GrabForPopUp(WindowRecord& record);
+	void InitTray();
+	void CreateTrayIcon(const std::shared_ptr<WindowRecord>& r);
+	void DockTrayIcon(WindowRecord& record);
+	void TrayIconResized(WindowRecord& record);
+	void FindPanel(WindowRecord& record);
+	void PresentTrayIcon(WindowRecord& record);
+	void ReleaseTrayIcon(WindowRecord& record);
+	void MakePopUp(WindowRecord& record);
+	void GrabForPopUp(WindowRecord& record);
 	// Events of the tray's manager and of the icons; true when handled.
-	bool				HandleTrayEvent(XEvent& event);
+	bool HandleTrayEvent(XEvent& event);
 
 private:
-	static int			_IOError(::Display* display);
-	static void			_IOErrorExit(::Display* display, void* data);
-	static int			_Error(::Display* display, XErrorEvent* event);
+	static int _IOError(::Display* display);
+	static void _IOErrorExit(::Display* display, void* data);
+	static int _Error(::Display* display, XErrorEvent* event);
 
-	void				_Loop();
-	void				_Run();
-	void				_RunCommands();
-	void				_HandleEvent(XEvent& event);
-	void				_Deliver(WindowRecord& record, const HostEvent& event);
-	void				_OpenInputMethod();
+	void _Loop();
+	void _Run();
+	void _RunCommands();
+	void _HandleEvent(XEvent& event);
+	void _Deliver(WindowRecord& record, const HostEvent& event);
+	void _OpenInputMethod();
 	std::shared_ptr<WindowRecord> _Find(::Window xid);
 
-	::Display*			fDisplay;
-	int					fScreen;
-	int					fWakeFd;
-	std::atomic<bool>	fDead;
-	std::atomic<bool>	fWoken;
+	::Display* fDisplay;
+	int fScreen;
+	int fWakeFd;
+	std::atomic<bool> fDead;
+	std::atomic<bool> fWoken;
 	std::atomic<pthread_t> fThread;
 	// Opened when the first window takes text input: opening it reads
 	// the locale's compose table, which costs milliseconds.
-	XIM					fInputMethod;
-	bool				fInputMethodTried;
-	GC					fGC;
-	Visual*				fVisual;
-	int					fDepth;
-	Atom				fProtocols;
-	Atom				fDeleteWindow;
-	Atom				fWindowType;
-	Atom				fTypeNormal;
-	Atom				fTypeUtility;
-	Atom				fMotifHints;
-	Atom				fNetName;
-	Atom				fUtf8String;
-	Atom				fActiveWindow;
-	int32				fScreenWidth;
-	int32				fScreenHeight;
+	XIM fInputMethod;
+	bool fInputMethodTried;
+	GC fGC;
+	Visual* fVisual;
+	int fDepth;
+	Atom fProtocols;
+	Atom fDeleteWindow;
+	Atom fWindowType;
+	Atom fTypeNormal;
+	Atom fTypeUtility;
+	Atom fMotifHints;
+	Atom fNetName;
+	Atom fUtf8String;
+	Atom fActiveWindow;
+	int32 fScreenWidth;
+	int32 fScreenHeight;
 
 	// The system tray, on the display thread but for the owner, which
 	// HasSystemTray() reads from any thread.
-	Atom				fTraySelection;
-	Atom				fTrayOpcode;
-	Atom				fTrayVisual;
-	Atom				fTrayOrientation;
-	Atom				fManager;
-	Atom				fXembedInfo;
+	Atom fTraySelection;
+	Atom fTrayOpcode;
+	Atom fTrayVisual;
+	Atom fTrayOrientation;
+	Atom fManager;
+	Atom fXembedInfo;
 	std::atomic<::Window> fTrayOwner;
-	std::mutex			fTrayListenerLock;
+	std::mutex fTrayListenerLock;
 	std::function<void(bool)> fTrayListener;
 	// The server time of the newest input event, for grabs.
-	Time				fLastInputTime;
+	Time fLastInputTime;
 
-	std::mutex			fQueueLock;
+	std::mutex fQueueLock;
 	std::deque<std::function<void()>> fQueue;
 
 	// Only the display thread touches these.
@@ -203,6 +202,6 @@ private:
 // The monotonic clock in microseconds, for the events' times.
 bigtime_t now_micros();
 
-}	// namespace BPrivate
+} // namespace BPrivate
 
 #endif

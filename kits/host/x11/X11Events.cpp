@@ -59,10 +59,14 @@ uint32
 button_bit(unsigned int button)
 {
 	switch (button) {
-		case Button1: return kHostPrimaryButton;
-		case Button2: return kHostTertiaryButton;
-		case Button3: return kHostSecondaryButton;
-		default: return 0;
+		case Button1:
+			return kHostPrimaryButton;
+		case Button2:
+			return kHostTertiaryButton;
+		case Button3:
+			return kHostSecondaryButton;
+		default:
+			return 0;
 	}
 }
 
@@ -72,25 +76,47 @@ int32
 special_key(KeySym sym)
 {
 	switch (sym) {
-		case XK_BackSpace: return kHostBackspaceKey;
-		case XK_Return: case XK_KP_Enter: return kHostReturnKey;
-		case XK_Tab: case XK_ISO_Left_Tab: return kHostTabKey;
-		case XK_Escape: return kHostEscapeKey;
-		case XK_Left: case XK_KP_Left: return kHostLeftArrowKey;
-		case XK_Right: case XK_KP_Right: return kHostRightArrowKey;
-		case XK_Up: case XK_KP_Up: return kHostUpArrowKey;
-		case XK_Down: case XK_KP_Down: return kHostDownArrowKey;
-		case XK_Insert: return kHostInsertKey;
-		case XK_Delete: case XK_KP_Delete: return kHostDeleteKey;
-		case XK_Home: return kHostHomeKey;
-		case XK_End: return kHostEndKey;
-		case XK_Page_Up: return kHostPageUpKey;
-		case XK_Page_Down: return kHostPageDownKey;
-		default: return kHostNoSpecialKey;
+		case XK_BackSpace:
+			return kHostBackspaceKey;
+		case XK_Return:
+		case XK_KP_Enter:
+			return kHostReturnKey;
+		case XK_Tab:
+		case XK_ISO_Left_Tab:
+			return kHostTabKey;
+		case XK_Escape:
+			return kHostEscapeKey;
+		case XK_Left:
+		case XK_KP_Left:
+			return kHostLeftArrowKey;
+		case XK_Right:
+		case XK_KP_Right:
+			return kHostRightArrowKey;
+		case XK_Up:
+		case XK_KP_Up:
+			return kHostUpArrowKey;
+		case XK_Down:
+		case XK_KP_Down:
+			return kHostDownArrowKey;
+		case XK_Insert:
+			return kHostInsertKey;
+		case XK_Delete:
+		case XK_KP_Delete:
+			return kHostDeleteKey;
+		case XK_Home:
+			return kHostHomeKey;
+		case XK_End:
+			return kHostEndKey;
+		case XK_Page_Up:
+			return kHostPageUpKey;
+		case XK_Page_Down:
+			return kHostPageDownKey;
+		default:
+			return kHostNoSpecialKey;
 	}
 }
 
-}	// namespace
+} // namespace
 
 
 std::shared_ptr<WindowRecord>
@@ -131,14 +157,14 @@ X11Display::_HandleEvent(XEvent& xevent)
 	HostEvent event;
 	event.when = now_micros();
 	switch (xevent.type) {
-		case Expose:
-		{
+		case Expose: {
 			// In the picture's terms: a tray icon's sits centred in it.
 			int32 x = xevent.xexpose.x - record->offsetX;
 			int32 y = xevent.xexpose.y - record->offsetY;
 			std::lock_guard<std::mutex> guard(record->lock);
-			record->dirty = record->dirty | IntRect(x, y,
-				x + xevent.xexpose.width - 1, y + xevent.xexpose.height - 1);
+			record->dirty = record->dirty
+				| IntRect(x, y, x + xevent.xexpose.width - 1,
+					y + xevent.xexpose.height - 1);
 			break;
 		}
 		case MapNotify:
@@ -149,8 +175,7 @@ X11Display::_HandleEvent(XEvent& xevent)
 		case UnmapNotify:
 			record->mapped = false;
 			break;
-		case ConfigureNotify:
-		{
+		case ConfigureNotify: {
 			int x = xevent.xconfigure.x;
 			int y = xevent.xconfigure.y;
 			if (!xevent.xconfigure.send_event) {
@@ -195,8 +220,7 @@ X11Display::_HandleEvent(XEvent& xevent)
 			_Deliver(*record, event);
 			break;
 		case ButtonPress:
-		case ButtonRelease:
-		{
+		case ButtonRelease: {
 			XButtonEvent& b = xevent.xbutton;
 			// A tray icon's picture sits centred in the tray's size.
 			event.x = b.x - record->offsetX;
@@ -239,8 +263,7 @@ X11Display::_HandleEvent(XEvent& xevent)
 			_Deliver(*record, event);
 			break;
 		case KeyPress:
-		case KeyRelease:
-		{
+		case KeyRelease: {
 			XKeyEvent& k = xevent.xkey;
 			event.kind = xevent.type == KeyPress ? kHostKeyDown : kHostKeyUp;
 			event.key = k.keycode;
@@ -265,8 +288,8 @@ X11Display::_HandleEvent(XEvent& xevent)
 			if (event.special == kHostNoSpecialKey) {
 				if (length <= 0)
 					break;
-				memcpy(event.bytes, text, std::min<int>(length,
-					sizeof(event.bytes) - 1));
+				memcpy(event.bytes, text,
+					std::min<int>(length, sizeof(event.bytes) - 1));
 			}
 			_Deliver(*record, event);
 			break;
@@ -279,4 +302,4 @@ X11Display::_HandleEvent(XEvent& xevent)
 }
 
 
-}	// namespace BPrivate
+} // namespace BPrivate

@@ -138,7 +138,7 @@ X11Window::Activate()
 		event.xclient.message_type = XInternAtom(x, "_NET_ACTIVE_WINDOW",
 			False);
 		event.xclient.format = 32;
-		event.xclient.data.l[0] = 1;	// from an application
+		event.xclient.data.l[0] = 1; // from an application
 		event.xclient.data.l[1] = CurrentTime;
 		XSendEvent(x, DefaultRootWindow(x), False,
 			SubstructureRedirectMask | SubstructureNotifyMask, &event);
@@ -225,8 +225,8 @@ X11Display::CreateXWindow(const std::shared_ptr<WindowRecord>& record)
 		| PointerMotionMask | FocusChangeMask | EnterWindowMask
 		| LeaveWindowMask;
 	HostWindowSpec& spec = record->spec;
-	record->xid = XCreateWindow(fDisplay, RootWindow(fDisplay, fScreen),
-		spec.x, spec.y, std::max(spec.width, 1), std::max(spec.height, 1), 0,
+	record->xid = XCreateWindow(fDisplay, RootWindow(fDisplay, fScreen), spec.x,
+		spec.y, std::max(spec.width, 1), std::max(spec.height, 1), 0,
 		CopyFromParent, InputOutput, CopyFromParent,
 		CWBackPixel | CWBitGravity | CWEventMask, &attributes);
 	record->lastX = spec.x;
@@ -282,8 +282,14 @@ X11Display::ApplyFlags(WindowRecord& record)
 	XFree(hints);
 
 	// The functions a window manager offers in the window's frame.
-	enum { kFunctionAll = 1, kFunctionResize = 2, kFunctionMove = 4,
-		kFunctionMinimize = 8, kFunctionMaximize = 16, kFunctionClose = 32 };
+	enum {
+		kFunctionAll = 1,
+		kFunctionResize = 2,
+		kFunctionMove = 4,
+		kFunctionMinimize = 8,
+		kFunctionMaximize = 16,
+		kFunctionClose = 32
+	};
 	long motif[5] = {1, 0, 0, 0, 0};
 	long functions = kFunctionResize | kFunctionMove | kFunctionMinimize
 		| kFunctionMaximize | kFunctionClose;
@@ -362,12 +368,12 @@ X11Display::PresentDirty(WindowRecord& record)
 	if (image == NULL)
 		return;
 	image->byte_order = LSBFirst;
-	XPutImage(fDisplay, record.xid, fGC, image, area.left, area.top,
-		area.left, area.top, area.Width(), area.Height());
+	XPutImage(fDisplay, record.xid, fGC, image, area.left, area.top, area.left,
+		area.top, area.Width(), area.Height());
 	// The pixels belong to the mailbox.
 	image->data = NULL;
 	XDestroyImage(image);
 }
 
 
-}	// namespace BPrivate
+} // namespace BPrivate

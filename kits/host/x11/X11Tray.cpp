@@ -28,7 +28,7 @@ const long kXembedMapped = 1;
 const int kGrabTries = 50;
 const useconds_t kGrabRetryDelay = 2000;
 
-}	// namespace
+} // namespace
 
 
 void
@@ -49,8 +49,8 @@ X11Display::InitTray()
 	::Window root = RootWindow(fDisplay, fScreen);
 	XWindowAttributes attributes;
 	XGetWindowAttributes(fDisplay, root, &attributes);
-	XSelectInput(fDisplay, root, attributes.your_event_mask
-		| StructureNotifyMask);
+	XSelectInput(fDisplay, root,
+		attributes.your_event_mask | StructureNotifyMask);
 	// Under a grab, so that the owner cannot go between the question and
 	// the selection of its events.
 	XGrabServer(fDisplay);
@@ -95,7 +95,8 @@ X11Display::CreateTrayIcon(const std::shared_ptr<WindowRecord>& record)
 		unsigned long after;
 		unsigned char* data = NULL;
 		if (XGetWindowProperty(fDisplay, owner, fTrayVisual, 0, 1, False,
-				XA_VISUALID, &type, &format, &count, &after, &data) == Success
+				XA_VISUALID, &type, &format, &count, &after, &data)
+				== Success
 			&& data != NULL && count == 1 && format == 32) {
 			XVisualInfo wanted;
 			wanted.visualid = VisualID(*(unsigned long*)data);
@@ -115,9 +116,9 @@ X11Display::CreateTrayIcon(const std::shared_ptr<WindowRecord>& record)
 	XSetWindowAttributes attributes;
 	unsigned long mask = CWEventMask | CWBorderPixel;
 	attributes.border_pixel = 0;
-	attributes.event_mask = ExposureMask | StructureNotifyMask
-		| ButtonPressMask | ButtonReleaseMask | PointerMotionMask
-		| EnterWindowMask | LeaveWindowMask;
+	attributes.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask
+		| ButtonReleaseMask | PointerMotionMask | EnterWindowMask
+		| LeaveWindowMask;
 	record->colormap = None;
 	if (depth == 32) {
 		record->colormap = XCreateColormap(fDisplay,
@@ -264,7 +265,8 @@ X11Display::FindPanel(WindowRecord& record)
 		unsigned long after;
 		unsigned char* data = NULL;
 		if (XGetWindowProperty(fDisplay, owner, fTrayOrientation, 0, 1, False,
-				XA_CARDINAL, &type, &format, &count, &after, &data) == Success
+				XA_CARDINAL, &type, &format, &count, &after, &data)
+				== Success
 			&& data != NULL && count == 1 && format == 32)
 			vertical = *(unsigned long*)data == 1;
 		if (data != NULL)
@@ -312,8 +314,8 @@ X11Display::PresentTrayIcon(WindowRecord& record)
 		for (int32 x = 0; x < width; x++)
 			part[size_t(y) * width + x] = from[x] | alpha;
 	}
-	XImage* image = XCreateImage(fDisplay, record.visual, record.depth,
-		ZPixmap, 0, (char*)part.data(), width, height, 32, width * 4);
+	XImage* image = XCreateImage(fDisplay, record.visual, record.depth, ZPixmap,
+		0, (char*)part.data(), width, height, 32, width * 4);
 	if (image == NULL)
 		return;
 	image->byte_order = LSBFirst;
@@ -381,8 +383,7 @@ X11Display::GrabForPopUp(WindowRecord& record)
 	}
 	if (pointer != GrabSuccess || keyboard != GrabSuccess) {
 		fprintf(stderr, "a pop-up menu could not hold the %s (%d, %d)\n",
-			pointer != GrabSuccess ? "pointer" : "keyboard", pointer,
-			keyboard);
+			pointer != GrabSuccess ? "pointer" : "keyboard", pointer, keyboard);
 	}
 	if (record.inputContext != NULL)
 		XSetICFocus(record.inputContext);
@@ -405,8 +406,7 @@ X11Display::HandleTrayEvent(XEvent& event)
 		case KeyRelease:
 			fLastInputTime = event.xkey.time;
 			return false;
-		case ClientMessage:
-		{
+		case ClientMessage: {
 			if (event.xclient.window != root
 				|| event.xclient.message_type != fManager
 				|| (Atom)event.xclient.data.l[1] != fTraySelection)
@@ -440,8 +440,7 @@ X11Display::HandleTrayEvent(XEvent& event)
 				listener(true);
 			return true;
 		}
-		case DestroyNotify:
-		{
+		case DestroyNotify: {
 			if (event.xdestroywindow.window != fTrayOwner.load()
 				|| fTrayOwner.load() == None)
 				return false;
@@ -455,9 +454,9 @@ X11Display::HandleTrayEvent(XEvent& event)
 				listener(false);
 			return true;
 		}
-		case ReparentNotify:
-		{
-			std::shared_ptr<WindowRecord> record = _Find(event.xreparent.window);
+		case ReparentNotify: {
+			std::shared_ptr<WindowRecord> record = _Find(
+				event.xreparent.window);
 			if (!record || record->spec.role != kHostTrayIconWindow)
 				return false;
 			// Back on the root: the tray has gone; the icon waits, unmapped,
@@ -469,9 +468,9 @@ X11Display::HandleTrayEvent(XEvent& event)
 				TrayIconResized(*record);
 			return true;
 		}
-		case ConfigureNotify:
-		{
-			std::shared_ptr<WindowRecord> record = _Find(event.xconfigure.window);
+		case ConfigureNotify: {
+			std::shared_ptr<WindowRecord> record = _Find(
+				event.xconfigure.window);
 			if (!record || record->spec.role != kHostTrayIconWindow)
 				return false;
 			record->lastWidth = event.xconfigure.width;
@@ -484,4 +483,4 @@ X11Display::HandleTrayEvent(XEvent& event)
 	}
 }
 
-}	// namespace BPrivate
+} // namespace BPrivate

@@ -13,12 +13,15 @@ namespace shelf {
 
 class Thing : public BHandler {
 public:
-	Thing() : BHandler("thing") {}
+	Thing() :
+		BHandler("thing")
+	{
+	}
 };
 
-}	// namespace shelf
+} // namespace shelf
 
-}	// namespace
+} // namespace
 
 
 TEST(ArchivableTest, ArchiveRecordsTheClassOfTheObject)
@@ -73,10 +76,11 @@ TEST(ArchivableTest, InstantiationFailures)
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.what);
 		BMessage archive;
+		// A message of the test's own takes every field.
 		if (c.className != NULL)
-			archive.AddString("class", c.className);
+			(void)archive.AddString("class", c.className);
 		if (c.addOn != NULL)
-			archive.AddString("add_on", c.addOn);
+			(void)archive.AddString("add_on", c.addOn);
 		errno = 0;
 		image_id image = 0;
 		EXPECT_EQ(nullptr, instantiate_object(&archive, &image));
@@ -92,8 +96,9 @@ TEST(ArchivableTest, InstantiationFailures)
 TEST(ArchivableTest, ValidateInstantiation)
 {
 	BMessage archive;
-	archive.AddString("class", "DerivedView");
-	archive.AddString("class", "BView");
+	// A message of the test's own takes every field.
+	(void)archive.AddString("class", "DerivedView");
+	(void)archive.AddString("class", "BView");
 	EXPECT_TRUE(validate_instantiation(&archive, "DerivedView"));
 	EXPECT_TRUE(validate_instantiation(&archive, "BView"));
 

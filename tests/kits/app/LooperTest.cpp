@@ -59,10 +59,12 @@ const uint32 kGone = 'GONE';
 // Records every message; 'quit' makes it call Quit() from its own thread.
 class RecordingLooper : public BLooper {
 public:
-	RecordingLooper(Journal& journal, int32 capacity
-			= B_LOOPER_PORT_DEFAULT_CAPACITY)
-		: BLooper("recording", B_NORMAL_PRIORITY, capacity),
-		  fJournal(journal) {}
+	RecordingLooper(Journal& journal,
+		int32 capacity = B_LOOPER_PORT_DEFAULT_CAPACITY) :
+		BLooper("recording", B_NORMAL_PRIORITY, capacity),
+		fJournal(journal)
+	{
+	}
 
 	~RecordingLooper() override { fJournal.Add(kGone); }
 
@@ -71,14 +73,14 @@ public:
 		switch (message->what) {
 			case 'quit':
 				Quit();
-				fJournal.Add('AFTR');	// never reached
+				fJournal.Add('AFTR'); // never reached
 				break;
 			case 'lckd':
 				fJournal.Add(IsLocked() && LockingThread() == Thread()
-					? 'lckd' : 'unlk');
+						? 'lckd'
+						: 'unlk');
 				break;
-			case 'fill':
-			{
+			case 'fill': {
 				// From its own thread a full port answers at once.
 				int32 posted = 0;
 				status_t status;
@@ -88,15 +90,15 @@ public:
 				fJournal.Add(status == B_WOULD_BLOCK ? 'wblk' : 'fail');
 				break;
 			}
-			case 'echo':
-			{
+			case 'echo': {
 				BMessage reply('ecco');
-				reply.AddInt32("value", message->FindInt32("value") + 1);
-				message->SendReply(&reply);
+				// A message of the test's own takes every field, and the sender
+				// waits for it.
+				(void)reply.AddInt32("value", message->FindInt32("value") + 1);
+				(void)message->SendReply(&reply);
 				break;
 			}
-			case 'gate':
-			{
+			case 'gate': {
 				// Holds the looper's thread until the test opens the gate.
 				fJournal.Add('gate');
 				std::unique_lock<std::mutex> guard(fGateLock);
@@ -108,7 +110,8 @@ public:
 			case 'keep':
 				fKept = DetachCurrentMessage();
 				fJournal.Add(message == fKept && CurrentMessage() == NULL
-					? 'kept' : 'lost');
+						? 'kept'
+						: 'lost');
 				break;
 			default:
 				if (message->what >= 1000)
@@ -141,8 +144,12 @@ protected:
 
 class RecordingHandler : public BHandler {
 public:
-	RecordingHandler(Journal& journal, uint32 tag)
-		: BHandler("recorder"), fJournal(journal), fTag(tag) {}
+	RecordingHandler(Journal& journal, uint32 tag) :
+		BHandler("recorder"),
+		fJournal(journal),
+		fTag(tag)
+	{
+	}
 
 	void MessageReceived(BMessage* message) override
 	{
@@ -151,7 +158,8 @@ public:
 			return;
 		}
 		if (message->what == 'rply') {
-			message->SendReply('back');
+			// The sender waits for this reply.
+			(void)message->SendReply('back');
 			return;
 		}
 		if (message->IsReply())
@@ -173,7 +181,7 @@ start(Journal& journal, int32 capacity = B_LOOPER_PORT_DEFAULT_CAPACITY)
 	return looper;
 }
 
-}	// namespace
+} // namespace
 
 
 TEST(LooperTest, DispatchesPostedMessagesInOrderOnItsThread)
@@ -194,7 +202,8 @@ TEST(LooperTest, DispatchesPostedMessagesInOrderOnItsThread)
 	for (uint32 i = 0; i < 50; i++)
 		EXPECT_EQ(i + 1, seen[i]);
 
-	looper->PostMessage('lckd');
+	// The target runs and takes the message.
+	(void)looper->PostMessage('lckd');
 	journal.WaitFor('lckd');
 
 	looper->Lock();
@@ -212,9 +221,11 @@ TEST(LooperTest, LockExcludesTheHandlers)
 	ASSERT_TRUE(looper->Lock());
 	EXPECT_TRUE(looper->IsLocked());
 	EXPECT_EQ(find_thread(NULL), looper->LockingThread());
-	looper->PostMessage(7);
+	// The target runs and takes the message. A pause cut short only comes
+	// sooner.
+	(void)looper->PostMessage(7);
 	// The message waits while this thread holds the lock.
-	snooze(50000);
+	(void)snooze(50000);
 	EXPECT_TRUE(journal.Entries().empty());
 
 	// Another thread cannot have the lock meanwhile.
@@ -240,9 +251,10 @@ TEST(LooperTest, QuitFromItsOwnThreadDeletesItAndDoesNotReturn)
 	ASSERT_TRUE(messenger.IsValid());
 
 	thread_id thread = looper->Thread();
-	looper->PostMessage('quit');
+	// The target runs and takes the message. Only the thread's end is awaited.
+	(void)looper->PostMessage('quit');
 	// The thread ends once the looper is gone.
-	wait_for_thread(thread, NULL);
+	(void)wait_for_thread(thread, NULL);
 	EXPECT_EQ(std::vector<uint32>{kGone}, journal.Entries());
 
 	// The messenger outlives its target safely.
@@ -271,7 +283,8 @@ TEST(LooperTest, QuitRequestedDecidesOverQuitRequests)
 	looper->fAllowQuit = true;
 	thread_id thread = looper->Thread();
 	ASSERT_EQ(B_OK, messenger.SendMessage(B_QUIT_REQUESTED));
-	wait_for_thread(thread, NULL);
+	// Only the thread's end is awaited.
+	(void)wait_for_thread(thread, NULL);
 	EXPECT_EQ(std::vector<uint32>{kGone}, journal.Entries());
 	EXPECT_FALSE(messenger.IsValid());
 }
@@ -284,8 +297,9 @@ TEST(LooperTest, QuitFromAnotherThreadHandlesWhatIsQueuedThenDeletes)
 	RecordingLooper* looper = start(journal);
 
 	ASSERT_TRUE(looper->Lock());
+	// The target runs and takes the message.
 	for (uint32 i = 1; i <= 5; i++)
-		looper->PostMessage(i);
+		(void)looper->PostMessage(i);
 	looper->Quit();
 
 	// Deleted before Quit() returned, after the queued messages.
@@ -313,12 +327,14 @@ TEST(LooperTest, AFullPortBlocksOthersAndRefusesItsOwnThread)
 
 	// While the looper's thread is held in a handler, exactly three
 	// messages fit.
-	looper->PostMessage('gate');
+	// The target runs and takes the message.
+	(void)looper->PostMessage('gate');
 	journal.WaitFor('gate');
 	BMessage message(9);
 	for (int32 i = 0; i < 3; i++)
 		ASSERT_EQ(B_OK, messenger.SendMessage(&message, (BHandler*)NULL, 0));
-	EXPECT_EQ(B_WOULD_BLOCK, messenger.SendMessage(&message, (BHandler*)NULL, 0));
+	EXPECT_EQ(B_WOULD_BLOCK,
+		messenger.SendMessage(&message, (BHandler*)NULL, 0));
 	EXPECT_EQ(B_TIMED_OUT,
 		messenger.SendMessage(&message, (BHandler*)NULL, 1000));
 
@@ -330,7 +346,8 @@ TEST(LooperTest, AFullPortBlocksOthersAndRefusesItsOwnThread)
 	EXPECT_EQ(B_OK, blocked.load());
 	journal.WaitFor(10);
 
-	looper->PostMessage('fill');
+	// The target runs and takes the message.
+	(void)looper->PostMessage('fill');
 	journal.WaitFor('wblk');
 	EXPECT_EQ(3, looper->fPosted);
 
@@ -375,9 +392,10 @@ TEST(LooperTest, HandlersReceiveTheirMessages)
 	looper->SetPreferredHandler(&second);
 	looper->Unlock();
 	message.what = 3;
-	looper->PostMessage(&message, NULL);
-	BMessenger(NULL, looper).SendMessage(4);
-	looper->PostMessage(5);
+	// The target runs and takes the message.
+	(void)looper->PostMessage(&message, NULL);
+	(void)BMessenger(NULL, looper).SendMessage(4);
+	(void)looper->PostMessage(5);
 
 	std::vector<uint32> seen = journal.WaitFor(5);
 	EXPECT_EQ((std::vector<uint32>{'frst', 'scnd', 'scnd', 'scnd', 5}), seen);
@@ -407,12 +425,14 @@ TEST(LooperTest, AMessageForAHandlerThatLeftIsDropped)
 	looper->AddHandler(handler);
 	BMessenger messenger(handler);
 	// Queued while the handler is still there, dispatched after it left.
-	messenger.SendMessage(1);
+	// The target runs and takes the message.
+	(void)messenger.SendMessage(1);
 	looper->RemoveHandler(handler);
 	delete handler;
 	looper->Unlock();
-	messenger.SendMessage(2);
-	looper->PostMessage(3);
+	// The target runs and takes the message.
+	(void)messenger.SendMessage(2);
+	(void)looper->PostMessage(3);
 
 	EXPECT_EQ(std::vector<uint32>{3}, journal.WaitFor(3));
 	EXPECT_EQ(NULL, messenger.Target(NULL));
@@ -430,7 +450,8 @@ TEST(LooperTest, Replies)
 	BMessenger messenger(looper);
 
 	BMessage request('echo');
-	request.AddInt32("value", 41);
+	// A message of the test's own takes every field.
+	(void)request.AddInt32("value", 41);
 	BMessage reply;
 	ASSERT_EQ(B_OK, messenger.SendMessage(&request, &reply));
 	EXPECT_EQ((uint32)'ecco', reply.what);
@@ -475,18 +496,24 @@ TEST(LooperTest, ASynchronousSendToItsOwnThreadIsRefused)
 
 	class SelfSender : public BLooper {
 	public:
-		SelfSender(Journal& journal) : fJournal(journal) {}
-		void MessageReceived(BMessage* message) override
+		SelfSender(Journal& journal) :
+			fJournal(journal)
+		{
+		}
+		void MessageReceived(BMessage* /*message*/) override
 		{
 			BMessage reply;
 			fJournal.Add(BMessenger(this).SendMessage('self', &reply)
-				== B_MESSAGE_TO_SELF ? 'refu' : 'sent');
+						== B_MESSAGE_TO_SELF
+					? 'refu'
+					: 'sent');
 		}
 		Journal& fJournal;
 	};
 	SelfSender* looper = new SelfSender(journal);
 	looper->Run();
-	looper->PostMessage('go  ');
+	// The target runs and takes the message.
+	(void)looper->PostMessage('go  ');
 	EXPECT_EQ(std::vector<uint32>{'refu'}, journal.WaitFor('refu'));
 	looper->Lock();
 	looper->Quit();
@@ -499,8 +526,10 @@ TEST(LooperTest, ADetachedMessageBelongsToTheHandler)
 	Journal journal;
 	RecordingLooper* looper = start(journal);
 	BMessage message('keep');
-	message.AddString("s", "kept");
-	looper->PostMessage(&message);
+	// A message of the test's own takes every field, and the running target
+	// takes it.
+	(void)message.AddString("s", "kept");
+	(void)looper->PostMessage(&message);
 	journal.WaitFor('kept');
 
 	looper->Lock();
@@ -535,8 +564,11 @@ TEST(LooperTest, MessengersOfManyThreadsAcrossTheLoopersEnd)
 
 	class Counter : public BLooper {
 	public:
-		Counter() : BLooper("counter", B_NORMAL_PRIORITY, 10) {}
-		void MessageReceived(BMessage* message) override { fCount++; }
+		Counter() :
+			BLooper("counter", B_NORMAL_PRIORITY, 10)
+		{
+		}
+		void MessageReceived(BMessage* /*message*/) override { fCount++; }
 		int32 fCount = 0;
 	};
 	Counter* looper = new Counter;
@@ -562,8 +594,9 @@ TEST(LooperTest, MessengersOfManyThreadsAcrossTheLoopersEnd)
 			}
 		});
 	}
+	// A pause cut short only comes sooner.
 	while (delivered.load() < 100)
-		snooze(100);
+		(void)snooze(100);
 	ASSERT_TRUE(looper->Lock());
 	int32 countBeforeQuit = looper->fCount;
 	looper->Quit();

@@ -88,7 +88,7 @@ with_size(std::string bytes, size_t size)
 
 const char* kFortyTwo = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEF";
 
-}	// namespace
+} // namespace
 
 
 // #pragma mark - the flattened form, byte for byte
@@ -103,7 +103,7 @@ TEST(MessageFlattenTest, ChecksumOfTheWorkedExample)
 	ASSERT_EQ(B_OK, message.AddData("x", B_RAW_TYPE, raw.data(), raw.size()));
 	std::string bytes = flatten(message);
 	ASSERT_EQ(0x192u, bytes.size());
-	EXPECT_EQ("01000192", hex(bytes.substr(4, 4)));	// 0x92010001
+	EXPECT_EQ("01000192", hex(bytes.substr(4, 4))); // 0x92010001
 }
 
 
@@ -116,35 +116,41 @@ TEST(MessageFlattenTest, Vectors)
 	};
 	std::vector<Case> cases;
 
-	cases.push_back({"empty", BMessage(),
-		"31424f460100001212000000000000000100"});
+	cases.push_back(
+		{"empty", BMessage(), "31424f460100001212000000000000000100"});
 
 	BMessage one('test');
-	one.AddInt32("n", 7);
+	// A message of the test's own takes every field.
+	(void)one.AddInt32("n", 7);
 	cases.push_back({"one int32: fixed, single, mini", one,
 		"31424f46756573921e00000074736574010f474e4f4c04016e0700000000"});
 
 	BMessage five;
+	// A message of the test's own takes every field.
 	for (int32 i = 1; i <= 5; i++)
-		five.AddInt32("list", i);
+		(void)five.AddInt32("list", i);
 	cases.push_back({"five int32: fixed, mini", five,
 		"31424f460100003232000000000000000107474e4f4c0514046c697374"
-		"01000000020000000300000004000000050000" "0000"});
+		"01000000020000000300000004000000050000"
+		"0000"});
 
 	BMessage padded;
-	padded.AddString("s", kFortyTwo);
+	// A message of the test's own takes every field.
+	(void)padded.AddString("s", kFortyTwo);
 	cases.push_back({"a string padded to 8", padded,
 		"31424f460100004a4a00000000000000010b525453433001732b000000"
 		"6162636465666768696a6b6c6d6e6f707172737475767778797a303132"
 		"33343536373839414243444546000000"});
 
 	BMessage strings;
+	// A message of the test's own takes every field.
 	for (const char* s : {"a", "bb", "ccc", "", "eeeeeeee"})
-		strings.AddString("names", s);
+		(void)strings.AddString("names", s);
 	cases.push_back({"five strings: variable, mini", strings,
 		"31424f460100004f4f000000000000000103525453430530056e616d6573"
 		"0200000061000000030000006262000004000000636363000100000000"
-		"000000090000006565656565656565" "0000000000"});
+		"000000090000006565656565656565"
+		"0000000000"});
 
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.what);
@@ -162,22 +168,32 @@ TEST(MessageFlattenTest, Vectors)
 TEST(MessageFlattenTest, FourByteFormsBeyondTheMiniLimits)
 {
 	BMessage message;
+	// A message of the test's own takes every field.
 	for (int32 i = 0; i < 100; i++)
-		message.AddInt32("many", i);
+		(void)message.AddInt32("many", i);
 	std::string longString(300, 'x');
-	message.AddString("long", longString.c_str());
+	(void)message.AddString("long", longString.c_str());
 
 	std::string items;
 	for (int32 i = 0; i < 100; i++)
 		items += le32(i);
-	std::string fields
-		= "\x05" "GNOL" + le32(100) + le32(400) + "\x04" "many" + items
-		+ "\x09" "RTSC" + le32(312) + "\x04" "long" + le32(301) + longString
-		+ std::string(1 + 7, '\0');	// its NUL and the padding to 312
+	std::string fields = "\x05"
+						 "GNOL"
+		+ le32(100) + le32(400)
+		+ "\x04"
+		  "many"
+		+ items
+		+ "\x09"
+		  "RTSC"
+		+ le32(312)
+		+ "\x04"
+		  "long"
+		+ le32(301) + longString
+		+ std::string(1 + 7, '\0'); // its NUL and the padding to 312
 	uint32 size = 17 + fields.size() + 1;
 	std::string covered = le32(size) + le32(0) + "\x01";
-	std::string expected = "1BOF" + le32(checksum(covered)) + covered
-		+ fields + std::string(1, '\0');
+	std::string expected = "1BOF" + le32(checksum(covered)) + covered + fields
+		+ std::string(1, '\0');
 
 	EXPECT_EQ(hex(expected), hex(flatten(message)));
 
@@ -192,7 +208,12 @@ TEST(MessageFlattenTest, ReadsMiniFormsAlsoWrittenLong)
 {
 	// One int32 written with 4-byte sizes although it would fit the mini
 	// form: a reader takes both.
-	std::string fields = "\x0d" "GNOL" + le32(4) + "\x01" "n" + le32(7);
+	std::string fields = "\x0d"
+						 "GNOL"
+		+ le32(4)
+		+ "\x01"
+		  "n"
+		+ le32(7);
 	uint32 size = 17 + fields.size() + 1;
 	std::string covered = le32(size) + le32(0) + "\x01";
 	std::string bytes = "1BOF" + le32(checksum(covered)) + covered + fields
@@ -236,10 +257,11 @@ TEST(MessageFlattenTest, ReadsTheByteSwappedVariant)
 TEST(MessageFlattenTest, NestedMessagesAndStreams)
 {
 	BMessage inner('innr');
-	inner.AddString("name", "Tracklore");
+	// A message of the test's own takes every field.
+	(void)inner.AddString("name", "Tracklore");
 	BMessage outer('outr');
-	outer.AddMessage("archive", &inner);
-	outer.AddMessage("archive", &inner);
+	(void)outer.AddMessage("archive", &inner);
+	(void)outer.AddMessage("archive", &inner);
 
 	BMallocIO io;
 	ssize_t written = 0;
@@ -266,7 +288,8 @@ TEST(MessageFlattenTest, NestedMessagesAndStreams)
 TEST(MessageFlattenTest, FlattenIntoTooSmallABufferFails)
 {
 	BMessage message;
-	message.AddString("s", "text");
+	// A message of the test's own takes every field.
+	(void)message.AddString("s", "text");
 	std::string buffer(message.FlattenedSize() - 1, '\0');
 	EXPECT_EQ(B_BAD_VALUE, message.Flatten(&buffer[0], buffer.size()));
 }
@@ -278,17 +301,19 @@ TEST(MessageFlattenTest, FlattenIntoTooSmallABufferFails)
 TEST(MessageUnflattenTest, EveryCutOfAValidMessageIsRefused)
 {
 	BMessage source('cut!');
-	source.AddString("host", "cddb.example");
-	source.AddInt32("ids", 1);
-	source.AddInt32("ids", 2);
-	source.AddRect("frame", BRect(1, 2, 3, 4));
-	source.AddBool("on", true);
+	// A message of the test's own takes every field.
+	(void)source.AddString("host", "cddb.example");
+	(void)source.AddInt32("ids", 1);
+	(void)source.AddInt32("ids", 2);
+	(void)source.AddRect("frame", BRect(1, 2, 3, 4));
+	(void)source.AddBool("on", true);
 	std::string bytes = flatten(source);
 
 	for (size_t length = 0; length < bytes.size(); length++) {
 		SCOPED_TRACE(length);
 		BMessage message;
-		message.AddInt32("before", 1);
+		// A message of the test's own takes every field.
+		(void)message.AddInt32("before", 1);
 
 		// The stream ends early.
 		BMemoryIO io(bytes.data(), length);
@@ -297,7 +322,8 @@ TEST(MessageUnflattenTest, EveryCutOfAValidMessageIsRefused)
 
 		// The header agrees with the cut, so the fields run out instead.
 		if (length >= 12) {
-			message.AddInt32("before", 1);
+			// A message of the test's own takes every field.
+			(void)message.AddInt32("before", 1);
 			std::vector<char> cut(length);
 			std::string shortened = with_size(bytes, length);
 			memcpy(cut.data(), shortened.data(), length);
@@ -322,7 +348,10 @@ TEST(MessageUnflattenTest, DamageIsRefusedWithAStatus)
 		std::string bytes;
 		status_t status;
 	};
-	std::string valid = message_with("\x0f" "GNOL" "\x04\x01n" + le32(7));
+	std::string valid = message_with("\x0f"
+									 "GNOL"
+									 "\x04\x01n"
+		+ le32(7));
 	std::string badChecksum = valid;
 	badChecksum[4] ^= 1;
 	std::string swappedMagicOnly = valid;
@@ -335,26 +364,49 @@ TEST(MessageUnflattenTest, DamageIsRefusedWithAStatus)
 		{"byte-swapped magic on a little-endian body", swappedMagicOnly,
 			B_BAD_DATA},
 		{"absurd item count",
-			message_with("\x05" "GNOL" + le32(0x7fffffff) + le32(8)
-				+ "\x01n" + std::string(8, '\0')), B_BAD_DATA},
+			message_with("\x05"
+						 "GNOL"
+				+ le32(0x7fffffff) + le32(8) + "\x01n" + std::string(8, '\0')),
+			B_BAD_DATA},
 		{"absurd data size",
-			message_with("\x0d" "GNOL" + le32(0xffffffff) + "\x01n"
-				+ le32(7)), B_BAD_DATA},
-		{"zero items", message_with("\x07" "GNOL" "\x00\x00\x01n"),
+			message_with("\x0d"
+						 "GNOL"
+				+ le32(0xffffffff) + "\x01n" + le32(7)),
+			B_BAD_DATA},
+		{"zero items",
+			message_with("\x07"
+						 "GNOL"
+						 "\x00\x00\x01n"),
 			B_BAD_DATA},
 		{"size not a multiple of the count",
-			message_with("\x07" "GNOL" "\x02\x05\x01n" "12345"), B_BAD_DATA},
+			message_with("\x07"
+						 "GNOL"
+						 "\x02\x05\x01n"
+						 "12345"),
+			B_BAD_DATA},
 		{"string item runs past its field",
-			message_with("\x0b" "RTSC" "\x08\x01s" + le32(100) + "abcd"),
+			message_with("\x0b"
+						 "RTSC"
+						 "\x08\x01s"
+				+ le32(100) + "abcd"),
 			B_BAD_DATA},
 		{"more strings than their bytes can hold",
-			message_with("\x03" "RTSC" "\x09\x08\x01s" + le32(0)
-				+ std::string(4, '\0')), B_BAD_DATA},
+			message_with("\x03"
+						 "RTSC"
+						 "\x09\x08\x01s"
+				+ le32(0) + std::string(4, '\0')),
+			B_BAD_DATA},
 		{"same name, another type",
-			message_with("\x0f" "GNOL" "\x04\x01n" + le32(7)
-				+ "\x0f" "TRHS" "\x02\x01n" "\x01\x00"), B_BAD_DATA},
-		{"no final byte",
-			valid.substr(0, valid.size() - 1), B_BAD_DATA},
+			message_with("\x0f"
+						 "GNOL"
+						 "\x04\x01n"
+				+ le32(7)
+				+ "\x0f"
+				  "TRHS"
+				  "\x02\x01n"
+				  "\x01\x00"),
+			B_BAD_DATA},
+		{"no final byte", valid.substr(0, valid.size() - 1), B_BAD_DATA},
 	};
 	// "no final byte": keep the header honest about the shorter size.
 	cases.back().bytes = with_size(valid, valid.size() - 1);
@@ -363,12 +415,14 @@ TEST(MessageUnflattenTest, DamageIsRefusedWithAStatus)
 		SCOPED_TRACE(c.what);
 		std::vector<char> exact(c.bytes.begin(), c.bytes.end());
 		BMessage message;
-		message.AddString("before", "x");
+		// A message of the test's own takes every field.
+		(void)message.AddString("before", "x");
 		EXPECT_EQ(c.status, message.Unflatten(exact.data()));
 		EXPECT_TRUE(message.IsEmpty());
 
 		BMemoryIO io(exact.data(), exact.size());
-		message.AddString("before", "x");
+		// A message of the test's own takes every field.
+		(void)message.AddString("before", "x");
 		EXPECT_EQ(c.status, message.Unflatten(&io));
 		EXPECT_TRUE(message.IsEmpty());
 	}
@@ -377,8 +431,7 @@ TEST(MessageUnflattenTest, DamageIsRefusedWithAStatus)
 
 TEST(MessageUnflattenTest, AnAbsurdRecordedSizeIsRefusedBeforeReading)
 {
-	std::string bytes = "1BOF" + le32(0) + le32(0xfffffff0) + le32(0)
-		+ "\x01";
+	std::string bytes = "1BOF" + le32(0) + le32(0xfffffff0) + le32(0) + "\x01";
 	BMemoryIO io(bytes.data(), bytes.size());
 	BMessage message;
 	EXPECT_EQ(B_BAD_DATA, message.Unflatten(&io));
@@ -402,8 +455,14 @@ TEST(MessageUnflattenTest, ItemsOfTheWrongShapeAreNotRead)
 	};
 	// A 'LONG' field of 2-byte items, and a string without its NUL: the
 	// message reads, but the typed look-ups refuse the items.
-	std::string bytes = message_with("\x0f" "GNOL" "\x02\x01n" "\x01\x02"
-		"\x0b" "RTSC" "\x08\x01s" + le32(4) + "abcd");
+	std::string bytes = message_with("\x0f"
+									 "GNOL"
+									 "\x02\x01n"
+									 "\x01\x02"
+									 "\x0b"
+									 "RTSC"
+									 "\x08\x01s"
+		+ le32(4) + "abcd");
 	BMessage message;
 	ASSERT_EQ(B_OK, message.Unflatten(bytes.data()));
 	int32 value;
@@ -445,7 +504,8 @@ TEST(MessageFieldTest, AFieldKeepsItsType)
 TEST(MessageFieldTest, MissingFieldsAndIndexes)
 {
 	BMessage message;
-	message.AddString("s", "zero");
+	// A message of the test's own takes every field.
+	(void)message.AddString("s", "zero");
 	int32 value;
 	const char* string;
 	EXPECT_EQ(B_NAME_NOT_FOUND, message.FindInt32("missing", &value));
@@ -463,8 +523,9 @@ TEST(MessageFieldTest, MissingFieldsAndIndexes)
 TEST(MessageFieldTest, IndexedAccessReplaceAndRemove)
 {
 	BMessage message;
+	// A message of the test's own takes every field.
 	for (const char* s : {"zero", "one", "two"})
-		message.AddString("names", s);
+		(void)message.AddString("names", s);
 	BString found;
 	ASSERT_EQ(B_OK, message.FindString("names", 2, &found));
 	EXPECT_EQ(BString("two"), found);
@@ -482,8 +543,9 @@ TEST(MessageFieldTest, IndexedAccessReplaceAndRemove)
 	EXPECT_EQ(2, count);
 
 	// Removing the last item removes the field.
-	message.RemoveData("names");
-	message.RemoveData("names");
+	// What is left is checked below.
+	(void)message.RemoveData("names");
+	(void)message.RemoveData("names");
 	EXPECT_FALSE(message.HasString("names"));
 	EXPECT_TRUE(message.IsEmpty());
 }
@@ -492,18 +554,19 @@ TEST(MessageFieldTest, IndexedAccessReplaceAndRemove)
 TEST(MessageFieldTest, TypedValuesRoundTrip)
 {
 	BMessage message;
-	message.AddBool("bool", true);
-	message.AddInt8("int8", -8);
-	message.AddInt16("int16", -16);
-	message.AddInt32("int32", -32);
-	message.AddInt64("int64", -64);
-	message.AddUInt32("uint32", 0xfffffff0u);
-	message.AddFloat("float", 1.25f);
-	message.AddDouble("double", 2.5);
-	message.AddPoint("point", BPoint(3, 4));
-	message.AddRect("rect", BRect(1, 2, 3, 4));
+	// A message of the test's own takes every field.
+	(void)message.AddBool("bool", true);
+	(void)message.AddInt8("int8", -8);
+	(void)message.AddInt16("int16", -16);
+	(void)message.AddInt32("int32", -32);
+	(void)message.AddInt64("int64", -64);
+	(void)message.AddUInt32("uint32", 0xfffffff0u);
+	(void)message.AddFloat("float", 1.25f);
+	(void)message.AddDouble("double", 2.5);
+	(void)message.AddPoint("point", BPoint(3, 4));
+	(void)message.AddRect("rect", BRect(1, 2, 3, 4));
 	int local;
-	message.AddPointer("pointer", &local);
+	(void)message.AddPointer("pointer", &local);
 
 	BMessage back;
 	ASSERT_EQ(B_OK, back.Unflatten(flatten(message).data()));
@@ -536,10 +599,11 @@ TEST(MessageFieldTest, TypedValuesRoundTrip)
 TEST(MessageFieldTest, FieldsByTypeAndIndex)
 {
 	BMessage message;
-	message.AddString("a", "x");
-	message.AddInt32("b", 1);
-	message.AddString("c", "y");
-	message.AddString("c", "z");
+	// A message of the test's own takes every field.
+	(void)message.AddString("a", "x");
+	(void)message.AddInt32("b", 1);
+	(void)message.AddString("c", "y");
+	(void)message.AddString("c", "z");
 
 	EXPECT_EQ(3, message.CountNames(B_ANY_TYPE));
 	EXPECT_EQ(2, message.CountNames(B_STRING_TYPE));
@@ -559,7 +623,8 @@ TEST(MessageFieldTest, FieldsByTypeAndIndex)
 
 	EXPECT_EQ(B_OK, message.RemoveName("b"));
 	EXPECT_EQ(2, message.CountNames(B_ANY_TYPE));
-	message.MakeEmpty();
+	// Emptying a message cannot fail.
+	(void)message.MakeEmpty();
 	EXPECT_TRUE(message.IsEmpty());
 }
 
@@ -583,12 +648,14 @@ TEST(MessageFieldTest, BadArguments)
 TEST(MessageFieldTest, CopiesAreIndependent)
 {
 	BMessage original('orig');
-	original.AddString("s", "one");
+	// A message of the test's own takes every field.
+	(void)original.AddString("s", "one");
 	BMessage copy(original);
-	copy.ReplaceString("s", "two");
+	(void)copy.ReplaceString("s", "two");
 	BMessage assigned;
 	assigned = original;
-	original.MakeEmpty();
+	// Emptying a message cannot fail.
+	(void)original.MakeEmpty();
 
 	EXPECT_STREQ("two", copy.FindString("s"));
 	EXPECT_STREQ("one", assigned.FindString("s"));

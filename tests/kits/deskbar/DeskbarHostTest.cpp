@@ -30,7 +30,10 @@ namespace {
 
 class DeskbarHostTest : public EnvironmentTest {
 protected:
-	DeskbarHostTest() : fSession(fEnvironment) {}
+	DeskbarHostTest() :
+		fSession(fEnvironment)
+	{
+	}
 
 	bool HasTracklore() { return Status("has Tracklore") == 0; }
 
@@ -41,10 +44,14 @@ protected:
 		return status;
 	}
 
-	std::string ItemsFile() { return fEnvironment.ConfigHome() + "/deskbar/items"; }
+	std::string ItemsFile()
+	{
+		return fEnvironment.ConfigHome() + "/deskbar/items";
+	}
 	std::string Autostart()
 	{
-		return fEnvironment.ConfigHome() + "/autostart/tracklore-deskbar.desktop";
+		return fEnvironment.ConfigHome()
+			+ "/autostart/tracklore-deskbar.desktop";
 	}
 
 	// A connection to the host's socket, as any program could make it.
@@ -75,7 +82,8 @@ TEST_F(DeskbarHostTest, OneHostInAPrivateFolder)
 	// A second host does not start beside the first.
 	int status = -1;
 	std::string output = run_command(DeskbarSession::DeskbarProgram()
-		+ " --foreground 2>&1", &status);
+			+ " --foreground 2>&1",
+		&status);
 	EXPECT_EQ(1, status);
 	EXPECT_NE(std::string::npos, output.find("another host runs")) << output;
 	EXPECT_TRUE(HasTracklore());
@@ -111,9 +119,11 @@ ask_as_other_user(const passwd& account, const std::string& socketPath)
 	if (host_local_connect(socketPath.c_str(), &fd) != B_OK)
 		return kChildCannotConnect;
 	BMessage request(BPrivate::kDeskbarHasItem);
-	request.AddString("name", "Tracklore");
 	BMessage reply;
-	status_t status = BPrivate::send_deskbar_message(fd, request);
+	status_t status = request.AddString("name", "Tracklore");
+	if (status != B_OK)
+		return kChildCannotConnect;
+	status = BPrivate::send_deskbar_message(fd, request);
 	if (status == B_OK) {
 		status = BPrivate::receive_deskbar_message(fd, &reply,
 			BPrivate::kMaxReplySize, 10000000, 10000000);
@@ -157,7 +167,8 @@ TEST_F(DeskbarHostTest, RefusesAFolderOthersCanReach)
 	ASSERT_EQ(0, chmod(folder.c_str(), 0755));
 	int status = -1;
 	std::string output = run_command(DeskbarSession::DeskbarProgram()
-		+ " --foreground 2>&1", &status);
+			+ " --foreground 2>&1",
+		&status);
 	EXPECT_EQ(1, status);
 	EXPECT_NE(std::string::npos, output.find("not private")) << output;
 	// Tracklore tells the user that it could not add its item.
@@ -172,12 +183,15 @@ TEST_F(DeskbarHostTest, SurvivesBadClients)
 	ASSERT_EQ(0, fSession.Tracklore());
 
 	const struct {
-		const char*	what;
-		std::string	bytes;
+		const char* what;
+		std::string bytes;
 	} kClients[] = {
 		{"garbage", std::string("\x10\0\0\0this is no message", 22)},
 		{"a size beyond the limit", std::string("\xff\xff\xff\x7f", 4)},
-		{"half a message", std::string("\x40\0\0\0" "1FMB", 8)},
+		{"half a message",
+			std::string("\x40\0\0\0"
+						"1FMB",
+				8)},
 		{"half a length", std::string("\x40\0", 2)},
 		{"nothing at all", std::string()},
 	};
@@ -213,7 +227,8 @@ TEST_F(DeskbarHostTest, KilledHostBringsItsItemBack)
 
 	ChildProcess host;
 	ASSERT_TRUE(host.Start({DeskbarSession::DeskbarProgram(), "--notify-ready"},
-		fEnvironment.Path("host.out"), true)) << host.Error();
+		fEnvironment.Path("host.out"), true))
+		<< host.Error();
 	std::string line;
 	ASSERT_TRUE(host.ReadLine(line, 10));
 	EXPECT_TRUE(HasTracklore());
@@ -253,8 +268,8 @@ TEST_F(DeskbarHostTest, AddOnsThatCannotMakeAnItem)
 	std::string text = fEnvironment.Path("text");
 	write_file(text, "not a shared object");
 	const struct {
-		std::string	path;
-		const char*	message;
+		std::string path;
+		const char* message;
 	} kAddOns[] = {
 		{text, "Bad value"},
 		{std::string(TL_BINARY_DIR) + "/kits/libkits.so", "Name not found"},
@@ -275,21 +290,21 @@ TEST_F(DeskbarHostTest, AutostartEntryWhileItemsAreHeld)
 {
 	Watchdog watchdog(60);
 	ASSERT_EQ(0, fSession.Tracklore());
-	ASSERT_TRUE(DeskbarSession::WaitFor([this] {
-		return !read_file(Autostart()).empty();
-	}));
+	ASSERT_TRUE(DeskbarSession::WaitFor(
+		[this] { return !read_file(Autostart()).empty(); }));
 	std::string entry = read_file(Autostart());
-	EXPECT_NE(std::string::npos, entry.find("Exec=" + DeskbarSession::DeskbarProgram()))
+	EXPECT_NE(std::string::npos,
+		entry.find("Exec=" + DeskbarSession::DeskbarProgram()))
 		<< entry;
 	int status = -1;
 	std::string output = run_command("desktop-file-validate " + Autostart()
-		+ " 2>&1", &status);
+			+ " 2>&1",
+		&status);
 	EXPECT_EQ(0, status) << output;
 
 	ASSERT_EQ(0, fSession.Tracklore());
-	EXPECT_TRUE(DeskbarSession::WaitFor([this] {
-		return access(Autostart().c_str(), F_OK) != 0;
-	}));
+	EXPECT_TRUE(DeskbarSession::WaitFor(
+		[this] { return access(Autostart().c_str(), F_OK) != 0; }));
 }
 
-}	// namespace
+} // namespace

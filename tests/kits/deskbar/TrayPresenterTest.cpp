@@ -27,9 +27,9 @@ using BPrivate::WindowPrivate;
 // A 16x16 view filled red that tells when it is deleted.
 class IconView : public BView {
 public:
-	explicit IconView(std::atomic<bool>* deleted)
-		: BView(BRect(0, 0, 15, 15), "Icon", B_FOLLOW_NONE, B_WILL_DRAW),
-		  fDeleted(deleted)
+	explicit IconView(std::atomic<bool>* deleted) :
+		BView(BRect(0, 0, 15, 15), "Icon", B_FOLLOW_NONE, B_WILL_DRAW),
+		fDeleted(deleted)
 	{
 	}
 
@@ -77,7 +77,8 @@ TEST(TrayPresenterTest, RefusesAViewAlreadyInAWindowAndMissingArguments)
 	EXPECT_EQ(B_BAD_VALUE, TrayPresenter::Create(NULL, "Icon", &presenter));
 
 	std::unique_ptr<IconView> loose(new IconView(&deleted));
-	EXPECT_EQ(B_BAD_VALUE, TrayPresenter::Create(loose.get(), NULL, &presenter));
+	EXPECT_EQ(B_BAD_VALUE,
+		TrayPresenter::Create(loose.get(), NULL, &presenter));
 
 	BWindow* window = new BWindow(BRect(0, 0, 15, 15), "other",
 		B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
@@ -87,4 +88,4 @@ TEST(TrayPresenterTest, RefusesAViewAlreadyInAWindowAndMissingArguments)
 	window->Quit();
 }
 
-}	// namespace
+} // namespace

@@ -46,7 +46,10 @@ const uint32 kGreen = 0x00ff00;
 // Records what the item's menu sends.
 class MenuTarget : public BLooper {
 public:
-	MenuTarget() : BLooper("menu target") {}
+	MenuTarget() :
+		BLooper("menu target")
+	{
+	}
 
 	void MessageReceived(BMessage* message) override
 	{
@@ -78,14 +81,15 @@ private:
 // its menu, built once when the view is made, as a tray item does.
 class ItemView : public BView {
 public:
-	explicit ItemView(MenuTarget* target)
-		: BView(BRect(0, 0, 15, 15), "Item", B_FOLLOW_NONE, B_WILL_DRAW)
+	explicit ItemView(MenuTarget* target) :
+		BView(BRect(0, 0, 15, 15), "Item", B_FOLLOW_NONE, B_WILL_DRAW)
 	{
 		fMenu = new BPopUpMenu("Item menu", false, false);
 		fMenu->AddItem(new BMenuItem("Red", new BMessage('red ')));
 		fMenu->AddSeparatorItem();
 		fMenu->AddItem(new BMenuItem("Blue", new BMessage('blue')));
-		fMenu->SetTargetForItems(target);
+		// The target is a running looper, which every item takes.
+		(void)fMenu->SetTargetForItems(target);
 	}
 
 	~ItemView() override { delete fMenu; }
@@ -133,8 +137,16 @@ private:
 };
 
 
-bool is_red(uint32 pixel) { return pixel == kRed; }
-bool is_green(uint32 pixel) { return pixel == kGreen; }
+bool
+is_red(uint32 pixel)
+{
+	return pixel == kRed;
+}
+bool
+is_green(uint32 pixel)
+{
+	return pixel == kGreen;
+}
 
 
 // A desktop of the test's own: an X server, a session bus and what the
@@ -148,7 +160,8 @@ protected:
 		setenv("DISPLAY", fServer.Name().c_str(), 1);
 		unsetenv("TL_DISPLAY");
 		ASSERT_TRUE(fBus.Start({"/usr/bin/dbus-daemon", "--session", "--nofork",
-			"--print-address=3"}, fEnvironment.Path("bus.log"), true))
+								   "--print-address=3"},
+			fEnvironment.Path("bus.log"), true))
 			<< fBus.Error();
 		std::string address;
 		ASSERT_TRUE(fBus.ReadLine(address, 10));
@@ -169,13 +182,16 @@ protected:
 
 	void StartTrayer(ChildProcess& trayer, const char* edge = "top")
 	{
-		ASSERT_TRUE(trayer.Start({"/usr/bin/trayer", "--edge", edge, "--align",
-			"left", "--widthtype", "request", "--height", "24",
-			"--SetDockType", "true", "--expand", "false"},
-			fEnvironment.Path("trayer.log"), false)) << trayer.Error();
+		ASSERT_TRUE(
+			trayer.Start({"/usr/bin/trayer", "--edge", edge, "--align", "left",
+							 "--widthtype", "request", "--height", "24",
+							 "--SetDockType", "true", "--expand", "false"},
+				fEnvironment.Path("trayer.log"), false))
+			<< trayer.Error();
 		ASSERT_TRUE(Poll([] {
 			return !run_command("xprop -root _NET_SUPPORTED >/dev/null; "
-				"xdotool search --classname trayer 2>/dev/null").empty();
+								"xdotool search --classname trayer 2>/dev/null")
+						.empty();
 		}));
 	}
 
@@ -193,9 +209,11 @@ protected:
 			" <property name=\"panels\" type=\"array\">\n"
 			"  <value type=\"int\" value=\"1\"/>\n"
 			"  <property name=\"panel-1\" type=\"empty\">\n"
-			"   <property name=\"position\" type=\"string\" value=\"p=6;x=0;y=0\"/>\n"
+			"   <property name=\"position\" type=\"string\" "
+			"value=\"p=6;x=0;y=0\"/>\n"
 			"   <property name=\"length\" type=\"uint\" value=\"100\"/>\n"
-			"   <property name=\"position-locked\" type=\"bool\" value=\"true\"/>\n"
+			"   <property name=\"position-locked\" type=\"bool\" "
+			"value=\"true\"/>\n"
 			"   <property name=\"size\" type=\"uint\" value=\"26\"/>\n"
 			"   <property name=\"plugin-ids\" type=\"array\">\n"
 			"    <value type=\"int\" value=\"1\"/>\n"
@@ -209,10 +227,12 @@ protected:
 			" </property>\n"
 			"</channel>\n");
 		ASSERT_TRUE(panel.Start({"/usr/bin/xfce4-panel", "--disable-wm-check"},
-			fEnvironment.Path("panel.log"), false)) << panel.Error();
+			fEnvironment.Path("panel.log"), false))
+			<< panel.Error();
 		int status = -1;
 		run_command("gdbus wait --session --timeout 20 "
-			"org.kde.StatusNotifierWatcher", &status);
+					"org.kde.StatusNotifierWatcher",
+			&status);
 		ASSERT_EQ(0, status) << read_file(fEnvironment.Path("panel.log"));
 	}
 
@@ -283,7 +303,8 @@ protected:
 		size_t size = line.find_first_of("0123456789", line.find(')'));
 		if (size == std::string::npos
 			|| sscanf(line.c_str() + size, "%dx%d+%d+%d +%d+%d", &width, height,
-				&x, &y, &absoluteX, top) != 6)
+				   &x, &y, &absoluteX, top)
+				!= 6)
 			return false;
 		return *height > 1;
 	}
@@ -342,7 +363,8 @@ TEST_F(TrayRoutesTest, StatusNotifierOnXfcePanel)
 	EXPECT_EQ(256, count);
 	EXPECT_EQ(std::vector<uint32>{B_PRIMARY_MOUSE_BUTTON}, fView->Presses());
 	// The view's tip is the item's, under its name.
-	std::string item = run_command("gdbus call --session --dest "
+	std::string item = run_command(
+		"gdbus call --session --dest "
 		"org.kde.StatusNotifierWatcher --object-path /StatusNotifierWatcher "
 		"--method org.freedesktop.DBus.Properties.Get "
 		"org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems");
@@ -351,9 +373,12 @@ TEST_F(TrayRoutesTest, StatusNotifierOnXfcePanel)
 	item = item.substr(start, item.find_first_of("/'", start) - start);
 	EXPECT_TRUE(Poll([&] {
 		return run_command("gdbus call --session --dest " + item
-			+ " --object-path /StatusNotifierItem --method "
-			"org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem "
-			"ToolTip").find("'Item', 'now green'") != std::string::npos;
+				   + " --object-path /StatusNotifierItem --method "
+					 "org.freedesktop.DBus.Properties.Get "
+					 "org.kde.StatusNotifierItem "
+					 "ToolTip")
+				   .find("'Item', 'now green'")
+			!= std::string::npos;
 	}));
 
 	// The secondary click opens the panel's own menu, built from the
@@ -413,7 +438,8 @@ TEST_F(TrayRoutesTest, XEmbedOnTrayer)
 	run_command("xdotool key Down Down Return");
 	EXPECT_TRUE(fTarget->WaitFor('blue'));
 	EXPECT_EQ((std::vector<uint32>{B_PRIMARY_MOUSE_BUTTON,
-		B_SECONDARY_MOUSE_BUTTON}), fView->Presses());
+				  B_SECONDARY_MOUSE_BUTTON}),
+		fView->Presses());
 
 	// A click outside closes a menu without a choice.
 	ASSERT_TRUE(ClickIcon(x, y, 3));
@@ -476,4 +502,4 @@ TEST_F(TrayRoutesTest, OwnWindowWithoutATrayUntilOneStarts)
 	EXPECT_LT(y, 24);
 }
 
-}	// namespace
+} // namespace

@@ -17,8 +17,7 @@ namespace {
 
 using BPrivate::show_desktop_notification;
 
-class NotificationsTest : public EnvironmentTest {
-};
+class NotificationsTest : public EnvironmentTest { };
 
 
 TEST_F(NotificationsTest, ShownByTheServer)
@@ -27,13 +26,14 @@ TEST_F(NotificationsTest, ShownByTheServer)
 	SessionBus bus(fEnvironment);
 	ASSERT_EQ("", bus.Problem());
 	// A bus without a server: nothing is shown, and nothing is started.
-	EXPECT_EQ(B_NAME_NOT_FOUND, show_desktop_notification("Tracklore",
-		"Disc named", "A title"));
+	EXPECT_EQ(B_NAME_NOT_FOUND,
+		show_desktop_notification("Tracklore", "Disc named", "A title"));
 
 	NotificationServer server;
 	ASSERT_TRUE(server.Start());
-	ASSERT_EQ(B_OK, show_desktop_notification("Tracklore", "Disc named",
-		"Rock & Roll <Live>"));
+	ASSERT_EQ(B_OK,
+		show_desktop_notification("Tracklore", "Disc named",
+			"Rock & Roll <Live>"));
 	std::vector<NotificationServer::Notice> notices = server.Notices();
 	ASSERT_EQ(1u, notices.size());
 	EXPECT_EQ("Tracklore", notices[0].application);
@@ -46,8 +46,8 @@ TEST_F(NotificationsTest, ShownByTheServer)
 TEST_F(NotificationsTest, NoBusNoNotification)
 {
 	unsetenv("DBUS_SESSION_BUS_ADDRESS");
-	EXPECT_EQ(B_NAME_NOT_FOUND, show_desktop_notification("Tracklore",
-		"Disc named", "A title"));
+	EXPECT_EQ(B_NAME_NOT_FOUND,
+		show_desktop_notification("Tracklore", "Disc named", "A title"));
 }
 
-}	// namespace
+} // namespace

@@ -30,16 +30,18 @@ click(BAlert* alert, int32 index)
 {
 	alert->Lock();
 	BButton* button = alert->ButtonAt(index);
-	BPoint middle = button->ConvertToScreen(BPoint(
-		button->Bounds().Width() / 2, button->Bounds().Height() / 2));
+	BPoint middle = button->ConvertToScreen(
+		BPoint(button->Bounds().Width() / 2, button->Bounds().Height() / 2));
 	middle = alert->ConvertFromScreen(middle);
 	alert->Unlock();
 	BMessenger messenger(alert);
 	for (uint32 what : {B_MOUSE_DOWN, B_MOUSE_UP}) {
 		BMessage message(what);
-		message.AddPoint("where", middle);
-		message.AddInt32("buttons", what == B_MOUSE_DOWN ? 1 : 0);
-		messenger.SendMessage(&message);
+		// A message of the test's own takes every field, and the running target
+		// takes it.
+		(void)message.AddPoint("where", middle);
+		(void)message.AddInt32("buttons", what == B_MOUSE_DOWN ? 1 : 0);
+		(void)messenger.SendMessage(&message);
 	}
 }
 
@@ -53,7 +55,8 @@ public:
 			return;
 		}
 		std::lock_guard<std::mutex> guard(fLock);
-		message->FindInt32("which", &fWhich);
+		// A missing field leaves the value it started with.
+		(void)message->FindInt32("which", &fWhich);
 		fCondition.notify_all();
 	}
 
@@ -113,7 +116,8 @@ TEST(AlertTest, ReportsTheChosenButton)
 	Receiver* receiver = new Receiver;
 	receiver->Run();
 	BAlert* alert = new BAlert("Choose", "Which one?", "A", "B", "C");
-	alert->Go(new BInvoker(new BMessage('done'), receiver));
+	// The invoker's message reports the press.
+	(void)alert->Go(new BInvoker(new BMessage('done'), receiver));
 	thread_id thread = alert->Thread();
 	display_test::settle(alert);
 	click(alert, 1);
@@ -125,9 +129,11 @@ TEST(AlertTest, ReportsTheChosenButton)
 	std::thread presser([waited] {
 		BMessenger messenger(waited);
 		BMessage key(B_KEY_DOWN);
-		key.AddString("bytes", "a");
+		// A message of the test's own takes every field. A pause cut short only
+		// comes sooner.
+		(void)key.AddString("bytes", "a");
 		while (messenger.SendMessage(&key) != B_OK)
-			snooze(1000);
+			(void)snooze(1000);
 	});
 	EXPECT_EQ(0, waited->Go());
 	presser.join();
@@ -136,4 +142,4 @@ TEST(AlertTest, ReportsTheChosenButton)
 	receiver->Quit();
 }
 
-}	// namespace
+} // namespace

@@ -28,8 +28,8 @@ const int kOffscreen = setenv("TL_DISPLAY", "offscreen", 1);
 // The window, which records what its controls invoke.
 class ControlWindow : public BWindow {
 public:
-	ControlWindow()
-		: BWindow(BRect(50, 50, 349, 249), "controls", B_TITLED_WINDOW_LOOK,
+	ControlWindow() :
+		BWindow(BRect(50, 50, 349, 249), "controls", B_TITLED_WINDOW_LOOK,
 			B_NORMAL_WINDOW_FEEL, 0)
 	{
 	}
@@ -42,9 +42,10 @@ public:
 			return;
 		}
 		BControl* source = NULL;
-		message->FindPointer("source", (void**)&source);
+		// A message without these fields gives the values above.
+		(void)message->FindPointer("source", (void**)&source);
 		int32 value = -1;
-		message->FindInt32("be:value", &value);
+		(void)message->FindInt32("be:value", &value);
 		fInvoked.push_back(std::string(source != NULL ? source->Name() : "?")
 			+ "=" + std::to_string(value));
 	}
@@ -62,10 +63,10 @@ protected:
 			B_FOLLOW_NONE, 0);
 		fWindow->AddChild(new BCheckBox(BRect(10, 10, 150, 26), "check",
 			"Check", new BMessage('chek')));
-		fWindow->AddChild(new BRadioButton(BRect(10, 30, 150, 46), "one",
-			"One", new BMessage('radi')));
-		fWindow->AddChild(new BRadioButton(BRect(10, 50, 150, 66), "two",
-			"Two", new BMessage('radi')));
+		fWindow->AddChild(new BRadioButton(BRect(10, 30, 150, 46), "one", "One",
+			new BMessage('radi')));
+		fWindow->AddChild(new BRadioButton(BRect(10, 50, 150, 66), "two", "Two",
+			new BMessage('radi')));
 		fWindow->AddChild(new BTextControl(BRect(10, 70, 290, 80), "text",
 			"Text", "kept", new BMessage('text')));
 		group->AddChild(new BRadioButton(BRect(10, 10, 150, 26), "other",
@@ -95,10 +96,12 @@ protected:
 		fWindow->Unlock();
 		for (uint32 what : {B_MOUSE_DOWN, B_MOUSE_UP}) {
 			BMessage message(what);
-			message.AddPoint("where", where);
-			message.AddInt32("buttons", what == B_MOUSE_DOWN ? 1 : 0);
-			message.AddInt32("modifiers", 0);
-			fWindow->PostMessage(&message);
+			// A message of the test's own takes every field, and the running
+			// window takes it.
+			(void)message.AddPoint("where", where);
+			(void)message.AddInt32("buttons", what == B_MOUSE_DOWN ? 1 : 0);
+			(void)message.AddInt32("modifiers", 0);
+			(void)fWindow->PostMessage(&message);
 		}
 		Settle();
 	}
@@ -113,9 +116,11 @@ protected:
 	void Key(const char* bytes)
 	{
 		BMessage message(B_KEY_DOWN);
-		message.AddInt32("modifiers", 0);
-		message.AddString("bytes", bytes);
-		fWindow->PostMessage(&message);
+		// A message of the test's own takes every field, and the running window
+		// takes it.
+		(void)message.AddInt32("modifiers", 0);
+		(void)message.AddString("bytes", bytes);
+		(void)fWindow->PostMessage(&message);
 		Settle();
 	}
 
@@ -128,7 +133,8 @@ protected:
 			state += invoked + " ";
 		fWindow->fInvoked.clear();
 		for (const char* name : {"check", "one", "two", "other"})
-			state += std::string("|") + name + (Control(name)->Value() ? "+" : "-");
+			state += std::string("|") + name
+				+ (Control(name)->Value() ? "+" : "-");
 		fWindow->Unlock();
 		return state;
 	}
@@ -137,13 +143,13 @@ protected:
 	Watchdog fWatchdog{60};
 };
 
-}	// namespace
+} // namespace
 
 
 TEST_F(ControlsTest, ClicksAndKeysInvokeAndRadioButtonsExcludeTheirSiblings)
 {
 	struct {
-		const char* action;		// a name to click, or "key:" and bytes
+		const char* action; // a name to click, or "key:" and bytes
 		const char* state;
 	} steps[] = {
 		{"check", "check=1 |check+|one-|two-|other-"},

@@ -31,8 +31,8 @@ TEST(DisplayLossTest, WindowsOutliveTheXServer)
 		windows[i] = new BWindow(BRect(10 + 120 * i, 10, 109 + 120 * i, 89),
 			i == 0 ? "first" : "second", B_TITLED_WINDOW_LOOK,
 			B_NORMAL_WINDOW_FEEL, 0);
-		windows[i]->AddChild(new BView(windows[i]->Bounds(), "v",
-			B_FOLLOW_ALL_SIDES, 0));
+		windows[i]->AddChild(
+			new BView(windows[i]->Bounds(), "v", B_FOLLOW_ALL_SIDES, 0));
 		windows[i]->Show();
 		settle(windows[i]);
 	}
@@ -69,4 +69,4 @@ TEST(DisplayLossTest, WindowsOutliveTheXServer)
 	}
 }
 
-}	// namespace
+} // namespace

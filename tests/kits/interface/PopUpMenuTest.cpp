@@ -38,14 +38,18 @@ using BPrivate::WindowPrivate;
 // Records the commands it receives.
 class Target : public BLooper {
 public:
-	Target() : BLooper("target") {}
+	Target() :
+		BLooper("target")
+	{
+	}
 
 	void MessageReceived(BMessage* message) override
 	{
 		std::lock_guard<std::mutex> guard(fLock);
 		fReceived.push_back(message->what);
 		int32 index = -1;
-		message->FindInt32("index", &index);
+		// A message without an index records -1.
+		(void)message->FindInt32("index", &index);
 		fIndexes.push_back(index);
 		fCondition.notify_all();
 	}
@@ -87,13 +91,15 @@ protected:
 		disabled->SetEnabled(false);
 		fMenu->AddItem(disabled);
 		fMenu->AddItem(new BMenuItem("Third", new BMessage('thrd')));
-		fMenu->SetTargetForItems(fTarget);
+		// The target is a running looper, which every item takes.
+		(void)fMenu->SetTargetForItems(fTarget);
 	}
 
 	void TearDown() override
 	{
 		if (fGo.valid()) {
-			MenuPrivate::CloseOpen();
+			// No menu open is no failure; the wait below ends with the menu.
+			(void)MenuPrivate::CloseOpen();
 			fGo.wait();
 		}
 		delete fMenu;
@@ -129,19 +135,23 @@ protected:
 	void Mouse(uint32 what, BPoint where, int32 buttons)
 	{
 		BMessage message(what);
-		message.AddPoint("where", where);
-		message.AddInt32("buttons", buttons);
+		// A message of the test's own takes every field; the menu window runs
+		// and answers.
+		(void)message.AddPoint("where", where);
+		(void)message.AddInt32("buttons", buttons);
 		BMessage reply;
-		fMenuWindow.SendMessage(&message, &reply);
+		(void)fMenuWindow.SendMessage(&message, &reply);
 	}
 
 	void Key(char byte)
 	{
 		BMessage message(B_KEY_DOWN);
 		char bytes[2] = {byte, '\0'};
-		message.AddString("bytes", bytes);
+		// A message of the test's own takes every field; the menu window runs
+		// and answers.
+		(void)message.AddString("bytes", bytes);
 		BMessage reply;
-		fMenuWindow.SendMessage(&message, &reply);
+		(void)fMenuWindow.SendMessage(&message, &reply);
 	}
 
 	// What Go() answered, as an index into the menu (-1 for NULL).
@@ -188,7 +198,8 @@ TEST_F(PopUpMenuTest, OpensAtThePointKeptOnTheScreen)
 		ASSERT_NE(nullptr, window);
 		EXPECT_EQ(c.expected, window->Frame().LeftTop());
 		EXPECT_EQ(width, window->Bounds().Width());
-		MenuPrivate::CloseOpen();
+		// What was chosen is checked next.
+		(void)MenuPrivate::CloseOpen();
 		EXPECT_EQ(-1, Chosen());
 	}
 }
@@ -205,12 +216,12 @@ TEST_F(PopUpMenuTest, DrawsTheItemsInTheGreyLook)
 	BRect separator = fMenu->ItemAt(1)->Frame();
 	BRect second = fMenu->ItemAt(2)->Frame();
 	// The background, the separator's shadow line, the selected item.
-	EXPECT_EQ(0xd8d8d8u, WindowPrivate::PixelAt(window, first.right - 2,
-		first.top + 2));
+	EXPECT_EQ(0xd8d8d8u,
+		WindowPrivate::PixelAt(window, first.right - 2, first.top + 2));
 	int32 line = int32((separator.top + separator.bottom) / 2);
 	EXPECT_LT(WindowPrivate::PixelAt(window, 5, line) & 0xff, 0xd8u);
-	EXPECT_EQ(0x7378b8u, WindowPrivate::PixelAt(window, second.right - 2,
-		second.top + 1));
+	EXPECT_EQ(0x7378b8u,
+		WindowPrivate::PixelAt(window, second.right - 2, second.top + 1));
 	// A label is drawn: some pixel in the first item is dark.
 	bool dark = false;
 	for (int32 x = int32(first.left); x < first.right && !dark; x++) {
@@ -224,11 +235,18 @@ TEST_F(PopUpMenuTest, DrawsTheItemsInTheGreyLook)
 TEST_F(PopUpMenuTest, ThePointerChoosesAsTheUserMeansIt)
 {
 	Watchdog watchdog(60);
-	enum Step { kMove, kDown, kUp, kDownOutside, kUpOutside, kWait };
+	enum Step {
+		kMove,
+		kDown,
+		kUp,
+		kDownOutside,
+		kUpOutside,
+		kWait
+	};
 	struct Case {
 		const char* name;
-		std::vector<std::pair<Step, int32>> steps;	// item index for the point
-		int32 chosen;	// -1: closed with nothing, -2: still open
+		std::vector<std::pair<Step, int32>> steps; // item index for the point
+		int32 chosen; // -1: closed with nothing, -2: still open
 	} cases[] = {
 		// A quick click leaves the menu open; the next click chooses.
 		{"click then click", {{kUp, 0}, {kDown, 2}, {kUp, 2}}, 2},
@@ -237,8 +255,8 @@ TEST_F(PopUpMenuTest, ThePointerChoosesAsTheUserMeansIt)
 		{"drag and release", {{kMove, 0}, {kMove, 4}, {kUp, 4}}, 4},
 		// However late a click's release comes, it chooses nothing.
 		{"late release without a drag", {{kWait, 0}, {kUp, 2}}, -2},
-		{"drag released outside", {{kMove, 0}, {kMove, 4},
-			{kUpOutside, 0}}, -1},
+		{"drag released outside", {{kMove, 0}, {kMove, 4}, {kUpOutside, 0}},
+			-1},
 		{"press outside", {{kDownOutside, 0}}, -1},
 		{"separator and disabled do nothing",
 			{{kUp, 0}, {kDown, 1}, {kUp, 1}, {kDown, 3}, {kUp, 3}}, -2},
@@ -249,9 +267,15 @@ TEST_F(PopUpMenuTest, ThePointerChoosesAsTheUserMeansIt)
 		for (auto& step : c.steps) {
 			BPoint where = Middle(step.second);
 			switch (step.first) {
-				case kMove: Mouse(B_MOUSE_MOVED, where, 2); break;
-				case kDown: Mouse(B_MOUSE_DOWN, where, 1); break;
-				case kUp: Mouse(B_MOUSE_UP, where, 0); break;
+				case kMove:
+					Mouse(B_MOUSE_MOVED, where, 2);
+					break;
+				case kDown:
+					Mouse(B_MOUSE_DOWN, where, 1);
+					break;
+				case kUp:
+					Mouse(B_MOUSE_UP, where, 0);
+					break;
 				case kDownOutside:
 					Mouse(B_MOUSE_DOWN, BPoint(-20, -20), 1);
 					break;
@@ -265,7 +289,8 @@ TEST_F(PopUpMenuTest, ThePointerChoosesAsTheUserMeansIt)
 		}
 		if (c.chosen == -2) {
 			EXPECT_TRUE(StillOpen());
-			MenuPrivate::CloseOpen();
+			// What was chosen is checked next.
+			(void)MenuPrivate::CloseOpen();
 			EXPECT_EQ(-1, Chosen());
 		} else
 			EXPECT_EQ(c.chosen, Chosen());
@@ -343,7 +368,7 @@ TEST_F(PopUpMenuTest, AnAsynchronousMenuAnswersAtOnceAndDelivers)
 // A presenter that shows menus itself, as a tray host that draws them.
 class HostDrawnMenus : public MenuPresenter {
 public:
-	bool ShowMenu(BPopUpMenu* menu, BPoint where) override
+	bool ShowMenu(BPopUpMenu* /*menu*/, BPoint /*where*/) override
 	{
 		fShown++;
 		return true;
@@ -371,15 +396,16 @@ TEST_F(PopUpMenuTest, APresenterGetsTheMenuBuiltOnItsThreadAndItsChanges)
 	newest->AddItem(new BMenuItem("One", new BMessage('one ')));
 	newest->AddSeparatorItem();
 	newest->AddItem(new BMenuItem("Two", new BMessage('two ')));
-	newest->SetTargetForItems(fTarget);
+	// The target is a running looper, which every item takes.
+	(void)newest->SetTargetForItems(fTarget);
 
 	// Another thread's menus are not this presenter's.
 	std::thread([&] {
-		EXPECT_EQ(nullptr, MenuPrivate::TakeBuiltMenu(find_thread(NULL),
-			&presenter));
+		EXPECT_EQ(nullptr,
+			MenuPrivate::TakeBuiltMenu(find_thread(NULL), &presenter));
 	}).join();
-	EXPECT_EQ(newest, MenuPrivate::TakeBuiltMenu(find_thread(NULL),
-		&presenter));
+	EXPECT_EQ(newest,
+		MenuPrivate::TakeBuiltMenu(find_thread(NULL), &presenter));
 	ASSERT_EQ(3u, presenter.fEntries.size());
 	EXPECT_EQ("One", presenter.fEntries[0].label);
 	EXPECT_TRUE(presenter.fEntries[1].separator);
@@ -417,4 +443,4 @@ TEST_F(PopUpMenuTest, APresenterGetsTheMenuBuiltOnItsThreadAndItsChanges)
 	delete older;
 }
 
-}	// namespace
+} // namespace

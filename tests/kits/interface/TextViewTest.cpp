@@ -38,7 +38,7 @@ layout_at_once(const std::string& text)
 struct LayoutCase {
 	const char* name;
 	std::string text;
-	size_t piece;	// appended this many bytes at a time
+	size_t piece; // appended this many bytes at a time
 };
 
 
@@ -49,8 +49,7 @@ PrintTo(const LayoutCase& c, std::ostream* os)
 }
 
 
-class IncrementalLayoutTest : public ::testing::TestWithParam<LayoutCase> {
-};
+class IncrementalLayoutTest : public ::testing::TestWithParam<LayoutCase> { };
 
 
 TEST_P(IncrementalLayoutTest, AppendingGivesTheLinesOfTheWholeText)
@@ -76,20 +75,29 @@ repeated(const std::string& text, int times)
 }
 
 
-INSTANTIATE_TEST_SUITE_P(Pieces, IncrementalLayoutTest, ::testing::Values(
-	LayoutCase{"lines", repeated("Reading disc 7a0b5e09 from the server, "
-		"please wait.\n", 20), 53},
-	LayoutCase{"words_cut", repeated("one two three four five six seven ", 30),
-		7},
-	LayoutCase{"byte_by_byte", repeated("short words wrap at the edge ", 10),
-		1},
-	LayoutCase{"long_word", std::string(500, 'm') + " tail\n", 13},
-	LayoutCase{"blanks", "start" + std::string(300, ' ') + "end\n", 17},
-	LayoutCase{"newlines", "\n\n\nx\n\n" + repeated("a b\n", 40), 3},
-	LayoutCase{"multibyte_split", repeated("caf\xc3\xa9 na\xc3\xafve "
-		"\xe2\x82\xac\xf0\x9f\x8e\xb5 ", 25), 5},
-	LayoutCase{"invalid_utf8", repeated("ok \xff\xfe \xc3 \xe2\x82 "
-		"\xf0\x9f bad ", 30), 4}),
+INSTANTIATE_TEST_SUITE_P(Pieces, IncrementalLayoutTest,
+	::testing::Values(LayoutCase{"lines",
+						  repeated("Reading disc 7a0b5e09 from the server, "
+								   "please wait.\n",
+							  20),
+						  53},
+		LayoutCase{"words_cut",
+			repeated("one two three four five six seven ", 30), 7},
+		LayoutCase{"byte_by_byte",
+			repeated("short words wrap at the edge ", 10), 1},
+		LayoutCase{"long_word", std::string(500, 'm') + " tail\n", 13},
+		LayoutCase{"blanks", "start" + std::string(300, ' ') + "end\n", 17},
+		LayoutCase{"newlines", "\n\n\nx\n\n" + repeated("a b\n", 40), 3},
+		LayoutCase{"multibyte_split",
+			repeated("caf\xc3\xa9 na\xc3\xafve "
+					 "\xe2\x82\xac\xf0\x9f\x8e\xb5 ",
+				25),
+			5},
+		LayoutCase{"invalid_utf8",
+			repeated("ok \xff\xfe \xc3 \xe2\x82 "
+					 "\xf0\x9f bad ",
+				30),
+			4}),
 	[](const ::testing::TestParamInfo<LayoutCase>& info) {
 		return std::string(info.param.name);
 	});
@@ -125,7 +133,8 @@ TEST(TextViewTest, WrapsAtTheTextRectangleWidth)
 		while (end > start && text[end - 1] == ' ')
 			end--;
 		EXPECT_LE(view.StringWidth(text.data() + start, end - start),
-			kTextRect.Width()) << "line " << line;
+			kTextRect.Width())
+			<< "line " << line;
 	}
 
 	view.SetTextRect(BRect(3, 3, 96, 296));
@@ -172,4 +181,4 @@ TEST(TextViewTest, TypingAndDraggingChangeOnlyWhatIsAllowed)
 	}
 }
 
-}	// namespace
+} // namespace

@@ -29,8 +29,8 @@ using BPrivate::WindowPrivate;
 // A window that remembers the sizes its FrameResized hook saw.
 class TestWindow : public BWindow {
 public:
-	TestWindow(BRect frame)
-		: BWindow(frame, "test", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0)
+	TestWindow(BRect frame) :
+		BWindow(frame, "test", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0)
 	{
 	}
 
@@ -46,8 +46,8 @@ public:
 // A view that records the rectangles it was asked to draw.
 class RecordingView : public BView {
 public:
-	RecordingView(BRect frame, const char* name, uint32 mode = B_FOLLOW_NONE)
-		: BView(frame, name, mode, B_WILL_DRAW)
+	RecordingView(BRect frame, const char* name, uint32 mode = B_FOLLOW_NONE) :
+		BView(frame, name, mode, B_WILL_DRAW)
 	{
 	}
 
@@ -93,8 +93,14 @@ TEST_F(WindowTest, HideAndShowNest)
 	};
 	// A new window is hidden; each Hide needs its own Show.
 	const Step steps[] = {
-		{true, false}, {false, true}, {false, true}, {true, true},
-		{true, false}, {true, false}, {false, false}, {false, true},
+		{true, false},
+		{false, true},
+		{false, true},
+		{true, true},
+		{true, false},
+		{true, false},
+		{false, false},
+		{false, true},
 	};
 	fWindow = new TestWindow(BRect(0, 0, 99, 99));
 	EXPECT_TRUE(fWindow->IsHidden());
@@ -221,9 +227,10 @@ TEST_F(WindowTest, ErasesWithTheViewColourUnlessTransparent)
 // Draws a 2 by 1 bitmap in a drawing mode over green.
 class BitmapView : public BView {
 public:
-	BitmapView(const BBitmap* bitmap, drawing_mode mode)
-		: BView(BRect(0, 0, 9, 9), "bitmap", B_FOLLOW_NONE, B_WILL_DRAW),
-		  fBitmap(bitmap), fMode(mode)
+	BitmapView(const BBitmap* bitmap, drawing_mode mode) :
+		BView(BRect(0, 0, 9, 9), "bitmap", B_FOLLOW_NONE, B_WILL_DRAW),
+		fBitmap(bitmap),
+		fMode(mode)
 	{
 		SetViewColor(0, 255, 0);
 	}
@@ -304,7 +311,7 @@ TEST_F(WindowTest, SavesItsPixelsAsPng)
 	EXPECT_NE(B_OK, WindowPrivate::SavePNG(fWindow, "/nonexistent/x.png"));
 }
 
-}	// namespace
+} // namespace
 
 namespace {
 
@@ -314,8 +321,8 @@ TEST_F(WindowTest, ScrollBarIsUsableWithTheMouse)
 	fWindow->Lock();
 	BView* target = new BView(BRect(0, 0, 184, 199), "target", B_FOLLOW_NONE,
 		0);
-	BScrollBar* bar = new BScrollBar(BRect(185, 0, 199, 199), "bar", target,
-		0, 1000, B_VERTICAL);
+	BScrollBar* bar = new BScrollBar(BRect(185, 0, 199, 199), "bar", target, 0,
+		1000, B_VERTICAL);
 	bar->SetSteps(10, 100);
 	bar->SetProportion(0.2f);
 	fWindow->AddChild(target);
@@ -324,9 +331,11 @@ TEST_F(WindowTest, ScrollBarIsUsableWithTheMouse)
 
 	auto mouse = [this](uint32 what, float x, float y, int32 buttons) {
 		BMessage message(what);
-		message.AddPoint("where", BPoint(x, y));
-		message.AddInt32("buttons", buttons);
-		BMessenger(fWindow).SendMessage(&message);
+		// A message of the test's own takes every field, and the running window
+		// takes it.
+		(void)message.AddPoint("where", BPoint(x, y));
+		(void)message.AddInt32("buttons", buttons);
+		(void)BMessenger(fWindow).SendMessage(&message);
 	};
 	auto value = [&] {
 		display_test::settle(fWindow);
@@ -358,15 +367,15 @@ TEST_F(WindowTest, ScrollBarIsUsableWithTheMouse)
 	EXPECT_EQ(1000, value());
 }
 
-}	// namespace
+} // namespace
 
 namespace {
 
 // Paints each row in a colour of its own and, when told, marks a band.
 class StripedView : public BView {
 public:
-	StripedView(BRect frame)
-		: BView(frame, "striped", B_FOLLOW_NONE, B_WILL_DRAW)
+	StripedView(BRect frame) :
+		BView(frame, "striped", B_FOLLOW_NONE, B_WILL_DRAW)
 	{
 	}
 
@@ -394,7 +403,7 @@ TEST_F(WindowTest, ScrollingShowsWhatAFullRepaintShows)
 	display_test::settle(fWindow);
 
 	struct Step {
-		int32 bandTop;	// changed and invalidated, not yet drawn
+		int32 bandTop; // changed and invalidated, not yet drawn
 		float dy;
 	};
 	const Step steps[] = {{40, 10}, {120, -25}, {5, 3}, {150, 60}, {60, -60}};
@@ -411,8 +420,9 @@ TEST_F(WindowTest, ScrollingShowsWhatAFullRepaintShows)
 		std::vector<uint32> scrolled;
 		for (int32 y = 0; y < 200; y++)
 			scrolled.push_back(Pixel(50, y));
-		ASSERT_EQ(B_OK, WindowPrivate::SavePNG(fWindow,
-			fEnvironment.Path("full.png").c_str()));
+		ASSERT_EQ(B_OK,
+			WindowPrivate::SavePNG(fWindow,
+				fEnvironment.Path("full.png").c_str()));
 		for (int32 y = 0; y < 200; y++)
 			ASSERT_EQ(Pixel(50, y), scrolled[y]) << "row " << y;
 	}
@@ -421,8 +431,8 @@ TEST_F(WindowTest, ScrollingShowsWhatAFullRepaintShows)
 // A window that counts the pulses it is sent.
 class PulseCountingWindow : public BWindow {
 public:
-	PulseCountingWindow()
-		: BWindow(BRect(100, 100, 299, 199), "pulse", B_TITLED_WINDOW_LOOK,
+	PulseCountingWindow() :
+		BWindow(BRect(100, 100, 299, 199), "pulse", B_TITLED_WINDOW_LOOK,
 			B_NORMAL_WINDOW_FEEL, 0)
 	{
 		SetPulseRate(10000);
@@ -442,8 +452,8 @@ public:
 // A view of its own that asks for the pulse.
 class PulsedView : public BView {
 public:
-	PulsedView(BRect frame)
-		: BView(frame, "pulsed", B_FOLLOW_NONE, B_PULSE_NEEDED)
+	PulsedView(BRect frame) :
+		BView(frame, "pulsed", B_FOLLOW_NONE, B_PULSE_NEEDED)
 	{
 	}
 
@@ -516,4 +526,4 @@ TEST(WindowPulseTest, PulsesOnlyWhileAShownViewUsesThem)
 	window->Quit();
 }
 
-}	// namespace
+} // namespace

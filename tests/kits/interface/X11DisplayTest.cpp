@@ -23,8 +23,8 @@ using namespace display_test;
 
 class RecordingWindow : public BWindow {
 public:
-	RecordingWindow(BRect frame, const char* title)
-		: BWindow(frame, title, B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0)
+	RecordingWindow(BRect frame, const char* title) :
+		BWindow(frame, title, B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0)
 	{
 	}
 
@@ -72,8 +72,7 @@ protected:
 		return fWindow;
 	}
 
-	template<typename Condition>
-	bool Eventually(Condition condition)
+	template <typename Condition> bool Eventually(Condition condition)
 	{
 		return eventually(fWindow, [&] {
 			fWindow->Lock();
@@ -154,12 +153,13 @@ TEST_F(X11DisplayTest, TypingAndClicksReachAnEditableTextView)
 	KeysymMapping eacute("eacute");
 	ASSERT_TRUE(eacute.IsMapped());
 	run_command("LC_ALL=C.UTF-8 xdotool mousemove --sync 600 100 click 1 "
-		"type --delay 20 'ab \xc3\xa9'");
+				"type --delay 20 'ab \xc3\xa9'");
 	EXPECT_TRUE(Eventually([&] {
 		return strcmp(text->Text(), "ab \xc3\xa9") == 0;
 	})) << text->Text();
 	// A drag over the text selects it.
-	run_command("xdotool mousemove --sync 503 65 mousedown 1 mousemove --sync 660 66 "
+	run_command(
+		"xdotool mousemove --sync 503 65 mousedown 1 mousemove --sync 660 66 "
 		"mouseup 1");
 	EXPECT_TRUE(Eventually([&] {
 		int32 from, to;
@@ -172,23 +172,25 @@ TEST_F(X11DisplayTest, TypingAndClicksReachAnEditableTextView)
 // Records what the keyboard and the mouse bring, in the platform's terms.
 class InputRecorder : public BView {
 public:
-	InputRecorder(BRect frame)
-		: BView(frame, "input", B_FOLLOW_ALL_SIDES, 0)
+	InputRecorder(BRect frame) :
+		BView(frame, "input", B_FOLLOW_ALL_SIDES, 0)
 	{
 	}
 
 	void KeyDown(const char* bytes, int32 numBytes) override
 	{
 		int32 modifiers = -1;
-		Window()->CurrentMessage()->FindInt32("modifiers", &modifiers);
+		// A missing field leaves the value it started with.
+		(void)Window()->CurrentMessage()->FindInt32("modifiers", &modifiers);
 		fBytes.push_back(std::string(bytes, numBytes));
 		fModifiers.push_back(modifiers);
 	}
 
-	void MouseDown(BPoint where) override
+	void MouseDown(BPoint /*where*/) override
 	{
 		int32 buttons = -1;
-		Window()->CurrentMessage()->FindInt32("buttons", &buttons);
+		// A missing field leaves the value it started with.
+		(void)Window()->CurrentMessage()->FindInt32("buttons", &buttons);
 		fButtons.push_back(buttons);
 	}
 
@@ -211,9 +213,9 @@ TEST_F(X11DisplayTest, KeysModifiersAndButtonsArriveInThePlatformsCodes)
 
 	const uint32 kHeld = B_SHIFT_KEY | B_CONTROL_KEY | B_COMMAND_KEY;
 	const struct {
-		const char*	keys;
-		std::string	bytes;
-		uint32		modifiers;
+		const char* keys;
+		std::string bytes;
+		uint32 modifiers;
 	} keys[] = {
 		{"BackSpace", std::string(1, B_BACKSPACE), 0},
 		{"Return", std::string(1, B_RETURN), 0},
@@ -238,8 +240,8 @@ TEST_F(X11DisplayTest, KeysModifiersAndButtonsArriveInThePlatformsCodes)
 	}
 
 	const struct {
-		int		button;
-		int32	buttons;
+		int button;
+		int32 buttons;
 	} clicks[] = {
 		{1, B_PRIMARY_MOUSE_BUTTON},
 		{2, B_TERTIARY_MOUSE_BUTTON},
@@ -263,8 +265,8 @@ TEST_F(X11DisplayTest, KeysModifiersAndButtonsArriveInThePlatformsCodes)
 // first GetMouse() learns the press's buttons, later ones the release.
 class LatePressView : public BView {
 public:
-	LatePressView(BRect frame)
-		: BView(frame, "late", B_FOLLOW_ALL_SIDES, 0)
+	LatePressView(BRect frame) :
+		BView(frame, "late", B_FOLLOW_ALL_SIDES, 0)
 	{
 	}
 
@@ -312,12 +314,12 @@ TEST_F(X11DisplayTest, APressHandledAfterItsReleaseKeepsItsButtons)
 TEST_F(X11DisplayTest, LookAndFlagsReachTheWindowManagersHints)
 {
 	const struct {
-		window_look	look;
-		uint32		flags;
-		const char*	type;
-		const char*	minimum;
-		const char*	maximum;
-		const char*	functions;
+		window_look look;
+		uint32 flags;
+		const char* type;
+		const char* minimum;
+		const char* maximum;
+		const char* functions;
 	} cases[] = {
 		{B_TITLED_WINDOW_LOOK, 0, "_NET_WM_WINDOW_TYPE_NORMAL", nullptr,
 			nullptr, "0x3e"},
@@ -325,8 +327,9 @@ TEST_F(X11DisplayTest, LookAndFlagsReachTheWindowManagersHints)
 			"_NET_WM_WINDOW_TYPE_UTILITY", "100 by 80", "100 by 80", "0x1c"},
 		{B_TITLED_WINDOW_LOOK, B_NOT_H_RESIZABLE, "_NET_WM_WINDOW_TYPE_NORMAL",
 			"100 by 1", "100 by 32767", "0x3e"},
-		{B_TITLED_WINDOW_LOOK, B_NOT_V_RESIZABLE | B_NOT_MOVABLE
-				| B_NOT_MINIMIZABLE | B_NOT_ZOOMABLE,
+		{B_TITLED_WINDOW_LOOK,
+			B_NOT_V_RESIZABLE | B_NOT_MOVABLE | B_NOT_MINIMIZABLE
+				| B_NOT_ZOOMABLE,
 			"_NET_WM_WINDOW_TYPE_NORMAL", "1 by 80", "32767 by 80", "0x22"},
 	};
 	int index = 0;
@@ -344,21 +347,25 @@ TEST_F(X11DisplayTest, LookAndFlagsReachTheWindowManagersHints)
 		window->Lock();
 		window->Quit();
 
-		EXPECT_NE(std::string::npos, properties.find(std::string("= ")
-			+ c.type)) << properties;
-		EXPECT_NE(std::string::npos, properties.find(std::string("= 0x1, ")
-			+ c.functions + ",")) << properties;
+		EXPECT_NE(std::string::npos,
+			properties.find(std::string("= ") + c.type))
+			<< properties;
+		EXPECT_NE(std::string::npos,
+			properties.find(std::string("= 0x1, ") + c.functions + ","))
+			<< properties;
 		if (c.minimum == nullptr) {
 			EXPECT_EQ(std::string::npos, properties.find("minimum size"))
 				<< properties;
 		} else {
-			EXPECT_NE(std::string::npos, properties.find(
-				std::string("minimum size: ") + c.minimum)) << properties;
-			EXPECT_NE(std::string::npos, properties.find(
-				std::string("maximum size: ") + c.maximum)) << properties;
+			EXPECT_NE(std::string::npos,
+				properties.find(std::string("minimum size: ") + c.minimum))
+				<< properties;
+			EXPECT_NE(std::string::npos,
+				properties.find(std::string("maximum size: ") + c.maximum))
+				<< properties;
 		}
 	}
 }
 
 
-}	// namespace
+} // namespace

@@ -38,11 +38,12 @@ exits_from_inside(void*)
 int32
 sleep_a_little(void*)
 {
-	snooze(200000);
+	// A pause cut short only comes sooner.
+	(void)snooze(200000);
 	return 0;
 }
 
-}	// namespace
+} // namespace
 
 
 TEST(ThreadTest, StartsSuspendedAndReportsItsExitValue)
@@ -50,9 +51,11 @@ TEST(ThreadTest, StartsSuspendedAndReportsItsExitValue)
 	Watchdog watchdog(30);
 	sRuns = 0;
 	thread_id seen = -1;
-	thread_id thread = spawn_thread(count_run, "counter", B_NORMAL_PRIORITY, &seen);
+	thread_id thread = spawn_thread(count_run, "counter", B_NORMAL_PRIORITY,
+		&seen);
 	ASSERT_GT(thread, 0);
-	snooze(20000);
+	// A pause cut short only comes sooner.
+	(void)snooze(20000);
 	EXPECT_EQ(0, sRuns.load()) << "a new thread runs only once resumed";
 
 	ASSERT_EQ(B_OK, resume_thread(thread));
@@ -98,7 +101,8 @@ TEST(ThreadTest, FindsThreadsByNameAndTimeAdvances)
 	EXPECT_EQ(B_THREAD_SUSPENDED, info.state);
 
 	bigtime_t start = system_time();
-	resume_thread(thread);
-	wait_for_thread(thread, NULL);
+	// The thread was spawned just now; only its end is awaited.
+	(void)resume_thread(thread);
+	(void)wait_for_thread(thread, NULL);
 	EXPECT_GE(system_time() - start, 200000);
 }

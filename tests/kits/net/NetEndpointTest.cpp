@@ -2,8 +2,6 @@
 
 #include <OS.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <string.h>
 #include <sys/socket.h>
 #include <thread>
@@ -11,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Loopback.h"
 #include "TestEnvironment.h"
 #include "host/HostFaults.h"
 
@@ -19,17 +18,9 @@ namespace {
 // A loopback listener on a free port; the test drives its accepted side.
 class Listener {
 public:
-	Listener()
+	Listener() :
+		fSocket(listen_on_loopback(&fPort, 4))
 	{
-		fSocket = socket(AF_INET, SOCK_STREAM, 0);
-		sockaddr_in address = {};
-		address.sin_family = AF_INET;
-		address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-		bind(fSocket, (sockaddr*)&address, sizeof(address));
-		socklen_t length = sizeof(address);
-		getsockname(fSocket, (sockaddr*)&address, &length);
-		fPort = ntohs(address.sin_port);
-		listen(fSocket, 4);
 	}
 	~Listener() { close(fSocket); }
 
@@ -37,8 +28,8 @@ public:
 	int Accept() { return accept(fSocket, NULL, NULL); }
 
 private:
+	uint16_t fPort = 0;
 	int fSocket;
-	int fPort;
 };
 
 
@@ -49,7 +40,7 @@ closed_port()
 	return listener.Port();
 }
 
-}	// namespace
+} // namespace
 
 
 TEST(NetEndpointTest, ConnectsSendsAndReceives)
@@ -60,7 +51,8 @@ TEST(NetEndpointTest, ConnectsSendsAndReceives)
 		int connection = listener.Accept();
 		char request[64] = {};
 		ssize_t length = recv(connection, request, sizeof(request) - 1, 0);
-		std::string answer = "got " + std::string(request, length > 0 ? length : 0);
+		std::string answer = "got "
+			+ std::string(request, length > 0 ? length : 0);
 		send(connection, answer.data(), answer.size(), 0);
 		close(connection);
 	});
@@ -72,7 +64,9 @@ TEST(NetEndpointTest, ConnectsSendsAndReceives)
 	char buffer[64] = {};
 	int32 total = 0;
 	int32 received;
-	while ((received = endpoint.Receive(buffer + total, sizeof(buffer) - 1 - total)) > 0)
+	while ((received = endpoint.Receive(buffer + total,
+				sizeof(buffer) - 1 - total))
+		> 0)
 		total += received;
 	EXPECT_EQ(0, received) << "the peer's close reads as 0";
 	EXPECT_STREQ("got hello", buffer);
@@ -88,7 +82,8 @@ TEST(NetEndpointTest, ReportsRefusalAndTimeOut)
 {
 	Watchdog watchdog(30);
 	BNetEndpoint refused;
-	EXPECT_EQ(B_POSIX_ECONNREFUSED, refused.Connect("127.0.0.1", closed_port()));
+	EXPECT_EQ(B_POSIX_ECONNREFUSED,
+		refused.Connect("127.0.0.1", closed_port()));
 	EXPECT_EQ(B_BAD_VALUE, refused.Connect("127.0.0.1", 70000));
 
 	// A peer that accepts and never answers: the receive ends at the
@@ -117,7 +112,8 @@ TEST(NetEndpointTest, ConnectFaultHook)
 	host_fail(kHostSocketConnect, 2, B_POSIX_ENETUNREACH);
 	BNetEndpoint first, second, third;
 	EXPECT_EQ(B_OK, first.Connect("127.0.0.1", listener.Port()));
-	EXPECT_EQ(B_POSIX_ENETUNREACH, second.Connect("127.0.0.1", listener.Port()));
+	EXPECT_EQ(B_POSIX_ENETUNREACH,
+		second.Connect("127.0.0.1", listener.Port()));
 	EXPECT_EQ(B_OK, third.Connect("127.0.0.1", listener.Port()));
 	host_fail(kHostSocketConnect, 0, B_OK);
 }

@@ -123,10 +123,11 @@ TEST_F(EntryTest, RefsThatCannotBeTrustedAreRefused)
 	Case cases[] = {
 		{"a folder never seen", entry_ref(ref.device, 987654321, "file"),
 			B_ENTRY_NOT_FOUND},
-		{"another volume", entry_ref(ref.device ^ 0x1000, ref.directory,
-			"file"), B_ENTRY_NOT_FOUND},
-		{"a path in the name", entry_ref(ref.device, ref.directory,
-			"../secret"), B_BAD_VALUE},
+		{"another volume",
+			entry_ref(ref.device ^ 0x1000, ref.directory, "file"),
+			B_ENTRY_NOT_FOUND},
+		{"a path in the name",
+			entry_ref(ref.device, ref.directory, "../secret"), B_BAD_VALUE},
 		{"no name", entry_ref(ref.device, ref.directory, NULL), B_BAD_VALUE},
 	};
 	for (Case& test : cases) {
@@ -163,8 +164,10 @@ TEST_F(EntryTest, RenameWithoutClobberKeepsTheTarget)
 	ASSERT_EQ(B_OK, first.Rename("01 - One"));
 	EXPECT_EQ("one", read_file(Path("01 - One")));
 	EXPECT_FALSE(BEntry(Path("Track 01").c_str()).Exists());
-	char name[B_FILE_NAME_LENGTH];
-	first.GetName(name);
+	char name[B_FILE_NAME_LENGTH] = "";
+	// An entry that has no name leaves the name empty, which the check below
+	// shows.
+	(void)first.GetName(name);
 	EXPECT_STREQ("01 - One", name);
 
 	BEntry second(Path("Track 02").c_str());

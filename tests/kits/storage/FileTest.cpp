@@ -28,7 +28,7 @@ TEST_F(FileTest, OpenModes)
 		bool exists;
 		uint32 mode;
 		status_t status;
-		const char* contentAfter;	// NULL: no file
+		const char* contentAfter; // NULL: no file
 	};
 	const Case cases[] = {
 		{"0x601 creates", false, 0x601, B_OK, ""},

@@ -8,15 +8,14 @@
 #include "HostInspect.h"
 #include "TestEnvironment.h"
 
-class FindDirectoryTest : public EnvironmentTest {
-};
+class FindDirectoryTest : public EnvironmentTest { };
 
 
 TEST_F(FindDirectoryTest, AnswersTheUserFolders)
 {
 	struct Case {
 		const char* what;
-		const char* configHome;		// NULL: unset
+		const char* configHome; // NULL: unset
 		directory_which which;
 		std::string expected;
 	};
@@ -33,16 +32,16 @@ TEST_F(FindDirectoryTest, AnswersTheUserFolders)
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.what);
 		if (test.configHome == NULL)
-			unsetenv("XDG_CONFIG_HOME");
+			fEnvironment.Unset("XDG_CONFIG_HOME");
 		else if (test.configHome[0] != '\0')
-			setenv("XDG_CONFIG_HOME", test.configHome, 1);
+			fEnvironment.Set("XDG_CONFIG_HOME", test.configHome);
 		BPath path;
 		ASSERT_EQ(B_OK, find_directory(test.which, &path));
 		EXPECT_EQ(test.expected, path.Path());
 
 		char buffer[B_PATH_NAME_LENGTH];
-		ASSERT_EQ(B_OK, find_directory(test.which, -1, false, buffer,
-			sizeof(buffer)));
+		ASSERT_EQ(B_OK,
+			find_directory(test.which, -1, false, buffer, sizeof(buffer)));
 		EXPECT_EQ(test.expected, buffer);
 	}
 }
@@ -51,7 +50,7 @@ TEST_F(FindDirectoryTest, AnswersTheUserFolders)
 TEST_F(FindDirectoryTest, CreatesOnlyWhenAsked)
 {
 	std::string settings = fEnvironment.Path("deep/er/config");
-	setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
+	fEnvironment.Set("XDG_CONFIG_HOME", settings);
 
 	BPath path;
 	ASSERT_EQ(B_OK, find_directory(B_USER_SETTINGS_DIRECTORY, &path, false));
@@ -72,8 +71,8 @@ TEST_F(FindDirectoryTest, RefusesUnknownFoldersAndShortBuffers)
 	EXPECT_EQ(B_BAD_VALUE, find_directory(B_USER_DIRECTORY, NULL));
 
 	char small[4];
-	EXPECT_LT(find_directory(B_USER_DIRECTORY, -1, false, small,
-		sizeof(small)), 0);
+	EXPECT_LT(find_directory(B_USER_DIRECTORY, -1, false, small, sizeof(small)),
+		0);
 }
 
 

@@ -14,15 +14,14 @@
 
 namespace {
 
-class MimeTypeTest : public EnvironmentTest {
-};
+class MimeTypeTest : public EnvironmentTest { };
 
 
 TEST_F(MimeTypeTest, ValidTypes)
 {
 	const struct {
-		const char*	type;
-		bool		valid;
+		const char* type;
+		bool valid;
 	} kCases[] = {
 		{"audio/x-cdda", true},
 		{"audio", true},
@@ -52,7 +51,8 @@ TEST_F(MimeTypeTest, InstallAndDescriptions)
 	EXPECT_NE(B_OK, type.GetShortDescription(text));
 
 	// Setting a description installs the type.
-	ASSERT_EQ(B_OK, type.SetLongDescription("CDDA Filesystem CD audio track file"));
+	ASSERT_EQ(B_OK,
+		type.SetLongDescription("CDDA Filesystem CD audio track file"));
 	EXPECT_TRUE(type.IsInstalled());
 	ASSERT_EQ(B_OK, type.SetShortDescription("CDDA file"));
 	EXPECT_EQ(B_FILE_EXISTS, type.Install());
@@ -83,12 +83,13 @@ TEST_F(MimeTypeTest, AttributeInfoKeepsTypesAndOrder)
 	EXPECT_NE(B_OK, type.GetAttrInfo(&info));
 	EXPECT_TRUE(info.IsEmpty());
 
-	info.AddString("attr:name", "Audio:Length");
-	info.AddInt32("attr:type", 'CSTR');
-	info.AddBool("attr:viewable", true);
-	info.AddString("attr:name", "Audio:Track");
-	info.AddInt32("attr:type", 'LONG');
-	info.AddBool("attr:viewable", false);
+	// A message of the test's own takes every field.
+	(void)info.AddString("attr:name", "Audio:Length");
+	(void)info.AddInt32("attr:type", 'CSTR');
+	(void)info.AddBool("attr:viewable", true);
+	(void)info.AddString("attr:name", "Audio:Track");
+	(void)info.AddInt32("attr:type", 'LONG');
+	(void)info.AddBool("attr:viewable", false);
 	ASSERT_EQ(B_OK, type.SetAttrInfo(&info));
 
 	BMessage read;
@@ -106,7 +107,8 @@ TEST_F(MimeTypeTest, FindAppFollowsTheHint)
 {
 	const char* signature = "application/x-vnd.test-Program";
 	entry_ref ref;
-	EXPECT_EQ(B_LAUNCH_FAILED_APP_NOT_FOUND, be_roster->FindApp(signature, &ref));
+	EXPECT_EQ(B_LAUNCH_FAILED_APP_NOT_FOUND,
+		be_roster->FindApp(signature, &ref));
 	EXPECT_EQ(B_BAD_VALUE, be_roster->FindApp("not a type", &ref));
 
 	std::string program = fEnvironment.Path("Program");
@@ -121,7 +123,8 @@ TEST_F(MimeTypeTest, FindAppFollowsTheHint)
 
 	// A file that has gone is no answer.
 	unlink(program.c_str());
-	EXPECT_EQ(B_LAUNCH_FAILED_APP_NOT_FOUND, be_roster->FindApp(signature, &ref));
+	EXPECT_EQ(B_LAUNCH_FAILED_APP_NOT_FOUND,
+		be_roster->FindApp(signature, &ref));
 }
 
-}	// namespace
+} // namespace

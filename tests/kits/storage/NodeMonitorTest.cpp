@@ -63,8 +63,11 @@ private:
 
 class MonitorLooper : public BLooper {
 public:
-	MonitorLooper(Notices& notices)
-		: BLooper("monitor"), fNotices(notices) {}
+	MonitorLooper(Notices& notices) :
+		BLooper("monitor"),
+		fNotices(notices)
+	{
+	}
 
 	void MessageReceived(BMessage* message) override
 	{
@@ -73,13 +76,14 @@ public:
 			return;
 		}
 		Notice notice;
-		message->FindInt32("opcode", &notice.opcode);
-		message->FindInt32("device", &notice.device);
-		message->FindInt64("directory", &notice.directory);
-		message->FindInt64("from directory", &notice.from);
-		message->FindInt64("to directory", &notice.to);
-		message->FindInt64("node", &notice.node);
-		message->FindInt32("new device", &notice.newDevice);
+		// A missing field leaves the value it started with.
+		(void)message->FindInt32("opcode", &notice.opcode);
+		(void)message->FindInt32("device", &notice.device);
+		(void)message->FindInt64("directory", &notice.directory);
+		(void)message->FindInt64("from directory", &notice.from);
+		(void)message->FindInt64("to directory", &notice.to);
+		(void)message->FindInt64("node", &notice.node);
+		(void)message->FindInt32("new device", &notice.newDevice);
 		const char* name;
 		if (message->FindString("name", &name) == B_OK)
 			notice.name = name;
@@ -109,7 +113,7 @@ folder_ref(const std::string& path)
 	return ref;
 }
 
-}	// namespace
+} // namespace
 
 
 class NodeMonitorTest : public EnvironmentTest {
@@ -124,7 +128,8 @@ protected:
 	void TearDown() override
 	{
 		for (MonitorLooper* looper : fLoopers) {
-			stop_watching(looper, NULL);
+			// Ending watches where none are left is no failure.
+			(void)stop_watching(looper, NULL);
 			looper->Lock();
 			looper->Quit();
 		}
@@ -166,8 +171,8 @@ TEST_F(NodeMonitorTest, ReportsEntriesOfAWatchedFolder)
 	write_file(fTodo + "/disc", "toc");
 	ino_t node = node_of(fTodo + "/disc");
 	fNotices.WaitFor(1);
-	ASSERT_EQ(0, rename((fTodo + "/disc").c_str(),
-		(fTodo + "/renamed").c_str()));
+	ASSERT_EQ(0,
+		rename((fTodo + "/disc").c_str(), (fTodo + "/renamed").c_str()));
 	fNotices.WaitFor(2);
 	ASSERT_EQ(0, unlink((fTodo + "/renamed").c_str()));
 
@@ -351,7 +356,8 @@ TEST_F(NodeMonitorTest, NoticesFromACDVolumeCarryItsDevice)
 
 	// Relabelling the volume does not disturb the watch.
 	ASSERT_EQ(B_OK, volume.SetName("Artist - Album"));
-	write_file(fEnvironment.DataHome() + "/volumes/Artist - Album/cdda/Track 01",
+	write_file(fEnvironment.DataHome()
+			+ "/volumes/Artist - Album/cdda/Track 01",
 		"");
 	Notice created = fNotices.WaitFor(1)[0];
 	EXPECT_EQ(B_ENTRY_CREATED, created.opcode);
@@ -369,8 +375,8 @@ TEST_F(NodeMonitorTest, TellsStatFromAttributeChanges)
 	BNode node(path.c_str());
 	node_ref ref;
 	ASSERT_EQ(B_OK, node.GetNodeRef(&ref));
-	ASSERT_EQ(B_OK, watch_node(&ref, B_WATCH_STAT | B_WATCH_ATTR, fLooper,
-		NULL));
+	ASSERT_EQ(B_OK,
+		watch_node(&ref, B_WATCH_STAT | B_WATCH_ATTR, fLooper, NULL));
 
 	int32 key = 42;
 	ASSERT_EQ(4, node.WriteAttr("CD:key", B_INT32_TYPE, 0, &key, 4));
@@ -452,8 +458,8 @@ TEST_F(NodeMonitorTest, RefusesWhatItCannotWatch)
 {
 	node_ref todo = folder_ref(fTodo);
 	node_ref unknown(todo.device, 987654321);
-	EXPECT_EQ(B_ENTRY_NOT_FOUND, watch_node(&unknown, B_WATCH_DIRECTORY,
-		fLooper, NULL));
+	EXPECT_EQ(B_ENTRY_NOT_FOUND,
+		watch_node(&unknown, B_WATCH_DIRECTORY, fLooper, NULL));
 	EXPECT_EQ(B_BAD_VALUE, watch_node(NULL, B_WATCH_DIRECTORY, fLooper, NULL));
 	EXPECT_EQ(B_BAD_VALUE, watch_node(&todo, B_WATCH_DIRECTORY, BMessenger()));
 	EXPECT_EQ(B_BAD_VALUE, watch_node(&todo, B_STOP_WATCHING, fLooper, NULL));

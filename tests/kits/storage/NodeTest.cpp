@@ -22,7 +22,8 @@ protected:
 	{
 		fPath = fEnvironment.Path("node");
 		write_file(fPath, "content");
-		fNode.SetTo(fPath.c_str());
+		// InitCheck() is checked next.
+		(void)fNode.SetTo(fPath.c_str());
 		ASSERT_EQ(B_OK, fNode.InitCheck());
 	}
 
@@ -52,8 +53,9 @@ TEST_F(NodeTest, AttributesKeepTheirTypes)
 	};
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.name);
-		EXPECT_EQ((ssize_t)test.data.size(), fNode.WriteAttr(test.name,
-			test.type, 0, test.data.data(), test.data.size()));
+		EXPECT_EQ((ssize_t)test.data.size(),
+			fNode.WriteAttr(test.name, test.type, 0, test.data.data(),
+				test.data.size()));
 
 		attr_info info;
 		ASSERT_EQ(B_OK, fNode.GetAttrInfo(test.name, &info));
@@ -108,8 +110,8 @@ TEST_F(NodeTest, MissingAttributes)
 {
 	char buffer[4];
 	attr_info info;
-	EXPECT_EQ(B_ENTRY_NOT_FOUND, fNode.ReadAttr("CD:cddbid", B_INT32_TYPE, 0,
-		buffer, 4));
+	EXPECT_EQ(B_ENTRY_NOT_FOUND,
+		fNode.ReadAttr("CD:cddbid", B_INT32_TYPE, 0, buffer, 4));
 	EXPECT_EQ(B_ENTRY_NOT_FOUND, fNode.GetAttrInfo("CD:cddbid", &info));
 	EXPECT_EQ(B_ENTRY_NOT_FOUND, fNode.RemoveAttr("CD:cddbid"));
 
@@ -126,8 +128,8 @@ TEST_F(NodeTest, MissingAttributes)
 TEST_F(NodeTest, ListsAndRenamesAttributes)
 {
 	// One written by another program is listed with its bare name.
-	ASSERT_TRUE(write_raw_attribute(fPath, "user.one",
-		std::string("\0\0\0\0", 4)));
+	ASSERT_TRUE(
+		write_raw_attribute(fPath, "user.one", std::string("\0\0\0\0", 4)));
 	fNode.WriteAttr("two", B_RAW_TYPE, 0, "2", 1);
 
 	std::set<std::string> names;

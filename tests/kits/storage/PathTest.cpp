@@ -8,8 +8,7 @@
 #include "TestEnvironment.h"
 
 
-class PathTest : public EnvironmentTest {
-};
+class PathTest : public EnvironmentTest { };
 
 
 TEST_F(PathTest, BuildsPaths)
@@ -45,8 +44,8 @@ TEST_F(PathTest, BuildsPaths)
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.path + " + " + (test.leaf ? test.leaf : "(none)"));
 		BPath path;
-		EXPECT_EQ(test.status, path.SetTo(test.path.c_str(), test.leaf,
-			test.normalize));
+		EXPECT_EQ(test.status,
+			path.SetTo(test.path.c_str(), test.leaf, test.normalize));
 		EXPECT_EQ(test.status, path.InitCheck());
 		if (test.status == B_OK)
 			EXPECT_STREQ(test.expected.c_str(), path.Path());
@@ -105,11 +104,13 @@ TEST_F(PathTest, CopiesAndCompares)
 	BPath b(a);
 	EXPECT_TRUE(a == b);
 	EXPECT_TRUE(a == "/x/y");
-	b.Append("z");
+	// The comparison below shows whether it was appended.
+	(void)b.Append("z");
 	EXPECT_TRUE(a != b);
 	a = b;
 	EXPECT_STREQ("/x/y/z", a.Path());
 	// Setting a path from its own string.
-	a.SetTo(a.Path(), "w");
+	// The path it holds is checked next.
+	(void)a.SetTo(a.Path(), "w");
 	EXPECT_STREQ("/x/y/z/w", a.Path());
 }

@@ -19,7 +19,8 @@ using BPrivate::ResourceEntry;
 
 namespace {
 
-const std::string kProgram = std::string(TL_BINARY_DIR) + "/tracklore/Tracklore";
+const std::string kProgram = std::string(TL_BINARY_DIR)
+	+ "/tracklore/Tracklore";
 
 
 TEST(ResourcesTest, ProgramFileHoldsItsResources)
@@ -30,10 +31,10 @@ TEST(ResourcesTest, ProgramFileHoldsItsResources)
 	ASSERT_EQ(B_OK, resources.InitCheck());
 
 	const struct {
-		type_code	type;
-		int32		id;
-		const char*	name;
-		size_t		size;
+		type_code type;
+		int32 id;
+		const char* name;
+		size_t size;
 	} kExpected[] = {
 		{'MICN', 3, "BEOS:M:STD_ICON", 256},
 		{'MICN', 4, "", 256},
@@ -110,17 +111,17 @@ TEST(ResourceTableTest, DamagedTablesAreRefused)
 	std::string table = BPrivate::build_resource_table(entries);
 
 	std::vector<ResourceEntry> parsed;
-	ASSERT_EQ(B_OK, BPrivate::parse_resource_table(table.data(), table.size(),
-		parsed));
+	ASSERT_EQ(B_OK,
+		BPrivate::parse_resource_table(table.data(), table.size(), parsed));
 	ASSERT_EQ(1u, parsed.size());
 	EXPECT_EQ(entries[0].name, parsed[0].name);
 	EXPECT_EQ(entries[0].data, parsed[0].data);
 
 	struct Damage {
-		const char*	what;
-		size_t		offset;
-		char		value;
-		size_t		length;
+		const char* what;
+		size_t offset;
+		char value;
+		size_t length;
 	};
 	const Damage kDamage[] = {
 		{"magic", 0, 'X', table.size()},
@@ -135,10 +136,11 @@ TEST(ResourceTableTest, DamagedTablesAreRefused)
 		SCOPED_TRACE(damage.what);
 		std::string damaged = table;
 		damaged[damage.offset] = damage.value;
-		EXPECT_EQ(B_BAD_DATA, BPrivate::parse_resource_table(damaged.data(),
-			damage.length, parsed));
+		EXPECT_EQ(B_BAD_DATA,
+			BPrivate::parse_resource_table(damaged.data(), damage.length,
+				parsed));
 		EXPECT_TRUE(parsed.empty());
 	}
 }
 
-}	// namespace
+} // namespace

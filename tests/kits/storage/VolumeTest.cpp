@@ -25,7 +25,8 @@ protected:
 		MakeCD("Audio CD", 0x1a2b3c03);
 		// Folder birth times can be as coarse as a clock tick: keep the
 		// two mounts apart so that their order is the order they were made.
-		snooze(20000);
+		// A pause cut short only comes sooner.
+		(void)snooze(20000);
 		MakeCD("Second CD", 0x0f0f0f0f);
 	}
 
@@ -173,7 +174,8 @@ TEST_F(VolumeTest, SetNameRenamesTheFolderAndKeepsTheDevice)
 	EXPECT_EQ(fVolumes + "/Artist - Album", mountPoint.Path());
 
 	BVolume boot;
-	BVolumeRoster().GetBootVolume(&boot);
+	// Without a boot volume the refusal below fails the test.
+	(void)BVolumeRoster().GetBootVolume(&boot);
 	EXPECT_EQ(B_NOT_ALLOWED, boot.SetName("other"));
 }
 
@@ -196,13 +198,13 @@ TEST_F(VolumeTest, TheVolumesFolderCanBeMovedAndMayLackAttributes)
 {
 	std::string elsewhere = fEnvironment.Path("elsewhere");
 	make_folders(elsewhere + "/Other");
-	setenv("BE_VOLUMES_DIR", elsewhere.c_str(), 1);
+	fEnvironment.Set("BE_VOLUMES_DIR", elsewhere);
 	std::vector<BVolume> volumes = Volumes();
 	ASSERT_EQ(2u, volumes.size());
 	EXPECT_EQ("Other", Name(volumes[1]));
 
 	// procfs takes no user attributes.
-	setenv("BE_VOLUMES_DIR", "/proc/self", 1);
+	fEnvironment.Set("BE_VOLUMES_DIR", "/proc/self");
 	volumes = Volumes();
 	bool sawFolder = false;
 	for (size_t i = 1; i < volumes.size(); i++) {
@@ -212,7 +214,6 @@ TEST_F(VolumeTest, TheVolumesFolderCanBeMovedAndMayLackAttributes)
 		}
 	}
 	EXPECT_TRUE(sawFolder);
-	unsetenv("BE_VOLUMES_DIR");
 }
 
 

@@ -40,7 +40,7 @@ try_lock(void* data)
 	return status;
 }
 
-}	// namespace
+} // namespace
 
 
 TEST(LockerTest, ExcludesOtherThreads)
@@ -72,7 +72,8 @@ TEST(LockerTest, TimeOutWhileHeldAndOwnership)
 	EXPECT_EQ(find_thread(NULL), locker.LockingThread());
 	EXPECT_EQ(1, locker.CountLocks());
 
-	thread_id thread = spawn_thread(try_lock, "try", B_NORMAL_PRIORITY, &locker);
+	thread_id thread = spawn_thread(try_lock, "try", B_NORMAL_PRIORITY,
+		&locker);
 	status_t result = B_OK;
 	ASSERT_EQ(B_OK, wait_for_thread(thread, &result));
 	EXPECT_EQ(B_TIMED_OUT, result);

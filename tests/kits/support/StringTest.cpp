@@ -34,7 +34,8 @@ TEST(StringTest, AppendAndSetToKeepLengthsRight)
 	EXPECT_STREQ("", text.String());
 	EXPECT_EQ(0, text.Length());
 
-	text << "GET " << "/~cddb" << ':' << 80;
+	text << "GET "
+		 << "/~cddb" << ':' << 80;
 	EXPECT_STREQ("GET /~cddb:80", text.String());
 
 	text.SetTo("abcdef", 3);
@@ -68,7 +69,7 @@ TEST(StringTest, NumberFormatting)
 {
 	BString text;
 	text << (int32)-25536 << ' ' << (uint32)4000000000u << ' ' << (int64)-1
-		<< ' ' << 1.5f;
+		 << ' ' << 1.5f;
 	EXPECT_STREQ("-25536 4000000000 -1 1.50", text.String());
 }
 

@@ -11,8 +11,7 @@
 
 namespace {
 
-class DeskbarViewTest : public EnvironmentTest {
-};
+class DeskbarViewTest : public EnvironmentTest { };
 
 
 TEST_F(DeskbarViewTest, ArchiveNamesClassAndAddOn)
@@ -41,8 +40,9 @@ TEST_F(DeskbarViewTest, ArchiveNamesClassAndAddOn)
 TEST_F(DeskbarViewTest, InstantiateRefusesOtherClasses)
 {
 	BMessage other;
-	other.AddString("class", "ConsoleWindow");
-	other.AddString("add_on", "application/x-vnd.vantrel-Tracklore");
+	// A message of the test's own takes every field.
+	(void)other.AddString("class", "ConsoleWindow");
+	(void)other.AddString("add_on", "application/x-vnd.vantrel-Tracklore");
 	EXPECT_EQ(nullptr, DeskbarView::Instantiate(&other));
 	EXPECT_EQ(nullptr, DeskbarView::Instantiate(NULL));
 	// Nothing was built: no looper in the registry.
@@ -50,4 +50,4 @@ TEST_F(DeskbarViewTest, InstantiateRefusesOtherClasses)
 	delete RuntimeInfo::get_info();
 }
 
-}	// namespace
+} // namespace

@@ -20,7 +20,9 @@ protected:
 	{
 		BMimeType type(typeName);
 		BMessage info;
-		type.GetAttrInfo(&info);
+		// A type without attribute information gives an empty message, which
+		// the checks show.
+		(void)type.GetAttrInfo(&info);
 		return info;
 	}
 };
@@ -31,10 +33,10 @@ expect_descriptions(const BMessage& info, const char* what)
 {
 	SCOPED_TRACE(what);
 	const struct {
-		const char*	name;
-		const char*	publicName;
-		int32		type;
-		int32		width;
+		const char* name;
+		const char* publicName;
+		int32 type;
+		int32 width;
 	} kColumns[] = {
 		{"Audio:Length", "Playing time", 'CSTR', 60},
 		{"Audio:Track", "Track", 'LONG', 30},
@@ -78,12 +80,13 @@ TEST_F(PublishTest, ExistingDescriptionsStay)
 {
 	BMimeType wav("audio/x-wav");
 	BMessage info;
-	info.AddString("attr:name", "Audio:Length");
-	info.AddString("attr:public_name", "Length");
-	info.AddInt32("attr:width", 99);
-	info.AddString("attr:name", "Audio:Bitrate");
-	info.AddString("attr:public_name", "Bitrate");
-	info.AddInt32("attr:width", 40);
+	// A message of the test's own takes every field.
+	(void)info.AddString("attr:name", "Audio:Length");
+	(void)info.AddString("attr:public_name", "Length");
+	(void)info.AddInt32("attr:width", 99);
+	(void)info.AddString("attr:name", "Audio:Bitrate");
+	(void)info.AddString("attr:public_name", "Bitrate");
+	(void)info.AddInt32("attr:width", 40);
 	ASSERT_EQ(B_OK, wav.SetAttrInfo(&info));
 
 	PublishAttributes(&wav);
@@ -103,11 +106,12 @@ TEST_F(PublishTest, ExistingDescriptionsStay)
 TEST(HasAttributeTest, ExactNamesOnly)
 {
 	BMessage info;
-	info.AddString("attr:name", "Audio:Length");
-	info.AddString("attr:name", "Audio:Track");
+	// A message of the test's own takes every field.
+	(void)info.AddString("attr:name", "Audio:Length");
+	(void)info.AddString("attr:name", "Audio:Track");
 	const struct {
-		const char*	name;
-		bool		found;
+		const char* name;
+		bool found;
 	} kCases[] = {
 		{"Audio:Length", true},
 		{"Audio:Track", true},
@@ -123,4 +127,4 @@ TEST(HasAttributeTest, ExactNamesOnly)
 	EXPECT_FALSE(HasAttribute(&empty, (char*)"Audio:Length"));
 }
 
-}	// namespace
+} // namespace

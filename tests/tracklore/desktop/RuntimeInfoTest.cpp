@@ -20,7 +20,10 @@ namespace {
 // looked at afterwards.
 class CountingLooper : public BLooper {
 public:
-	CountingLooper() : BLooper("counting") {}
+	CountingLooper() :
+		BLooper("counting")
+	{
+	}
 
 	bool QuitRequested() override
 	{
@@ -35,11 +38,15 @@ public:
 // Tells when it is deleted.
 class WatchedMenu : public BPopUpMenu {
 public:
-	WatchedMenu(bool* deleted) : BPopUpMenu("Tracklore"), fDeleted(deleted) {}
+	WatchedMenu(bool* deleted) :
+		BPopUpMenu("Tracklore"),
+		fDeleted(deleted)
+	{
+	}
 	~WatchedMenu() override { *fDeleted = true; }
 
 private:
-	bool*	fDeleted;
+	bool* fDeleted;
 };
 
 
@@ -48,7 +55,8 @@ settle(BLooper* looper)
 {
 	// A message sent synchronously is answered after everything before it.
 	BMessage reply;
-	BMessenger(looper).SendMessage('sync', &reply);
+	// The looper runs and answers.
+	(void)BMessenger(looper).SendMessage('sync', &reply);
 }
 
 
@@ -87,4 +95,4 @@ TEST(RuntimeInfoTest, OneInstanceUntilDeleted)
 	looper->Quit();
 }
 
-}	// namespace
+} // namespace

@@ -21,7 +21,10 @@ namespace {
 
 class TrackloreTest : public EnvironmentTest {
 protected:
-	TrackloreTest() : fSession(fEnvironment) {}
+	TrackloreTest() :
+		fSession(fEnvironment)
+	{
+	}
 
 	std::string Deskbar(const std::string& arguments, int* status = nullptr)
 	{
@@ -77,8 +80,9 @@ protected:
 	{
 		int status = -1;
 		std::string output = run_command(std::string(TL_BINARY_DIR)
-			+ "/tools/settings/tlsettings set " + key + " " + type + " '"
-			+ value + "' 2>&1", &status);
+				+ "/tools/settings/tlsettings set " + key + " " + type + " '"
+				+ value + "' 2>&1",
+			&status);
 		ASSERT_EQ(0, status) << output;
 	}
 
@@ -90,8 +94,10 @@ protected:
 		}
 		int status = -1;
 		std::string output = run_command(std::string(TL_BINARY_DIR)
-			+ "/tools/cdfs/cdfs mount --frames 150,18000,36000 --leadout 51000"
-			" 2>&1", &status);
+				+ "/tools/cdfs/cdfs mount --frames 150,18000,36000 --leadout "
+				  "51000"
+				  " 2>&1",
+			&status);
 		EXPECT_EQ(0, status) << output;
 		size_t at = output.find("to-do file: ");
 		if (at == std::string::npos)
@@ -154,49 +160,58 @@ TEST_F(TrackloreTest, IconClicksAndMenu)
 	}
 
 	EXPECT_EQ("", Deskbar("click Tracklore"));
-	EXPECT_TRUE(DeskbarSession::WaitFor([this] {
-		return IconPixel(4, 4) == kEnabledPixel;
-	}, 5));
+	EXPECT_TRUE(DeskbarSession::
+			WaitFor([this] { return IconPixel(4, 4) == kEnabledPixel; }, 5));
 
 	// The menu opens at the pointer moved up by one. (The item's window is
 	// busy while its menu is tracked.)
 	std::string item = ItemWindowLine();
 	EXPECT_EQ("", Deskbar("click Tracklore secondary"));
 	ASSERT_TRUE(DeskbarSession::WaitFor([this] { return MenuOpen(); }, 5));
-	EXPECT_EQ("menu open: \"About ...\" --- \"Settings ...\" \"Console ...\" --- "
-		"\"Quit\"", ListLine("menu open:"));
+	EXPECT_EQ("menu open: \"About ...\" --- \"Settings ...\" \"Console ...\" "
+			  "--- "
+			  "\"Quit\"",
+		ListLine("menu open:"));
 	std::string menu = ListLine("MenuWindow");
 	float itemLeft, itemTop, menuLeft, menuTop;
 	ASSERT_NE(std::string::npos, item.find("frame=(")) << item;
 	ASSERT_NE(std::string::npos, menu.find("frame=(")) << menu;
-	ASSERT_EQ(2, sscanf(item.substr(item.find("frame=(")).c_str(),
-		"frame=(%f,%f", &itemLeft, &itemTop)) << item;
-	ASSERT_EQ(2, sscanf(menu.substr(menu.find("frame=(")).c_str(),
-		"frame=(%f,%f", &menuLeft, &menuTop)) << menu;
+	ASSERT_EQ(2,
+		sscanf(item.substr(item.find("frame=(")).c_str(), "frame=(%f,%f",
+			&itemLeft, &itemTop))
+		<< item;
+	ASSERT_EQ(2,
+		sscanf(menu.substr(menu.find("frame=(")).c_str(), "frame=(%f,%f",
+			&menuLeft, &menuTop))
+		<< menu;
 	// The click was at the icon's middle (7.5, 7.5).
 	EXPECT_NEAR(itemTop + 6.5, menuTop, 0.5) << item << "\n" << menu;
 
 	// A title asked for while a window stays busy may be that window's: the
 	// answer is "busy", which a script can tell from an unknown title.
 	int status = -1;
-	EXPECT_EQ("deskbar: busy\n", run_command(DeskbarSession::DeskbarProgram()
-		+ " dump 'window:No such window' 2>&1", &status));
+	EXPECT_EQ("deskbar: busy\n",
+		run_command(DeskbarSession::DeskbarProgram()
+				+ " dump 'window:No such window' 2>&1",
+			&status));
 	EXPECT_EQ(2, status);
 
 	EXPECT_EQ("", Deskbar("menu 'Console ...'"));
 	ASSERT_TRUE(DeskbarSession::WaitFor([this] { return !MenuOpen(); }, 5));
-	EXPECT_TRUE(DeskbarSession::WaitFor([this] {
-		return ListLine("\"Tracklore Console\"").find("hidden=no")
-			!= std::string::npos;
-	}, 5));
+	EXPECT_TRUE(DeskbarSession::WaitFor(
+		[this] {
+			return ListLine("\"Tracklore Console\"").find("hidden=no")
+				!= std::string::npos;
+		},
+		5));
 
 	// A second primary click, at the icon's point of the screen, turns
 	// lookups off again.
-	EXPECT_EQ("", Deskbar("click-at " + std::to_string(itemLeft + 7) + " "
-		+ std::to_string(itemTop + 7)));
-	EXPECT_TRUE(DeskbarSession::WaitFor([this] {
-		return IconPixel(4, 4) == kDisabledPixel;
-	}, 5));
+	EXPECT_EQ("",
+		Deskbar("click-at " + std::to_string(itemLeft + 7) + " "
+			+ std::to_string(itemTop + 7)));
+	EXPECT_TRUE(DeskbarSession::
+			WaitFor([this] { return IconPixel(4, 4) == kDisabledPixel; }, 5));
 }
 
 TEST_F(TrackloreTest, AboutNamesTheDevelopers)
@@ -206,10 +221,13 @@ TEST_F(TrackloreTest, AboutNamesTheDevelopers)
 	EXPECT_EQ("", Deskbar("click Tracklore secondary"));
 	EXPECT_EQ("", Deskbar("menu 'About ...'"));
 	// The alert's first drawing may wait for the fonts to be looked up.
-	ASSERT_TRUE(DeskbarSession::WaitFor([this] {
-		return ListLine("\"About Tracklore\"").find("hidden=no")
-			!= std::string::npos;
-	}, 60)) << Deskbar("list");
+	ASSERT_TRUE(DeskbarSession::WaitFor(
+		[this] {
+			return ListLine("\"About Tracklore\"").find("hidden=no")
+				!= std::string::npos;
+		},
+		60))
+		<< Deskbar("list");
 	// A window busy drawing answers "busy", which the session asks again.
 	std::string about = Deskbar("dump 'window:About Tracklore'");
 	ASSERT_NE(std::string::npos, about.find("BAlert")) << about;
@@ -221,9 +239,10 @@ TEST_F(TrackloreTest, AboutNamesTheDevelopers)
 	// Enter typed into the alert presses its default button.
 	EXPECT_EQ("", Deskbar("type 'window:About Tracklore' '\\n'"))
 		<< Deskbar("list");
-	EXPECT_TRUE(DeskbarSession::WaitFor([this] {
-		return ListLine("\"About Tracklore\"").empty();
-	}, 10)) << Deskbar("list");
+	EXPECT_TRUE(DeskbarSession::
+			WaitFor([this] { return ListLine("\"About Tracklore\"").empty(); },
+				10))
+		<< Deskbar("list");
 }
 
 
@@ -243,9 +262,10 @@ TEST_F(TrackloreTest, NoLookupBeforeTheFirstClick)
 	EXPECT_EQ(0, access(todo.c_str(), F_OK));
 
 	EXPECT_EQ("", Deskbar("click Tracklore"));
-	EXPECT_TRUE(DeskbarSession::WaitFor([&] {
-		return access(todo.c_str(), F_OK) != 0;
-	}, 20)) << server.Output();
+	EXPECT_TRUE(
+		DeskbarSession::WaitFor([&] { return access(todo.c_str(), F_OK) != 0; },
+			20))
+		<< server.Output();
 	EXPECT_NE(std::string::npos, server.Requests().find("cddb+query"));
 }
 
@@ -260,13 +280,15 @@ TEST_F(TrackloreTest, QuitFromTheMenuSavesTheSettings)
 	// The item goes, and once its view has ended the settings file holds
 	// what the view and the looper kept: the click and the console's frame.
 	EXPECT_TRUE(DeskbarSession::WaitFor([this] { return !HasItem(); }, 10));
-	EXPECT_TRUE(DeskbarSession::WaitFor([this] {
-		return ListLine("Tracklore Console").empty();
-	}, 10)) << Deskbar("list");
+	EXPECT_TRUE(DeskbarSession::
+			WaitFor([this] { return ListLine("Tracklore Console").empty(); },
+				10))
+		<< Deskbar("list");
 	std::string settings = fSession.Settings();
 	EXPECT_NE(std::string::npos, settings.find("enabled = true")) << settings;
 	EXPECT_NE(std::string::npos,
-		settings.find("console_window = 300,300,600,600")) << settings;
+		settings.find("console_window = 300,300,600,600"))
+		<< settings;
 	// The host stays for the session, with no items.
 	EXPECT_TRUE(fSession.HostRunning());
 }
@@ -284,16 +306,20 @@ TEST_F(TrackloreTest, EndingCutsShortALookupOnAHangingServer)
 
 	ASSERT_EQ(0, fSession.Tracklore());
 	// The lookup starts at once and waits for the server's answer.
-	ASSERT_TRUE(DeskbarSession::WaitFor([&server] {
-		return server.Requests().find("cddb+query") != std::string::npos;
-	}, 10)) << server.Output();
+	ASSERT_TRUE(DeskbarSession::WaitFor(
+		[&server] {
+			return server.Requests().find("cddb+query") != std::string::npos;
+		},
+		10))
+		<< server.Output();
 
 	// Removing the item ends the view, its looper and the waiting lookup
 	// long before the lookup's time-out (20 s) would.
 	ASSERT_EQ(0, fSession.Tracklore());
-	EXPECT_TRUE(DeskbarSession::WaitFor([this] {
-		return ListLine("Tracklore Console").empty();
-	}, 5)) << Deskbar("list");
+	EXPECT_TRUE(DeskbarSession::
+			WaitFor([this] { return ListLine("Tracklore Console").empty(); },
+				5))
+		<< Deskbar("list");
 	// The disc is looked up again at the next start.
 	EXPECT_EQ(0, access(todo.c_str(), F_OK));
 	EXPECT_NE(std::string::npos, fSession.Settings().find("enabled = true"));
@@ -313,9 +339,8 @@ TEST_F(TrackloreTest, NotificationsOfNamedAndUnnamedDiscs)
 
 	ASSERT_EQ(0, fSession.Tracklore());
 	std::string todo = MountCD();
-	ASSERT_TRUE(DeskbarSession::WaitFor([&] {
-		return notifications.Notices().size() == 1;
-	}, 20));
+	ASSERT_TRUE(DeskbarSession::
+			WaitFor([&] { return notifications.Notices().size() == 1; }, 20));
 	std::vector<NotificationServer::Notice> notices = notifications.Notices();
 	EXPECT_EQ("Tracklore", notices[0].application);
 	EXPECT_EQ("Disc named", notices[0].summary);
@@ -326,9 +351,8 @@ TEST_F(TrackloreTest, NotificationsOfNamedAndUnnamedDiscs)
 	run_command(std::string(TL_BINARY_DIR) + "/tools/cdfs/cdfs eject 1402a603");
 	server.SetMode("close");
 	todo = MountCD();
-	ASSERT_TRUE(DeskbarSession::WaitFor([&] {
-		return notifications.Notices().size() == 2;
-	}, 20));
+	ASSERT_TRUE(DeskbarSession::
+			WaitFor([&] { return notifications.Notices().size() == 2; }, 20));
 	notices = notifications.Notices();
 	EXPECT_EQ("Disc not named", notices[1].summary);
 	EXPECT_FALSE(notices[1].body.empty());
@@ -338,16 +362,16 @@ TEST_F(TrackloreTest, NotificationsOfNamedAndUnnamedDiscs)
 	// item saves its settings when it has ended: only then is the file
 	// changed.)
 	ASSERT_EQ(0, fSession.Tracklore());
-	ASSERT_TRUE(DeskbarSession::WaitFor([this] {
-		return ListLine("Tracklore Console").empty();
-	}, 10));
+	ASSERT_TRUE(DeskbarSession::
+			WaitFor([this] { return ListLine("Tracklore Console").empty(); },
+				10));
 	SetSetting("notify", "bool", "false");
 	server.SetMode("");
 	ASSERT_EQ(0, fSession.Tracklore());
-	ASSERT_TRUE(DeskbarSession::WaitFor([&] {
-		return access(todo.c_str(), F_OK) != 0;
-	}, 20));
+	ASSERT_TRUE(
+		DeskbarSession::WaitFor([&] { return access(todo.c_str(), F_OK) != 0; },
+			20));
 	EXPECT_EQ(2u, notifications.Notices().size());
 }
 
-}	// namespace
+} // namespace

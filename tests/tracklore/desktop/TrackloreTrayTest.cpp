@@ -26,7 +26,10 @@ const uint32 kEnabledPixel = 0xcc99ff;
 
 class TrackloreTrayTest : public EnvironmentTest {
 protected:
-	TrackloreTrayTest() : fSession(fEnvironment) {}
+	TrackloreTrayTest() :
+		fSession(fEnvironment)
+	{
+	}
 
 	void SetUp() override
 	{
@@ -44,26 +47,28 @@ protected:
 	bool ChangedBox(const Screenshot& before, int* left, int* top, int* right,
 		int* bottom)
 	{
-		return DeskbarSession::WaitFor([&] {
-			Screenshot after;
-			if (!take_screenshot(fEnvironment.Path("after.png"), &after)
-				|| after.width != before.width)
-				return false;
-			*left = after.width;
-			*top = after.height;
-			*right = *bottom = -1;
-			for (int y = 0; y < after.height; y++) {
-				for (int x = 0; x < after.width; x++) {
-					if (after.At(x, y) == before.At(x, y))
-						continue;
-					*left = std::min(*left, x);
-					*right = std::max(*right, x);
-					*top = std::min(*top, y);
-					*bottom = std::max(*bottom, y);
+		return DeskbarSession::WaitFor(
+			[&] {
+				Screenshot after;
+				if (!take_screenshot(fEnvironment.Path("after.png"), &after)
+					|| after.width != before.width)
+					return false;
+				*left = after.width;
+				*top = after.height;
+				*right = *bottom = -1;
+				for (int y = 0; y < after.height; y++) {
+					for (int x = 0; x < after.width; x++) {
+						if (after.At(x, y) == before.At(x, y))
+							continue;
+						*left = std::min(*left, x);
+						*right = std::max(*right, x);
+						*top = std::min(*top, y);
+						*bottom = std::max(*bottom, y);
+					}
 				}
-			}
-			return *right - *left >= 15 && *bottom - *top >= 15;
-		}, 10);
+				return *right - *left >= 15 && *bottom - *top >= 15;
+			},
+			10);
 	}
 
 	int CountOnScreen(uint32 colour)
@@ -93,13 +98,15 @@ TEST_F(TrackloreTrayTest, DockedInTrayer)
 {
 	Watchdog watchdog(100);
 	ChildProcess trayer;
-	ASSERT_TRUE(trayer.Start({"/usr/bin/trayer", "--edge", "top", "--align",
-		"left", "--widthtype", "request", "--height", "24", "--SetDockType",
-		"true", "--expand", "false"}, fEnvironment.Path("trayer.log"), false))
+	ASSERT_TRUE(
+		trayer.Start({"/usr/bin/trayer", "--edge", "top", "--align", "left",
+						 "--widthtype", "request", "--height", "24",
+						 "--SetDockType", "true", "--expand", "false"},
+			fEnvironment.Path("trayer.log"), false))
 		<< trayer.Error();
 	ASSERT_TRUE(DeskbarSession::WaitFor([] {
 		return !run_command("xdotool search --classname trayer 2>/dev/null")
-			.empty();
+					.empty();
 	}));
 	Screenshot before;
 	ASSERT_TRUE(take_screenshot(fEnvironment.Path("before.png"), &before));
@@ -115,30 +122,34 @@ TEST_F(TrackloreTrayTest, DockedInTrayer)
 
 	// A left click turns lookups on: the coloured icon.
 	Click(x, y, 1);
-	EXPECT_TRUE(DeskbarSession::WaitFor([&] {
-		return CountOnScreen(kEnabledPixel) > 0;
-	}, 10));
+	EXPECT_TRUE(DeskbarSession::
+			WaitFor([&] { return CountOnScreen(kEnabledPixel) > 0; }, 10));
 
 	// A right click opens our menu below the panel; Console shows the
 	// console. (The menu's first drawing may wait for its font.)
 	Click(x, y, 3);
-	ASSERT_TRUE(DeskbarSession::WaitFor([&] {
-		return fSession.Deskbar("list").find("menu open:") != std::string::npos;
-	}, 30));
+	ASSERT_TRUE(DeskbarSession::WaitFor(
+		[&] {
+			return fSession.Deskbar("list").find("menu open:")
+				!= std::string::npos;
+		},
+		30));
 	EXPECT_EQ("", fSession.Deskbar("menu 'Console ...'"));
-	EXPECT_TRUE(DeskbarSession::WaitFor([&] {
-		std::string list = fSession.Deskbar("list");
-		size_t at = list.find("\"Tracklore Console\"");
-		return at != std::string::npos
-			&& list.find("hidden=no", at) < list.find('\n', at);
-	}, 10)) << fSession.Deskbar("list");
+	EXPECT_TRUE(DeskbarSession::WaitFor(
+		[&] {
+			std::string list = fSession.Deskbar("list");
+			size_t at = list.find("\"Tracklore Console\"");
+			return at != std::string::npos
+				&& list.find("hidden=no", at) < list.find('\n', at);
+		},
+		10))
+		<< fSession.Deskbar("list");
 
 	// Launched again, the item goes, and its icon leaves the tray.
 	ASSERT_EQ(0, fSession.Tracklore());
-	EXPECT_TRUE(DeskbarSession::WaitFor([&] {
-		return CountOnScreen(kEnabledPixel) == 0;
-	}, 10));
+	EXPECT_TRUE(DeskbarSession::
+			WaitFor([&] { return CountOnScreen(kEnabledPixel) == 0; }, 10));
 	EXPECT_NE(std::string::npos, fSession.Settings().find("enabled = true"));
 }
 
-}	// namespace
+} // namespace

@@ -18,14 +18,11 @@ protected:
 	void SetUp() override
 	{
 		LookupTest::SetUp();
-		AddRecord("rock", "1a2b3c03", xmcd_record("1a2b3c03",
-			"Artist / Album", {"One", "Two", "Three"}));
+		AddRecord("rock", "1a2b3c03",
+			xmcd_record("1a2b3c03", "Artist / Album", {"One", "Two", "Three"}));
 	}
 
-	void Post(uint32 what)
-	{
-		ASSERT_EQ(Looper()->PostMessage(what), B_OK);
-	}
+	void Post(uint32 what) { ASSERT_EQ(Looper()->PostMessage(what), B_OK); }
 
 	// Waits until the looper has handled everything posted before.
 	void Settle()
@@ -60,7 +57,7 @@ protected:
 	}
 };
 
-}	// namespace
+} // namespace
 
 
 TEST_F(CDDBLooperTest, PlacesItsHiddenConsoleByTheStoredFrame)
@@ -98,9 +95,12 @@ TEST_F(CDDBLooperTest, ItsConsoleSaysWhatWentWrongWithTheSettingsFile)
 	fSettings = Settings::get_settings();
 	ASSERT_NE(nullptr, fSettings);
 
-	EXPECT_EQ(ConsoleText(), "Settings file '" + file + "' is damaged: kept as "
-		"'Tracklore2.damaged'; 0 settings read from it, the others start from "
-		"their defaults.\n");
+	EXPECT_EQ(ConsoleText(),
+		"Settings file '" + file
+			+ "' is damaged: kept as "
+			  "'Tracklore2.damaged'; 0 settings read from it, the others start "
+			  "from "
+			  "their defaults.\n");
 	EndLooper();
 	EXPECT_EQ(ConsoleText(), "") << "said once";
 }
@@ -155,8 +155,10 @@ TEST_F(CDDBLooperTest, ScansTheToDoFolderThenWatchesIt)
 	BDirectory folder(TodoFolder().c_str());
 	BEntry entry;
 	while (folder.GetNextEntry(&entry) == B_OK) {
-		char name[B_FILE_NAME_LENGTH];
-		entry.GetName(name);
+		char name[B_FILE_NAME_LENGTH] = "";
+		// An entry that has no name leaves the name empty, which the check
+		// below shows.
+		(void)entry.GetName(name);
 		order.push_back(name);
 	}
 	ASSERT_EQ(order.size(), 3u);
@@ -165,9 +167,10 @@ TEST_F(CDDBLooperTest, ScansTheToDoFolderThenWatchesIt)
 	Settle();
 	std::string expected;
 	for (const auto& name : order) {
-		expected += "Processing CDDA file '" + name + "'\n"
-			"Found CD in database.\nCreating CDDB file.\n"
-			"CD Title is 'Artist / Album'\nCreating CD Player file.\n";
+		expected += "Processing CDDA file '" + name
+			+ "'\n"
+			  "Found CD in database.\nCreating CDDB file.\n"
+			  "CD Title is 'Artist / Album'\nCreating CD Player file.\n";
 	}
 	EXPECT_EQ(ConsoleText(), expected);
 	EXPECT_TRUE(folder_is_empty(TodoFolder()));
@@ -196,12 +199,16 @@ TEST_F(CDDBLooperTest, ReadsEntriesThatAreNoFilesAsOfTheWrongSize)
 	Settle();
 	std::string printed = ConsoleText();
 	for (const char* name : {"pipe", "folder", "device"}) {
-		EXPECT_NE(printed.find(std::string("Processing CDDA file '") + name + "'\n"
-			"File '" + name + "' has wrong size!\n"), std::string::npos)
+		EXPECT_NE(printed.find(std::string("Processing CDDA file '") + name
+					  + "'\n"
+						"File '"
+					  + name + "' has wrong size!\n"),
+			std::string::npos)
 			<< name << ": " << printed;
 		EXPECT_TRUE(Exists(TodoFolder() + "/" + name)) << name;
 	}
-	EXPECT_NE(printed.find("CD Title is 'Artist / Album'"), std::string::npos) << printed;
+	EXPECT_NE(printed.find("CD Title is 'Artist / Album'"), std::string::npos)
+		<< printed;
 	EXPECT_FALSE(Exists(disc));
 }
 
@@ -227,7 +234,8 @@ TEST_F(CDDBLooperTest, FinishesTheSameDiscInTwoDrives)
 				<< volume << "/" << track;
 		}
 	}
-	EXPECT_EQ(ConsoleText().find("doesn't exist"), std::string::npos) << ConsoleText();
+	EXPECT_EQ(ConsoleText().find("doesn't exist"), std::string::npos)
+		<< ConsoleText();
 }
 
 
@@ -248,7 +256,8 @@ TEST_F(CDDBLooperTest, StopsWatchingUntilTheNextStart)
 	Post(kStartLookups);
 	Settle();
 	EXPECT_FALSE(Exists(path));
-	EXPECT_NE(ConsoleText().find("Processing CDDA file 'late'\n"), std::string::npos);
+	EXPECT_NE(ConsoleText().find("Processing CDDA file 'late'\n"),
+		std::string::npos);
 }
 
 
@@ -277,9 +286,12 @@ TEST_F(CDDBLooperTest, NamesAMountedCdEndToEnd)
 	CdfsDaemon daemon;
 	ASSERT_TRUE(daemon.Start()) << daemon.Error();
 	// The fixture disc "The Lantern Keepers / Harbour Lights", 1402a603.
-	std::string command = cdfs + " mount --frames 150,18000,36000 --leadout 51000"
-		" >" + fEnvironment.Path("cdfs.out") + " 2>&1";
-	ASSERT_EQ(system(command.c_str()), 0) << read_file(fEnvironment.Path("cdfs.out"));
+	std::string command = cdfs
+		+ " mount --frames 150,18000,36000 --leadout 51000"
+		  " >"
+		+ fEnvironment.Path("cdfs.out") + " 2>&1";
+	ASSERT_EQ(system(command.c_str()), 0)
+		<< read_file(fEnvironment.Path("cdfs.out"));
 	ASSERT_FALSE(folder_is_empty(TodoFolder()));
 
 	Post(kStartLookups);
@@ -288,14 +300,18 @@ TEST_F(CDDBLooperTest, NamesAMountedCdEndToEnd)
 	std::string volumes = fEnvironment.DataHome() + "/volumes";
 	std::string volume = volumes + "/The Lantern Keepers - Harbour Lights";
 	EXPECT_TRUE(Exists(volume + "/" + kTrackFolder + "/01 - Low Tide"));
-	EXPECT_TRUE(Exists(volume + "/" + kTrackFolder + "/02 - Lighthouse.Foghorn"));
+	EXPECT_TRUE(
+		Exists(volume + "/" + kTrackFolder + "/02 - Lighthouse.Foghorn"));
 	EXPECT_TRUE(Exists(volume + "/" + kTrackFolder + "/03 - Homeward"));
 	std::string printed = ConsoleText();
-	EXPECT_NE(printed.find("Found CD in database.\nCreating CDDB file.\n"
-		"CD Title is 'The Lantern Keepers / Harbour Lights'\n"
-		"Creating CD Player file.\n"
-		"Relabeled disc to 'The Lantern Keepers - Harbour Lights'.\n"
-		"Renamed 'Track 01' to '01 - Low Tide'.\n"
-		"Renamed 'Track 02' to '02 - Lighthouse.Foghorn'.\n"
-		"Renamed 'Track 03' to '03 - Homeward'.\n"), std::string::npos) << printed;
+	EXPECT_NE(printed.find(
+				  "Found CD in database.\nCreating CDDB file.\n"
+				  "CD Title is 'The Lantern Keepers / Harbour Lights'\n"
+				  "Creating CD Player file.\n"
+				  "Relabeled disc to 'The Lantern Keepers - Harbour Lights'.\n"
+				  "Renamed 'Track 01' to '01 - Low Tide'.\n"
+				  "Renamed 'Track 02' to '02 - Lighthouse.Foghorn'.\n"
+				  "Renamed 'Track 03' to '03 - Homeward'.\n"),
+		std::string::npos)
+		<< printed;
 }

@@ -23,7 +23,8 @@ TEST(CddbAnswerTest, ClassifiesTheQueryAnswer)
 		{"exact", 0, "200 rock 00ab0c03 Artist / Album\r\n", kExactMatch, 200,
 			"rock", "00ab0c03"},
 		{"exact without category", 0, "200\r\n", kExactMatch, 200, "", ""},
-		{"first of a list", 0, "211 Found inexact matches\r\n"
+		{"first of a list", 0,
+			"211 Found inexact matches\r\n"
 			"folk 0f0f0f0f Some / Title\r\nrock 12345678 Other\r\n.\r\n",
 			kSeveralMatches, 211, "folk", "0f0f0f0f"},
 		{"list line of one word", 0, "211 Found\r\nfolk\r\n.\r\n",
@@ -34,7 +35,8 @@ TEST(CddbAnswerTest, ClassifiesTheQueryAnswer)
 		{"server full", 0, "433 No connections allowed\r\n", kServerError, 433,
 			"", ""},
 		{"no match", 0, "202 No match for disc\r\n", kNoMatch, 202, "", ""},
-		{"other error", 0, "500 Command syntax error\r\n", kNoMatch, 500, "", ""},
+		{"other error", 0, "500 Command syntax error\r\n", kNoMatch, 500, "",
+			""},
 		{"not a status line", 0, "<html>200 rock</html>\r\n", kNoMatch, -1, "",
 			""},
 		{"empty", 0, "", kNoMatch, -1, "", ""},

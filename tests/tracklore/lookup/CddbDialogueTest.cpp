@@ -23,17 +23,18 @@ protected:
 	void SetUp() override
 	{
 		LookupTest::SetUp();
-		AddRecord("rock", "1a2b3c03", xmcd_record("1a2b3c03",
-			"Artist / Album", {"One", "Two", "Three"}));
+		AddRecord("rock", "1a2b3c03",
+			xmcd_record("1a2b3c03", "Artist / Album", {"One", "Two", "Three"}));
 		// Found in two categories: a list of matches.
-		AddRecord("blues", "2b3c4d02", xmcd_record("2b3c4d02",
-			"Blue / Twice", {"A", "B"}));
-		AddRecord("rock", "2b3c4d02", xmcd_record("2b3c4d02",
-			"Rock / Twice", {"A", "B"}));
+		AddRecord("blues", "2b3c4d02",
+			xmcd_record("2b3c4d02", "Blue / Twice", {"A", "B"}));
+		AddRecord("rock", "2b3c4d02",
+			xmcd_record("2b3c4d02", "Rock / Twice", {"A", "B"}));
 		// Found only by its offsets, under another disc id.
-		AddRecord("folk", "0f0f0f0f", offsets_comment({150, 18000, 36000})
-			+ "DISCID=0f0f0f0f\r\nDTITLE=Some / Title\r\nTTITLE0=x\r\n"
-			"TTITLE1=y\r\nTTITLE2=z\r\n");
+		AddRecord("folk", "0f0f0f0f",
+			offsets_comment({150, 18000, 36000})
+				+ "DISCID=0f0f0f0f\r\nDTITLE=Some / Title\r\nTTITLE0=x\r\n"
+				  "TTITLE1=y\r\nTTITLE2=z\r\n");
 	}
 
 	// Processes a to-do file and answers what the console showed for it.
@@ -46,7 +47,7 @@ protected:
 	}
 };
 
-}	// namespace
+} // namespace
 
 
 TEST_F(CddbDialogueTest, ReportsEveryOutcomeAndKeepsTheToDoFileUnlessDone)
@@ -56,7 +57,8 @@ TEST_F(CddbDialogueTest, ReportsEveryOutcomeAndKeepsTheToDoFileUnlessDone)
 	const std::string processing = "Processing CDDA file 'disc'\n";
 	const std::string failed = "Couldn't get CDDB data!\n";
 	const std::string found = "Found CD in database.\n";
-	const std::string multiple = "Found multiple matches - Getting first one.\n";
+	const std::string
+		multiple = "Found multiple matches - Getting first one.\n";
 	CDFS_TOC example = example_toc();
 	CDFS_TOC twice = make_toc(0x2b3c4d02, {150, 20000}, {19850, 20000});
 	CDFS_TOC unknown = make_toc(0x0badc0de, {150}, {75000});
@@ -68,11 +70,12 @@ TEST_F(CddbDialogueTest, ReportsEveryOutcomeAndKeepsTheToDoFileUnlessDone)
 	struct {
 		const char* name;
 		CDFS_TOC toc;
-		std::string mode;	// "" for no server name
+		std::string mode; // "" for no server name
 		std::string printed;
 		bool stays;
 	} cases[] = {
-		{"no server name", example, "", "CCDB hostname not set!\n" + failed, true},
+		{"no server name", example, "", "CCDB hostname not set!\n" + failed,
+			true},
 		{"no answer", example, "close", failed, true},
 		{"no match", unknown, "normal",
 			"CD '0badc0de' not found in database.\n" + failed, true},
@@ -83,26 +86,33 @@ TEST_F(CddbDialogueTest, ReportsEveryOutcomeAndKeepsTheToDoFileUnlessDone)
 		{"server full", example, "full", "Server is full!\n" + failed, true},
 		{"read not answered", example, "read:close",
 			found + "CDDB server didn't answer!\n" + failed, true},
-		{"list, read not answered", twice, "read:close", multiple + failed, true},
+		{"list, read not answered", twice, "read:close", multiple + failed,
+			true},
 		{"list without matches", example, "empty211",
 			multiple + "CDDB server listed no match!\n" + failed, true},
 		{"read not a record", example, "read:garbage",
-			found + "Creating CDDB file.\n" + "Creating CD Player file.\n" + failed,
+			found + "Creating CDDB file.\n" + "Creating CD Player file.\n"
+				+ failed,
 			true},
 		{"too many tracks", tooMany, "normal",
-			"Table of contents holds 101 tracks, more than 100!\n" + failed, true},
+			"Table of contents holds 101 tracks, more than 100!\n" + failed,
+			true},
 		{"exact match", example, "normal",
 			found + "Creating CDDB file.\n" + "CD Title is 'Artist / Album'\n"
-				+ "Creating CD Player file.\n", false},
+				+ "Creating CD Player file.\n",
+			false},
 		{"exact match from a server that resets", example, "pieces=20,reset",
 			found + "Creating CDDB file.\n" + "CD Title is 'Artist / Album'\n"
-				+ "Creating CD Player file.\n", false},
+				+ "Creating CD Player file.\n",
+			false},
 		{"first of a list", twice, "normal",
 			multiple + "Creating CDDB file!\n" + "CD Title is 'Blue / Twice'\n"
-				+ "Creating CD Player file.\n", false},
+				+ "Creating CD Player file.\n",
+			false},
 		{"inexact match", inexact, "normal",
 			multiple + "Creating CDDB file!\n" + "CD Title is 'Some / Title'\n"
-				+ "Creating CD Player file.\n", false},
+				+ "Creating CD Player file.\n",
+			false},
 	};
 	for (const auto& test : cases) {
 		if (test.mode.empty())
@@ -141,12 +151,15 @@ TEST_F(CddbDialogueTest, ReadsTheFirst1612BytesOfAToDoFile)
 		write_file(path, bytes);
 		std::string printed = Process(path);
 		if (test.accepted) {
-			EXPECT_NE(printed.find("CD Title is 'Artist / Album'"), std::string::npos)
+			EXPECT_NE(printed.find("CD Title is 'Artist / Album'"),
+				std::string::npos)
 				<< test.size << ": " << printed;
 			EXPECT_FALSE(Exists(path)) << test.size;
 		} else {
-			EXPECT_EQ(printed, "Processing CDDA file 'disc'\n"
-				"File 'disc' has wrong size!\n") << test.size;
+			EXPECT_EQ(printed,
+				"Processing CDDA file 'disc'\n"
+				"File 'disc' has wrong size!\n")
+				<< test.size;
 			EXPECT_TRUE(Exists(path)) << test.size;
 		}
 		unlink(path.c_str());
@@ -185,7 +198,8 @@ TEST_F(CddbDialogueTest, AsksWithTheOffsetsAndThePlayingTime)
 	Server().ClearRequests();
 	EXPECT_EQ(Looper()->GetCddbData(&negative), -1);
 	EXPECT_NE(Server().Requests().find("cmd=cddb+query+1a2b3c03+-3+0&"),
-		std::string::npos) << Server().Requests();
+		std::string::npos)
+		<< Server().Requests();
 }
 
 
@@ -199,7 +213,8 @@ TEST_F(CddbDialogueTest, KeepsTheToDoFileWhenTheRenamingFails)
 
 	std::string printed = Process(path);
 	EXPECT_NE(printed.find("'Track 03' doesn't exist, but was expected!\n"),
-		std::string::npos) << printed;
+		std::string::npos)
+		<< printed;
 	EXPECT_EQ(printed.find("Couldn't get CDDB data!"), std::string::npos);
 	EXPECT_TRUE(Exists(path));
 }
@@ -221,22 +236,25 @@ TEST_F(CddbDialogueTest, NamesWhatACutAnswerHoldsOfA99TrackDisc)
 		titles.push_back(title);
 	}
 	CDFS_TOC toc = make_toc(0x63636363, starts, lengths);
-	AddRecord("rock", "63636363", xmcd_record("63636363", "Many / Songs", titles));
+	AddRecord("rock", "63636363",
+		xmcd_record("63636363", "Many / Songs", titles));
 	StartServer();
 	mount_volume(fEnvironment, "Audio CD", 0x63636363, 99);
 	fSettings->SetString(kFileNameFormatKey, "%t");
 	std::string path = WriteTodo("disc", toc);
 
 	std::string printed = Process(path);
-	EXPECT_NE(printed.find("CDDB answer cut after 4096 bytes!\n"), std::string::npos)
+	EXPECT_NE(printed.find("CDDB answer cut after 4096 bytes!\n"),
+		std::string::npos)
 		<< printed;
 	EXPECT_FALSE(Exists(path)) << printed;
 
 	// Only whole lines of the answer were taken, each title in its place.
 	std::string record = read_file(RecordFolder() + "/63636363");
 	std::vector<std::string> lines;
-	for (size_t start = 0, end; (end = record.find('\n', start)) != std::string::npos;
-			start = end + 1) {
+	for (size_t start = 0, end;
+		 (end = record.find('\n', start)) != std::string::npos;
+		 start = end + 1) {
 		lines.push_back(record.substr(start, end - start));
 	}
 	ASSERT_GT(lines.size(), 1u);
@@ -245,10 +263,12 @@ TEST_F(CddbDialogueTest, NamesWhatACutAnswerHoldsOfA99TrackDisc)
 	size_t named = lines.size() - 1;
 	for (size_t i = 0; i < named; i++) {
 		EXPECT_EQ(lines[i + 1], titles[i]) << i;
-		EXPECT_TRUE(Exists(fEnvironment.DataHome() + "/volumes/Many - Songs/cdda/"
-			+ titles[i])) << i;
+		EXPECT_TRUE(Exists(fEnvironment.DataHome()
+			+ "/volumes/Many - Songs/cdda/" + titles[i]))
+			<< i;
 	}
-	EXPECT_TRUE(Exists(fEnvironment.DataHome() + "/volumes/Many - Songs/cdda/Track 99"));
+	EXPECT_TRUE(Exists(
+		fEnvironment.DataHome() + "/volumes/Many - Songs/cdda/Track 99"));
 }
 
 
@@ -265,7 +285,8 @@ TEST_F(CddbDialogueTest, AFailedSendIsAnExchangeWithoutAnswer)
 		std::string printed;
 	} cases[] = {
 		{"the query", 1, failed},
-		{"the read", 2, "Found CD in database.\nCDDB server didn't answer!\n" + failed},
+		{"the read", 2,
+			"Found CD in database.\nCDDB server didn't answer!\n" + failed},
 	};
 	for (const auto& test : cases) {
 		std::string path = WriteTodo("disc", example_toc());
@@ -282,7 +303,8 @@ TEST_F(CddbDialogueTest, SaysThatTheProxyRefusedBeforeTheDiscIsNotFound)
 	Watchdog watchdog(60);
 	// The CDDB server plays a proxy that wants a password.
 	std::string refusal = fEnvironment.Path("refusal");
-	write_file(refusal, "HTTP/1.0 407 Proxy Authentication Required\r\n"
+	write_file(refusal,
+		"HTTP/1.0 407 Proxy Authentication Required\r\n"
 		"Proxy-Authenticate: Basic realm=\"proxy\"\r\n\r\n"
 		"<html><body>Access denied</body></html>\r\n");
 	StartServer("verbatim=" + refusal);
@@ -292,7 +314,8 @@ TEST_F(CddbDialogueTest, SaysThatTheProxyRefusedBeforeTheDiscIsNotFound)
 	fSettings->SetInt16(kFirewallPortKey, 80);
 
 	std::string path = WriteTodo("disc", example_toc());
-	EXPECT_EQ(Process(path), "Processing CDDA file 'disc'\n"
+	EXPECT_EQ(Process(path),
+		"Processing CDDA file 'disc'\n"
 		"HTTP proxy answered 407 Proxy Authentication Required\n"
 		"CD '1a2b3c03' not found in database.\n"
 		"Couldn't get CDDB data!\n");
@@ -306,7 +329,8 @@ TEST_F(CddbDialogueTest, ARecordWithoutTitlesKeepsTheFilesOfAnEarlierLookup)
 	StartServer();
 	CDFS_TOC toc = example_toc();
 	std::string path = WriteTodo("disc", toc);
-	ASSERT_NE(Process(path).find("CD Title is 'Artist / Album'"), std::string::npos);
+	ASSERT_NE(Process(path).find("CD Title is 'Artist / Album'"),
+		std::string::npos);
 	const std::string recordFile = RecordFolder() + "/1a2b3c03";
 	const std::string playerFile = fEnvironment.Home() + "/cd/0000002a";
 	const std::string titles = "Artist / Album\nOne\nTwo\nThree\n";
@@ -318,14 +342,17 @@ TEST_F(CddbDialogueTest, ARecordWithoutTitlesKeepsTheFilesOfAnEarlierLookup)
 		std::string record;
 	} cases[] = {
 		{"no title lines", "# xmcd\r\nDISCID=1a2b3c03\r\nDYEAR=2001\r\n"},
-		{"only empty titles", "DISCID=1a2b3c03\r\nDTITLE=\r\nTTITLE0=\r\n"
+		{"only empty titles",
+			"DISCID=1a2b3c03\r\nDTITLE=\r\nTTITLE0=\r\n"
 			"TTITLE1=\r\n"},
 	};
 	for (const auto& test : cases) {
 		AddRecord("rock", "1a2b3c03", test.record);
 		path = WriteTodo("disc", toc);
-		EXPECT_EQ(Process(path), "Processing CDDA file 'disc'\n"
-			"Found CD in database.\nCouldn't get CDDB data!\n") << test.name;
+		EXPECT_EQ(Process(path),
+			"Processing CDDA file 'disc'\n"
+			"Found CD in database.\nCouldn't get CDDB data!\n")
+			<< test.name;
 		EXPECT_TRUE(Exists(path)) << test.name;
 		EXPECT_EQ(read_file(recordFile), titles) << test.name;
 		EXPECT_EQ(read_file(playerFile), titles) << test.name;
@@ -343,7 +370,8 @@ TEST_F(CddbDialogueTest, RemovesEveryToDoFileOfARunLongerThanTheNodeTable)
 	host_entry_set_capacity(16);
 	std::vector<entry_ref> refs;
 	for (int i = 0; i < 40; i++)
-		refs.push_back(RefFor(WriteTodo("disc" + std::to_string(i), example_toc())));
+		refs.push_back(
+			RefFor(WriteTodo("disc" + std::to_string(i), example_toc())));
 	for (entry_ref& ref : refs)
 		Looper()->ProcessCDDAFile(&ref);
 	host_entry_set_capacity(8192);
@@ -364,7 +392,9 @@ TEST_F(CddbDialogueTest, ReportsAToDoFileThatCannotBeRemoved)
 	std::string printed = Process(path);
 	host_fail(kHostFileRemove, 0, B_OK);
 	EXPECT_NE(printed.find("Creating CD Player file.\n"), std::string::npos);
-	EXPECT_NE(printed.find("Couldn't remove CDDA file 'disc': Permission denied\n"),
-		std::string::npos) << printed;
+	EXPECT_NE(printed.find(
+				  "Couldn't remove CDDA file 'disc': Permission denied\n"),
+		std::string::npos)
+		<< printed;
 	EXPECT_TRUE(Exists(path));
 }

@@ -114,22 +114,10 @@ protected:
 	void SetUp() override
 	{
 		LookupTest::SetUp();
-		const char* user = getenv("USER");
-		fUser = user != nullptr ? user : "";
-		fHadUser = user != nullptr;
-		setenv("USER", "joe", 1);
+		fEnvironment.Set("USER", "joe");
 		strcpy(fReply, kUntouched);
-		AddRecord("rock", "1a2b3c03", xmcd_record("1a2b3c03",
-			"Artist / Album", {"One", "Two", "Three"}));
-	}
-
-	void TearDown() override
-	{
-		if (fHadUser)
-			setenv("USER", fUser.c_str(), 1);
-		else
-			unsetenv("USER");
-		LookupTest::TearDown();
+		AddRecord("rock", "1a2b3c03",
+			xmcd_record("1a2b3c03", "Artist / Album", {"One", "Two", "Three"}));
 	}
 
 	int32 Send(const char* command)
@@ -148,11 +136,9 @@ protected:
 	}
 
 	char fReply[kReplySize + 1];
-	std::string fUser;
-	bool fHadUser = false;
 };
 
-}	// namespace
+} // namespace
 
 
 TEST(CddbReadLineTest, CopiesOneLineAndAnswersWhereTheNextBegins)
@@ -160,7 +146,7 @@ TEST(CddbReadLineTest, CopiesOneLineAndAnswersWhereTheNextBegins)
 	struct {
 		const char* text;
 		const char* line;
-		int next;		// offset of the answer, -1 for "no line"
+		int next; // offset of the answer, -1 for "no line"
 	} cases[] = {
 		{"abc\r\ndef", "abc\r", 5},
 		{"abc", "abc", 3},
@@ -199,7 +185,8 @@ TEST(CddbStripProxyOutputTest, KeepsWhatFollowsTheHeaderBlock)
 		std::string kept;
 	} cases[] = {
 		{"HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n"
-			"200 rock 1a2b3c03 Some / Title", "200 rock 1a2b3c03 Some / Title"},
+		 "200 rock 1a2b3c03 Some / Title",
+			"200 rock 1a2b3c03 Some / Title"},
 		// Header lines in bare LF end in a blank line without CR.
 		{"HTTP/1.0 200 OK\nContent-Type: text/plain\n\n200 rock", ""},
 		// No blank line at all.
@@ -208,7 +195,8 @@ TEST(CddbStripProxyOutputTest, KeepsWhatFollowsTheHeaderBlock)
 		{"\r\n210 rock", "210 rock"},
 		// A header line longer than a line buffer is passed over whole.
 		{"HTTP/1.0 200 OK\r\nX-Long: " + std::string(5000, 'y')
-			+ "\r\n\r\nbody", "body"},
+				+ "\r\n\r\nbody",
+			"body"},
 	};
 	for (const auto& test : cases) {
 		std::vector<char> reply(test.answer.begin(), test.answer.end());
@@ -228,9 +216,12 @@ TEST_F(CddbTransportTest, SendsTheExampleRequestByteForByte)
 	StartServer();
 
 	ASSERT_EQ(Send(kExampleQuery), 0);
-	EXPECT_EQ(Server().Requests(), "GET /~cddb/cddb.cgi?cmd=cddb+query+1a2b3c03+3"
-		"+150+18000+36000+678&hello=joe+" + host + "+Tracklore+2.0&proto=1\n\n");
-	EXPECT_EQ(std::string(fReply).rfind("200 rock 1a2b3c03 Artist / Album", 0), 0u)
+	EXPECT_EQ(Server().Requests(),
+		"GET /~cddb/cddb.cgi?cmd=cddb+query+1a2b3c03+3"
+		"+150+18000+36000+678&hello=joe+"
+			+ host + "+Tracklore+2.0&proto=1\n\n");
+	EXPECT_EQ(std::string(fReply).rfind("200 rock 1a2b3c03 Artist / Album", 0),
+		0u)
 		<< fReply;
 }
 
@@ -240,7 +231,7 @@ TEST_F(CddbTransportTest, EncodesWhatWouldChangeTheRequest)
 	Watchdog watchdog(60);
 	StartServer();
 	struct {
-		const char* user;	// NULL: unset
+		const char* user; // NULL: unset
 		const char* command;
 		const char* cmd;
 		const char* hello;
@@ -256,9 +247,9 @@ TEST_F(CddbTransportTest, EncodesWhatWouldChangeTheRequest)
 	};
 	for (const auto& test : cases) {
 		if (test.user == NULL)
-			unsetenv("USER");
+			fEnvironment.Unset("USER");
 		else
-			setenv("USER", test.user, 1);
+			fEnvironment.Set("USER", test.user);
 		Server().ClearRequests();
 		Send(test.command);
 		std::string request = Server().Requests();
@@ -309,7 +300,8 @@ TEST_F(CddbTransportTest, FailsWithoutAnswerLeavingTheReply)
 
 		EXPECT_EQ(Send(kExampleQuery), -1) << test.name;
 		EXPECT_STREQ(fReply, kUntouched) << test.name;
-		EXPECT_EQ(ConsoleText().substr(before.size()), test.printed) << test.name;
+		EXPECT_EQ(ConsoleText().substr(before.size()), test.printed)
+			<< test.name;
 	}
 	EXPECT_EQ(Server().Requests(), "");
 }
@@ -340,7 +332,8 @@ TEST_F(CddbTransportTest, SaysNothingOfTheFirewallWhenItDidNotRefuse)
 		fSettings->SetInt16(kFirewallPortKey, (int16)test.port);
 		std::string before = ConsoleText();
 		EXPECT_EQ(Send(kExampleQuery), -1) << test.name;
-		EXPECT_EQ(ConsoleText().substr(before.size()), test.printed) << test.name;
+		EXPECT_EQ(ConsoleText().substr(before.size()), test.printed)
+			<< test.name;
 	}
 }
 
@@ -386,7 +379,8 @@ TEST_F(CddbTransportTest, KeepsTheFirst4096BytesAndSaysWhenItCut)
 	for (const auto& test : cases) {
 		std::string answer = "200 rock 1a2b3c03 x\r\n";
 		answer += std::string(test.size - answer.size(), 'z');
-		std::string file = fEnvironment.Path("answer" + std::to_string(test.size));
+		std::string file = fEnvironment.Path(
+			"answer" + std::to_string(test.size));
 		write_file(file, answer);
 		Server().SetMode("verbatim=" + file);
 
@@ -394,7 +388,8 @@ TEST_F(CddbTransportTest, KeepsTheFirst4096BytesAndSaysWhenItCut)
 		ASSERT_EQ(Send(kExampleQuery), 0) << test.size;
 		EXPECT_EQ(std::string(fReply), answer.substr(0, 4096)) << test.size;
 		EXPECT_EQ(ConsoleText().substr(before.size()),
-			test.cut ? "CDDB answer cut after 4096 bytes!\n" : "") << test.size;
+			test.cut ? "CDDB answer cut after 4096 bytes!\n" : "")
+			<< test.size;
 	}
 }
 
@@ -415,7 +410,8 @@ TEST_F(CddbTransportTest, TakesAFullAnswerFromAPeerThatStaysConnected)
 	} cases[] = {{"direct", false}, {"HTTP proxy", true}};
 	for (const auto& test : cases) {
 		std::string text = status
-			+ std::string(4096 - status.size() - (test.proxy ? head.size() : 0), 'z');
+			+ std::string(4096 - status.size() - (test.proxy ? head.size() : 0),
+				'z');
 		if (test.proxy) {
 			SilentPeer peer(head + text);
 			ASSERT_NE(peer.Port(), 0);
@@ -503,7 +499,8 @@ TEST_F(CddbTransportTest, NamesTheStatusOfAProxyThatRefused)
 		std::string printed;
 	} cases[] = {
 		{"HTTP/1.0 407 Proxy Authentication Required\r\n"
-			"Proxy-Authenticate: Basic realm=\"proxy\"\r\n\r\n" + page,
+		 "Proxy-Authenticate: Basic realm=\"proxy\"\r\n\r\n"
+				+ page,
 			"HTTP proxy answered 407 Proxy Authentication Required\n"},
 		{"HTTP/1.1 502 Bad Gateway\r\n\r\n" + page,
 			"HTTP proxy answered 502 Bad Gateway\n"},
@@ -521,7 +518,8 @@ TEST_F(CddbTransportTest, NamesTheStatusOfAProxyThatRefused)
 		Server().SetMode("verbatim=" + file);
 		std::string before = ConsoleText();
 		EXPECT_EQ(Send(kExampleQuery), 0) << test.answer;
-		EXPECT_EQ(ConsoleText().substr(before.size()), test.printed) << test.answer;
+		EXPECT_EQ(ConsoleText().substr(before.size()), test.printed)
+			<< test.answer;
 	}
 }
 
@@ -552,10 +550,12 @@ TEST_F(CddbTransportTest, SpeaksTheProxyFormAndDropsTheHeaderBlock)
 	UseProxy(Server().Address(), 40000);
 
 	ASSERT_EQ(Send(kExampleQuery), 0);
-	EXPECT_EQ(Server().Requests(), "GET http://cddb.example.org:80/~cddb/cddb.cgi"
-		"?cmd=cddb+query+1a2b3c03+3+150+18000+36000+678&hello=joe+" + host
-		+ "+Tracklore+2.0&proto=1 HTTP/1.0\n\n");
-	EXPECT_EQ(std::string(fReply).rfind("200 rock 1a2b3c03 Artist / Album", 0), 0u)
+	EXPECT_EQ(Server().Requests(),
+		"GET http://cddb.example.org:80/~cddb/cddb.cgi"
+		"?cmd=cddb+query+1a2b3c03+3+150+18000+36000+678&hello=joe+"
+			+ host + "+Tracklore+2.0&proto=1 HTTP/1.0\n\n");
+	EXPECT_EQ(std::string(fReply).rfind("200 rock 1a2b3c03 Artist / Album", 0),
+		0u)
 		<< fReply;
 }
 
@@ -572,12 +572,16 @@ TEST_F(CddbTransportTest, LooksUpThroughTinyproxy)
 	for (int i = 0; i < 20; i++) {
 		strcpy(fReply, kUntouched);
 		ASSERT_EQ(Send(kExampleQuery), 0) << proxy.Output();
-		ASSERT_EQ(std::string(fReply).rfind("200 rock 1a2b3c03 Artist / Album", 0),
-			0u) << fReply;
+		ASSERT_EQ(std::string(fReply).rfind("200 rock 1a2b3c03 Artist / Album",
+					  0),
+			0u)
+			<< fReply;
 	}
 	ASSERT_EQ(Send("cddb read rock 1a2b3c03"), 0);
 	EXPECT_EQ(std::string(fReply).rfind("210 rock 1a2b3c03", 0), 0u) << fReply;
-	EXPECT_NE(std::string(fReply).find("TTITLE2=Three\r\nEXTD=\r\nPLAYORDER=\r\n.\r\n"), std::string::npos);
+	EXPECT_NE(std::string(fReply).find(
+				  "TTITLE2=Three\r\nEXTD=\r\nPLAYORDER=\r\n.\r\n"),
+		std::string::npos);
 
 	// An unreachable CDDB server: the proxy's error page is the answer,
 	// which the dialogue judges; the console says that the proxy refused.
@@ -585,6 +589,8 @@ TEST_F(CddbTransportTest, LooksUpThroughTinyproxy)
 	Server().Stop();
 	ASSERT_EQ(Send(kExampleQuery), 0);
 	EXPECT_NE(strncmp(fReply, "HTTP/", 5), 0) << fReply;
-	EXPECT_EQ(std::string(fReply).find("200 rock"), std::string::npos) << fReply;
-	EXPECT_EQ(ConsoleText().rfind("HTTP proxy answered 5", 0), 0u) << ConsoleText();
+	EXPECT_EQ(std::string(fReply).find("200 rock"), std::string::npos)
+		<< fReply;
+	EXPECT_EQ(ConsoleText().rfind("HTTP proxy answered 5", 0), 0u)
+		<< ConsoleText();
 }

@@ -13,18 +13,18 @@
 
 namespace {
 
-const char* const kExampleReply =
-	"210 rock 1a2b3c4d CD database entry follows\r\n"
-	"# xmcd\r\n"
-	"DISCID=1a2b3c4d\r\n"
-	"DTITLE=Artist / Album\r\n"
-	"TTITLE0=One\r\n"
-	"TTITLE1=Two\r\n"
-	"EXTD=\r\n"
-	"EXTT0=\r\n"
-	"EXTT1=\r\n"
-	"PLAYORDER=\r\n"
-	".\r\n";
+const char* const
+	kExampleReply = "210 rock 1a2b3c4d CD database entry follows\r\n"
+					"# xmcd\r\n"
+					"DISCID=1a2b3c4d\r\n"
+					"DTITLE=Artist / Album\r\n"
+					"TTITLE0=One\r\n"
+					"TTITLE1=Two\r\n"
+					"EXTD=\r\n"
+					"EXTT0=\r\n"
+					"EXTT1=\r\n"
+					"PLAYORDER=\r\n"
+					".\r\n";
 
 
 std::string
@@ -41,8 +41,8 @@ class DiscRecordFileTest : public LookupTest {
 protected:
 	// Writes both files from a reply in a reply buffer, as the dialogue
 	// hands it over; answers the two results.
-	std::pair<int32, int32> Write(const std::string& reply, long discId = 0x1a2b3c4d,
-		long playerKey = 42)
+	std::pair<int32, int32> Write(const std::string& reply,
+		long discId = 0x1a2b3c4d, long playerKey = 42)
 	{
 		char buffer[kReplySize + 1] = {};
 		snprintf(buffer, sizeof(buffer), "%s", reply.c_str());
@@ -62,7 +62,7 @@ protected:
 	}
 };
 
-}	// namespace
+} // namespace
 
 
 TEST_F(DiscRecordFileTest, WritesTheTitlesOfTheExampleRecord)
@@ -75,7 +75,8 @@ TEST_F(DiscRecordFileTest, WritesTheTitlesOfTheExampleRecord)
 	EXPECT_EQ(ConsoleText(), "CD Title is 'Artist / Album'\n");
 
 	EXPECT_EQ(read_file(PlayerFile()), titles);
-	EXPECT_EQ(read_attribute(PlayerFile(), kTrackListAttribute, B_STRING_TYPE), titles);
+	EXPECT_EQ(read_attribute(PlayerFile(), kTrackListAttribute, B_STRING_TYPE),
+		titles);
 	EXPECT_EQ(read_attribute(PlayerFile(), kPlayerKeyAttribute, B_INT32_TYPE),
 		std::string("\x2a\0\0\0", 4));
 	BNode node(PlayerFile().c_str());
@@ -89,18 +90,22 @@ TEST_F(DiscRecordFileTest, WritesTheTitlesOfTheExampleRecord)
 TEST_F(DiscRecordFileTest, TakesTheTitleLinesAsTheRecordHasThem)
 {
 	Watchdog watchdog(30);
-	const std::string status = "210 rock 1a2b3c4d CD database entry follows\r\n";
+	const std::string
+		status = "210 rock 1a2b3c4d CD database entry follows\r\n";
 	struct {
 		const char* name;
 		std::string record;
 		std::string titles;
 		std::string printed;
 	} cases[] = {
-		{"empty track title", "DTITLE=A / B\r\nTTITLE0=x\r\nTTITLE1=\r\nTTITLE2=z\r\n",
+		{"empty track title",
+			"DTITLE=A / B\r\nTTITLE0=x\r\nTTITLE1=\r\nTTITLE2=z\r\n",
 			"A / B\nx\n\nz\n", "CD Title is 'A / B'\n"},
 		{"continued values joined as they stand",
-			"DTITLE=Part one\r\nDTITLE= and part two\r\nTTITLE0=Lo\r\nTTITLE0=ng\r\n"
-			"TTITLE1=Next\r\n", "Part one and part two\nLong\nNext\n",
+			"DTITLE=Part one\r\nDTITLE= and part "
+			"two\r\nTTITLE0=Lo\r\nTTITLE0=ng\r\n"
+			"TTITLE1=Next\r\n",
+			"Part one and part two\nLong\nNext\n",
 			"CD Title is 'Part one and part two'\n"},
 		{"same keyword apart is not a continuation",
 			"TTITLE0=a\r\nEXTT0=\r\nTTITLE0=b\r\n", "a\nb\n", ""},
@@ -109,7 +114,8 @@ TEST_F(DiscRecordFileTest, TakesTheTitleLinesAsTheRecordHasThem)
 		{"keyword without '='", "DTITLE\r\nTTITLE0=a=b\r\n", "\na=b\n",
 			"CD Title is ''\n"},
 		{"ISO-8859-1 becomes UTF-8", "DTITLE=Caf\xe9 / Bl\xe5\r\n",
-			"Caf\xc3\xa9 / Bl\xc3\xa5\n", "CD Title is 'Caf\xc3\xa9 / Bl\xc3\xa5'\n"},
+			"Caf\xc3\xa9 / Bl\xc3\xa5\n",
+			"CD Title is 'Caf\xc3\xa9 / Bl\xc3\xa5'\n"},
 		{"UTF-8 stays", "DTITLE=Caf\xc3\xa9\r\n", "Caf\xc3\xa9\n",
 			"CD Title is 'Caf\xc3\xa9'\n"},
 		{"no title lines", "DISCID=1\r\n.\r\n", "", ""},
@@ -118,7 +124,8 @@ TEST_F(DiscRecordFileTest, TakesTheTitleLinesAsTheRecordHasThem)
 		{"last line without line end", "DTITLE=A\r\nTTITLE0=B", "A\n",
 			"CD Title is 'A'\n"},
 		{"a value longer than a line buffer is kept whole",
-			"DTITLE=A\r\nTTITLE0=" + std::string(2000, 'x') + "\r\nTTITLE1=b\r\n",
+			"DTITLE=A\r\nTTITLE0=" + std::string(2000, 'x')
+				+ "\r\nTTITLE1=b\r\n",
 			"A\n" + std::string(2000, 'x') + "\nb\n", "CD Title is 'A'\n"},
 		{"a line cut by the end of the reply is dropped",
 			"DTITLE=A\r\nTTITLE0=" + std::string(5000, 'x') + "\r\n", "A\n",
@@ -126,12 +133,16 @@ TEST_F(DiscRecordFileTest, TakesTheTitleLinesAsTheRecordHasThem)
 	};
 	for (const auto& test : cases) {
 		std::string before = ConsoleText();
-		EXPECT_EQ(Write(status + test.record), std::make_pair(0, 0)) << test.name;
+		EXPECT_EQ(Write(status + test.record), std::make_pair(0, 0))
+			<< test.name;
 		EXPECT_EQ(read_file(RecordFile()), test.titles) << test.name;
 		EXPECT_EQ(read_file(PlayerFile()), test.titles) << test.name;
-		EXPECT_EQ(read_attribute(PlayerFile(), kTrackListAttribute, B_STRING_TYPE),
-			test.titles) << test.name;
-		EXPECT_EQ(ConsoleText().substr(before.size()), test.printed) << test.name;
+		EXPECT_EQ(read_attribute(PlayerFile(), kTrackListAttribute,
+					  B_STRING_TYPE),
+			test.titles)
+			<< test.name;
+		EXPECT_EQ(ConsoleText().substr(before.size()), test.printed)
+			<< test.name;
 	}
 }
 
@@ -139,7 +150,8 @@ TEST_F(DiscRecordFileTest, TakesTheTitleLinesAsTheRecordHasThem)
 TEST_F(DiscRecordFileTest, RefusesAnAnswerThatIsNotARecord)
 {
 	Watchdog watchdog(30);
-	for (const char* reply : {"401 rock 1a2b3c4d No such CD entry in database.\r\n",
+	for (const char* reply :
+		{"401 rock 1a2b3c4d No such CD entry in database.\r\n",
 			"211 Found inexact matches\r\nrock 1a2b3c4d x\r\n.\r\n",
 			"202 No match\r\n", kNoAnswer, "", "<html>210</html>\r\n"}) {
 		EXPECT_EQ(Write(reply), std::make_pair(-1, -1)) << reply;
@@ -160,9 +172,11 @@ TEST_F(DiscRecordFileTest, ASecondLookupReplacesBothFiles)
 		std::make_pair(0, 0));
 	EXPECT_EQ(read_file(RecordFile()), "New\n");
 	EXPECT_EQ(read_file(PlayerFile("ffffffff")), "New\n");
-	EXPECT_EQ(read_attribute(PlayerFile("ffffffff"), kTrackListAttribute, B_STRING_TYPE),
+	EXPECT_EQ(read_attribute(PlayerFile("ffffffff"), kTrackListAttribute,
+				  B_STRING_TYPE),
 		"New\n");
-	EXPECT_EQ(read_attribute(PlayerFile("ffffffff"), kPlayerKeyAttribute, B_INT32_TYPE),
+	EXPECT_EQ(read_attribute(PlayerFile("ffffffff"), kPlayerKeyAttribute,
+				  B_INT32_TYPE),
 		std::string("\xff\xff\xff\xff", 4));
 }
 
@@ -175,8 +189,9 @@ TEST_F(DiscRecordFileTest, ReportsAFolderThatIsMissing)
 	char reply[kReplySize + 1];
 	strcpy(reply, kExampleReply);
 	EXPECT_EQ(Looper()->CreateCddaFsFile(reply, 0x1a2b3c4d), B_ENTRY_NOT_FOUND);
-	EXPECT_EQ(ConsoleText(), "Couldn't create CDDB file '" + RecordFile()
-		+ "': No such file or directory\n");
+	EXPECT_EQ(ConsoleText(),
+		"Couldn't create CDDB file '" + RecordFile()
+			+ "': No such file or directory\n");
 }
 
 
@@ -189,8 +204,9 @@ TEST_F(DiscRecordFileTest, NamesAPlainFileInThePlaceOfTheCdPlayerFolder)
 	char reply[kReplySize + 1];
 	strcpy(reply, kExampleReply);
 	EXPECT_EQ(Looper()->CreateCdPlayerFile(reply, 42), B_NOT_A_DIRECTORY);
-	EXPECT_EQ(ConsoleText(), "Couldn't create folder '" + fEnvironment.Home()
-		+ "/cd': Not a directory\n");
+	EXPECT_EQ(ConsoleText(),
+		"Couldn't create folder '" + fEnvironment.Home()
+			+ "/cd': Not a directory\n");
 	EXPECT_EQ(read_file(fEnvironment.Home() + "/cd"), "not a folder");
 }
 
@@ -235,7 +251,7 @@ temporary_names(const std::string& folder)
 	return names;
 }
 
-}	// namespace
+} // namespace
 
 
 // Every failing step of a write is named in the console and leaves the old
@@ -279,7 +295,8 @@ TEST_F(DiscRecordFileTest, AFailedWriteIsNamedAndKeepsTheOldFile)
 		ASSERT_EQ(Write(kExampleReply), std::make_pair(0, 0));
 		BNode player(PlayerFile().c_str());
 		ASSERT_EQ(player.WriteAttr("Player:rating", B_INT32_TYPE, 0, "\5\0\0\0",
-			4), 4);
+					  4),
+			4);
 		player.Unset();
 		std::string before = ConsoleText();
 
@@ -287,7 +304,7 @@ TEST_F(DiscRecordFileTest, AFailedWriteIsNamedAndKeepsTheOldFile)
 		strcpy(reply, newReply);
 		host_fail(c.operation, 1, c.status);
 		int32 result = c.player ? Looper()->CreateCdPlayerFile(reply, 42)
-			: Looper()->CreateCddaFsFile(reply, 0x1a2b3c4d);
+								: Looper()->CreateCddaFsFile(reply, 0x1a2b3c4d);
 		host_fail(c.operation, 0, B_OK);
 
 		EXPECT_EQ(c.result, result);
@@ -297,7 +314,8 @@ TEST_F(DiscRecordFileTest, AFailedWriteIsNamedAndKeepsTheOldFile)
 		EXPECT_EQ(ConsoleText().substr(before.size()), line);
 		EXPECT_EQ(read_file(path), oldTitles);
 		EXPECT_EQ(read_attribute(PlayerFile(), kTrackListAttribute,
-			B_STRING_TYPE), oldTitles);
+					  B_STRING_TYPE),
+			oldTitles);
 		EXPECT_EQ(read_attribute(PlayerFile(), "Player:rating", B_INT32_TYPE),
 			std::string("\5\0\0\0", 4));
 		EXPECT_EQ(temporary_names(RecordFolder()), std::vector<std::string>());
@@ -322,8 +340,10 @@ TEST_F(DiscRecordFileTest, NamesATrackListTooLongForTheFileSystem)
 	BNode probe(PlayerFile().c_str());
 	std::string large(8000, 'x');
 	bool fits = probe.WriteAttr("probe", B_STRING_TYPE, 0, large.data(),
-		large.size()) == (ssize_t)large.size();
-	probe.RemoveAttr("probe");
+					large.size())
+		== (ssize_t)large.size();
+	// The probe attribute may not have been written.
+	(void)probe.RemoveAttr("probe");
 	probe.Unset();
 	if (fits)
 		GTEST_SKIP() << "this file system keeps long attributes";
@@ -331,8 +351,8 @@ TEST_F(DiscRecordFileTest, NamesATrackListTooLongForTheFileSystem)
 	// Latin-1 titles become twice as long in UTF-8.
 	std::string reply = "210 rock 1a2b3c4d\r\nDTITLE=Long\r\n";
 	for (int i = 0; reply.size() < 4000; i++) {
-		reply += "TTITLE" + std::to_string(i) + "="
-			+ std::string(60, '\xe9') + "\r\n";
+		reply += "TTITLE" + std::to_string(i) + "=" + std::string(60, '\xe9')
+			+ "\r\n";
 	}
 	reply.resize(4096);
 	std::vector<char> buffer(reply.begin(), reply.end());
@@ -340,8 +360,11 @@ TEST_F(DiscRecordFileTest, NamesATrackListTooLongForTheFileSystem)
 	std::string before = ConsoleText();
 	EXPECT_EQ(Looper()->CreateCdPlayerFile(buffer.data(), 42), 0);
 	std::string printed = ConsoleText().substr(before.size());
-	EXPECT_EQ(0u, printed.find("Couldn't write attribute 'CD:tracks' of CD "
-		"Player file '" + PlayerFile() + "': ")) << printed;
+	EXPECT_EQ(0u,
+		printed.find("Couldn't write attribute 'CD:tracks' of CD "
+					 "Player file '"
+			+ PlayerFile() + "': "))
+		<< printed;
 	EXPECT_EQ(read_file(PlayerFile()), "Artist / Album\nOne\nTwo\n");
 }
 
@@ -367,11 +390,19 @@ TEST(DiscRecordTest, ValidatesUtf8)
 		const char* text;
 		bool valid;
 	} cases[] = {
-		{"plain", true}, {"\xc3\xa9", true}, {"\xe2\x82\xac", true},
-		{"\xf0\x9f\x8e\xb5", true}, {"\xe9", false}, {"\xc3", false},
-		{"\xc0\xaf", false}, {"\xe0\x80\xaf", false}, {"\xed\xa0\x80", false},
-		{"\xf4\x90\x80\x80", false}, {"\xc3\xa9\xff", false},
+		{"plain", true},
+		{"\xc3\xa9", true},
+		{"\xe2\x82\xac", true},
+		{"\xf0\x9f\x8e\xb5", true},
+		{"\xe9", false},
+		{"\xc3", false},
+		{"\xc0\xaf", false},
+		{"\xe0\x80\xaf", false},
+		{"\xed\xa0\x80", false},
+		{"\xf4\x90\x80\x80", false},
+		{"\xc3\xa9\xff", false},
 	};
 	for (const auto& test : cases)
-		EXPECT_EQ(is_valid_utf8(test.text, strlen(test.text)), test.valid) << test.text;
+		EXPECT_EQ(is_valid_utf8(test.text, strlen(test.text)), test.valid)
+			<< test.text;
 }

@@ -40,7 +40,7 @@ protected:
 	std::string Volumes() const { return fEnvironment.DataHome() + "/volumes"; }
 };
 
-}	// namespace
+} // namespace
 
 
 TEST(TrackNamesTest, SplitsTheDiscTitle)
@@ -67,7 +67,8 @@ TEST(TrackNamesTest, SplitsTheDiscTitle)
 		split_disc_title(test.title, artist, album);
 		EXPECT_STREQ(artist.String(), test.artist) << test.title;
 		EXPECT_STREQ(album.String(), test.album) << test.title;
-		EXPECT_STREQ(volume_name(test.title).String(), test.volume) << test.title;
+		EXPECT_STREQ(volume_name(test.title).String(), test.volume)
+			<< test.title;
 	}
 }
 
@@ -97,12 +98,16 @@ TEST(TrackNamesTest, FillsTheFormatInItsOrder)
 	BString album("Album");
 	for (const auto& test : cases) {
 		EXPECT_STREQ(track_file_name(test.format, test.title, artist, album,
-			test.number).String(), test.name) << test.format << " " << test.title;
+						 test.number)
+						 .String(),
+			test.name)
+			<< test.format << " " << test.title;
 	}
 	BString slashed;
 	BString unused;
 	split_disc_title("A / B/C", unused, slashed);
-	EXPECT_STREQ(track_file_name("%b", "x", artist, slashed, 1).String(), "B.C");
+	EXPECT_STREQ(track_file_name("%b", "x", artist, slashed, 1).String(),
+		"B.C");
 }
 
 
@@ -168,7 +173,8 @@ TEST_F(TrackRenamingTest, RelabelsTheDiscAndRenamesItsTracks)
 		(std::set<std::string>{"Artist - Album", "Other CD"}));
 	EXPECT_EQ(folder_names(Volumes() + "/Artist - Album/cdda"),
 		(std::set<std::string>{"01 - One", "02 - Two"}));
-	EXPECT_EQ(ConsoleText(), "Relabeled disc to 'Artist - Album'.\n"
+	EXPECT_EQ(ConsoleText(),
+		"Relabeled disc to 'Artist - Album'.\n"
 		"Renamed 'Track 01' to '01 - One'.\n"
 		"Renamed 'Track 02' to '02 - Two'.\n");
 }
@@ -187,13 +193,15 @@ TEST_F(TrackRenamingTest, StopsAtTheFirstFailureOfAVolume)
 		std::set<std::string> names;
 		std::string printed;
 	} cases[] = {
-		{"more titles than tracks", "A / B\nOne\nTwo\n", "%t", 1, true,
-			{"One"}, "Renamed 'Track 01' to 'One'.\n"
-			"'Track 02' doesn't exist, but was expected!\n" + path},
+		{"more titles than tracks", "A / B\nOne\nTwo\n", "%t", 1, true, {"One"},
+			"Renamed 'Track 01' to 'One'.\n"
+			"'Track 02' doesn't exist, but was expected!\n"
+				+ path},
 		{"fewer titles than tracks", "A / B\nOne\n", "%t", 3, false,
 			{"One", "Track 02", "Track 03"}, "Renamed 'Track 01' to 'One'.\n"},
 		{"the same name twice", "A / B\nSame\nSame\nThird\n", "%t", 3, true,
-			{"Same", "Track 02", "Track 03"}, "Renamed 'Track 01' to 'Same'.\n"
+			{"Same", "Track 02", "Track 03"},
+			"Renamed 'Track 01' to 'Same'.\n"
 			"Couldn't rename 'Track 02' to 'Same'.\n"},
 		{"an empty name", "A / B\n\nTwo\n", "%t", 2, true,
 			{"Track 01", "Track 02"}, "Couldn't rename 'Track 01' to ''.\n"},
@@ -205,21 +213,26 @@ TEST_F(TrackRenamingTest, StopsAtTheFirstFailureOfAVolume)
 			{"Track 01"}, "Couldn't rename 'Track 01' to '..'.\n"},
 		{"a format that climbs out", "A / B\nOne\n", "../../%t", 1, false,
 			{"......One"}, "Renamed 'Track 01' to '......One'.\n"},
-		{"a name one track took is not another's", "A / B\nOne\nOne\n", "%t",
-			1, true, {"One"}, "Renamed 'Track 01' to 'One'.\n"
-			"'Track 02' doesn't exist, but was expected!\n" + path},
+		{"a name one track took is not another's", "A / B\nOne\nOne\n", "%t", 1,
+			true, {"One"},
+			"Renamed 'Track 01' to 'One'.\n"
+			"'Track 02' doesn't exist, but was expected!\n"
+				+ path},
 	};
 	for (const auto& test : cases) {
-		std::string mountPoint = mount_volume(fEnvironment, "Audio CD", 0x11, test.tracks);
+		std::string mountPoint = mount_volume(fEnvironment, "Audio CD", 0x11,
+			test.tracks);
 		WriteRecordFile(0x11, test.lines);
 		fSettings->SetString(kFileNameFormatKey, test.format);
 		std::string before = ConsoleText();
 
 		int32 result = Rename(0x11);
 		EXPECT_EQ(result != 0, test.fails) << test.name;
-		EXPECT_EQ(folder_names(Volumes() + "/A - B/cdda"), test.names) << test.name;
+		EXPECT_EQ(folder_names(Volumes() + "/A - B/cdda"), test.names)
+			<< test.name;
 		EXPECT_EQ(ConsoleText().substr(before.size()),
-			"Relabeled disc to 'A - B'.\n" + test.printed) << test.name;
+			"Relabeled disc to 'A - B'.\n" + test.printed)
+			<< test.name;
 		system(("rm -rf '" + Volumes() + "/A - B'").c_str());
 	}
 	// Nothing left the volume.
@@ -235,14 +248,16 @@ TEST_F(TrackRenamingTest, ATrackThatHasItsNameCountsAsRenamed)
 	// A run that was ended after renaming the first track.
 	std::string mountPoint = mount_volume(fEnvironment, "A - B", 0x12, 3);
 	ASSERT_EQ(rename((mountPoint + "/cdda/Track 01").c_str(),
-		(mountPoint + "/cdda/01 One").c_str()), 0);
+				  (mountPoint + "/cdda/01 One").c_str()),
+		0);
 	WriteRecordFile(0x12, "A / B\nOne\nTwo\nThree\n");
 	fSettings->SetString(kFileNameFormatKey, "%n %t");
 
 	EXPECT_EQ(Rename(0x12), 0);
 	EXPECT_EQ(folder_names(mountPoint + "/cdda"),
 		(std::set<std::string>{"01 One", "02 Two", "03 Three"}));
-	EXPECT_EQ(ConsoleText(), "Relabeled disc to 'A - B'.\n"
+	EXPECT_EQ(ConsoleText(),
+		"Relabeled disc to 'A - B'.\n"
 		"Renamed 'Track 02' to '02 Two'.\n"
 		"Renamed 'Track 03' to '03 Three'.\n");
 }
@@ -292,11 +307,14 @@ TEST_F(TrackRenamingTest, NumbersTheSecondVolumeOfATitle)
 	EXPECT_EQ(Rename(0x77), 0);
 	EXPECT_EQ(ConsoleText().substr(before.size()),
 		"Relabeled disc to 'Artist - Album 3'.\n" + renamed);
-	EXPECT_EQ(folder_names(Volumes()), (std::set<std::string>{"Artist - Album",
-		"Artist - Album 2", "Artist - Album 3"}));
-	for (const char* volume : {"Artist - Album", "Artist - Album 2", "Artist - Album 3"}) {
+	EXPECT_EQ(folder_names(Volumes()),
+		(std::set<std::string>{"Artist - Album", "Artist - Album 2",
+			"Artist - Album 3"}));
+	for (const char* volume :
+		{"Artist - Album", "Artist - Album 2", "Artist - Album 3"}) {
 		EXPECT_EQ(folder_names(Volumes() + "/" + volume + "/cdda"),
-			(std::set<std::string>{"One"})) << volume;
+			(std::set<std::string>{"One"}))
+			<< volume;
 	}
 
 	// A title of a name's whole length is cut for its number.
@@ -306,7 +324,8 @@ TEST_F(TrackRenamingTest, NumbersTheSecondVolumeOfATitle)
 	WriteRecordFile(0x88, longTitle + "\nOne\n");
 	EXPECT_EQ(Rename(0x88), 0);
 	EXPECT_EQ(folder_names(Volumes()).count(longTitle), 1u);
-	EXPECT_EQ(folder_names(Volumes()).count(longTitle.substr(0, 253) + " 2"), 1u);
+	EXPECT_EQ(folder_names(Volumes()).count(longTitle.substr(0, 253) + " 2"),
+		1u);
 }
 
 
@@ -332,7 +351,8 @@ TEST_F(TrackRenamingTest, AnswersWhatTheToDoFileNeeds)
 	EXPECT_EQ(ConsoleText().substr(before.size()),
 		"Relabeled disc to 'Artist - Album'.\n"
 		"'Track 02' doesn't exist, but was expected!\n"
-		"Path was: '" + Volumes() + "/Artist - Album/cdda'\n");
+		"Path was: '"
+			+ Volumes() + "/Artist - Album/cdda'\n");
 }
 
 
@@ -350,7 +370,8 @@ TEST_F(TrackRenamingTest, NamesFromTitlesWithoutAnArtistOrLongerThanALine)
 		std::string volume;
 		std::string name;
 	} cases[] = {
-		{"No Slash", "One", "%a - %b - %t", "No Slash", "No Slash - No Slash - One"},
+		{"No Slash", "One", "%a - %b - %t", "No Slash",
+			"No Slash - No Slash - One"},
 		{"Artist /", "One", "%a - %b - %t", "Artist -", "Artist -  - One"},
 		{"A / B", longTitle, "%t", "A - B", longTitle.substr(0, 255)},
 	};
@@ -361,7 +382,8 @@ TEST_F(TrackRenamingTest, NamesFromTitlesWithoutAnArtistOrLongerThanALine)
 		fSettings->SetString(kFileNameFormatKey, test.format);
 		EXPECT_EQ(Rename(discId), 0) << test.disc;
 		EXPECT_EQ(folder_names(Volumes() + "/" + test.volume + "/cdda"),
-			(std::set<std::string>{test.name})) << test.disc;
+			(std::set<std::string>{test.name}))
+			<< test.disc;
 		discId++;
 	}
 }

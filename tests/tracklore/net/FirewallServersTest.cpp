@@ -21,13 +21,12 @@ namespace {
 
 const char* kPassword = "S3cret pass";
 const char* kRequest = "GET /~cddb/cddb.cgi?cmd=cddb+query+1a2b3c03+3+150+18000"
-	"+36000+678&hello=joe+beast+Tracklore+2.0&proto=1\n\n";
+					   "+36000+678&hello=joe+beast+Tracklore+2.0&proto=1\n\n";
 
 
 class FirewallServersTest : public ::testing::TestWithParam<SocksServerCase> {
 protected:
-	FirewallServersTest()
-		:
+	FirewallServersTest() :
 		fWatchdog(60, "SOCKS server test"),
 		fSocks(GetParam().kind, GetParam().authentication ? kPassword : "")
 	{
@@ -45,10 +44,12 @@ protected:
 		ASSERT_TRUE(fSocks.Running()) << fSocks.Problem();
 	}
 
-	int Connect(const char* user, const char* password, unsigned short port = 80)
+	int
+	Connect(const char* user, const char* password, unsigned short port = 80)
 	{
 		return connect_through_firewall(&fEndpoint, "127.0.0.1",
-			(short)fSocks.Port(), user, password, fCddb.Address().c_str(), port, &fReason);
+			(short)fSocks.Port(), user, password, fCddb.Address().c_str(), port,
+			&fReason);
 	}
 
 	const char* User() const
@@ -64,16 +65,16 @@ protected:
 };
 
 
-class FirewallPasswordServersTest : public FirewallServersTest {
-};
+class FirewallPasswordServersTest : public FirewallServersTest { };
 
-}	// namespace
+} // namespace
 
 
 TEST_P(FirewallServersTest, CarriesACddbRequest)
 {
 	ASSERT_EQ(0, Connect(User(), kPassword)) << fReason.String();
-	ASSERT_EQ((int32)strlen(kRequest), fEndpoint.Send(kRequest, strlen(kRequest)));
+	ASSERT_EQ((int32)strlen(kRequest),
+		fEndpoint.Send(kRequest, strlen(kRequest)));
 	char answer[4097];
 	int32 total = 0;
 	int32 got;
@@ -120,8 +121,10 @@ TEST_P(FirewallServersTest, OfferWithoutUserName)
 }
 
 
-INSTANTIATE_TEST_SUITE_P(Servers, FirewallServersTest, ::testing::Values(
-	kMicrosocks, kMicrosocksWithPassword, kDante, kDanteWithPassword),
+INSTANTIATE_TEST_SUITE_P(Servers, FirewallServersTest,
+	::testing::Values(kMicrosocks, kMicrosocksWithPassword, kDante,
+		kDanteWithPassword),
 	socks_server_name);
-INSTANTIATE_TEST_SUITE_P(Servers, FirewallPasswordServersTest, ::testing::Values(
-	kMicrosocksWithPassword, kDanteWithPassword), socks_server_name);
+INSTANTIATE_TEST_SUITE_P(Servers, FirewallPasswordServersTest,
+	::testing::Values(kMicrosocksWithPassword, kDanteWithPassword),
+	socks_server_name);

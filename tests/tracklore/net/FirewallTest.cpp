@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Loopback.h"
 #include "TestEnvironment.h"
 
 // The handshake, byte by byte, against a SOCKS server played from a script:
@@ -87,13 +88,21 @@ connect_reply(int rep, int type, int nameLength = 0)
 class ScriptedServer {
 public:
 	struct Step {
-		enum Kind { kRead, kWrite, kTrickle, kClose } kind;
+		enum Kind {
+			kRead,
+			kWrite,
+			kTrickle,
+			kClose
+		} kind;
 		size_t count;
 		std::string bytes;
 	};
 
 	static Step Read(size_t count) { return {Step::kRead, count, ""}; }
-	static Step Write(const std::string& data) { return {Step::kWrite, 0, data}; }
+	static Step Write(const std::string& data)
+	{
+		return {Step::kWrite, 0, data};
+	}
 	// Sends one byte at a time, each in a segment of its own, with a pause
 	// of the given microseconds after each.
 	static Step Trickle(const std::string& data, size_t pause = 2000)
@@ -102,21 +111,13 @@ public:
 	}
 	static Step Close() { return {Step::kClose, 0, ""}; }
 
-	explicit ScriptedServer(std::vector<Step> script)
-		:
+	explicit ScriptedServer(std::vector<Step> script) :
 		fScript(std::move(script)),
 		fAccepted(false),
 		fConnection(-1)
 	{
-		fListener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-		sockaddr_in address = {};
-		address.sin_family = AF_INET;
-		address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-		EXPECT_EQ(0, bind(fListener, (sockaddr*)&address, sizeof(address)));
-		socklen_t length = sizeof(address);
-		getsockname(fListener, (sockaddr*)&address, &length);
-		fPort = ntohs(address.sin_port);
-		EXPECT_EQ(0, listen(fListener, 1));
+		fListener = listen_on_loopback(&fPort);
+		EXPECT_GE(fListener, 0) << "no loopback listener";
 		fThread = std::thread([this] { _Serve(); });
 	}
 
@@ -173,7 +174,8 @@ private:
 					for (char byte : step.bytes) {
 						if (send(connection, &byte, 1, MSG_NOSIGNAL) != 1)
 							break;
-						snooze(step.count);
+						// A pause cut short only comes sooner.
+						(void)snooze(step.count);
 					}
 					break;
 				case Step::kClose:
@@ -227,8 +229,7 @@ const uint16 kPort = 80;
 
 class FirewallTest : public ::testing::Test {
 protected:
-	FirewallTest()
-		:
+	FirewallTest() :
 		fWatchdog(60, "firewall test")
 	{
 		fEndpoint.SetTimeout(5000000);
@@ -263,7 +264,7 @@ protected:
 	BString fReason;
 };
 
-}	// namespace
+} // namespace
 
 
 TEST_F(FirewallTest, WithoutUserNameNoPasswordIsOffered)
@@ -275,15 +276,17 @@ TEST_F(FirewallTest, WithoutUserNameNoPasswordIsOffered)
 		S server({S::Read(3), S::Write(bytes({5, 0})),
 			S::Read(connect_request(kHost, kPort).size()),
 			S::Write(connect_reply(0, 1) + "payload")});
-		EXPECT_EQ(0, connect_through_firewall(&endpoint, "127.0.0.1",
-			(short)server.Port(), user, "secret", kHost, kPort));
+		EXPECT_EQ(0,
+			connect_through_firewall(&endpoint, "127.0.0.1",
+				(short)server.Port(), user, "secret", kHost, kPort));
 		char payload[7];
 		ASSERT_EQ(7, endpoint.Receive(payload, sizeof(payload)));
 		EXPECT_EQ("payload", std::string(payload, 7));
 		endpoint.Send("ping", 4);
 		endpoint.Close();
 		EXPECT_EQ(kOfferNone + connect_request(kHost, kPort) + "ping",
-			server.Received()) << (user == NULL ? "null user" : "empty user");
+			server.Received())
+			<< (user == NULL ? "null user" : "empty user");
 	}
 }
 
@@ -310,13 +313,16 @@ TEST_F(FirewallTest, SendsUserNameAndPasswordWhenAsked)
 			S::Read(expectedAuth.size()), S::Write(bytes({1, 0})),
 			S::Read(connect_request(kHost, kPort).size()),
 			S::Write(connect_reply(0, 1))});
-		EXPECT_EQ(0, connect_through_firewall(&endpoint, "127.0.0.1",
-			(short)server.Port(), c.user.c_str(),
-			c.nullPassword ? NULL : c.password.c_str(), kHost, kPort))
+		EXPECT_EQ(0,
+			connect_through_firewall(&endpoint, "127.0.0.1",
+				(short)server.Port(), c.user.c_str(),
+				c.nullPassword ? NULL : c.password.c_str(), kHost, kPort))
 			<< c.what;
 		endpoint.Close();
 		EXPECT_EQ(kOfferWithPassword + expectedAuth
-			+ connect_request(kHost, kPort), server.Received()) << c.what;
+				+ connect_request(kHost, kPort),
+			server.Received())
+			<< c.what;
 	}
 	EXPECT_EQ(6u, auth_request("joe", "").size());
 }
@@ -331,11 +337,13 @@ TEST_F(FirewallTest, ServerChoosingNoAuthenticationGetsNoPassword)
 		S server({S::Read(4), S::Write(bytes({5, method})),
 			S::Read(connect_request(kHost, kPort).size()),
 			S::Write(connect_reply(0, 1))});
-		EXPECT_EQ(0, connect_through_firewall(&endpoint, "127.0.0.1",
-			(short)server.Port(), "joe", "secret", kHost, kPort));
+		EXPECT_EQ(0,
+			connect_through_firewall(&endpoint, "127.0.0.1",
+				(short)server.Port(), "joe", "secret", kHost, kPort));
 		endpoint.Close();
 		EXPECT_EQ(kOfferWithPassword + connect_request(kHost, kPort),
-			server.Received()) << "method " << method;
+			server.Received())
+			<< "method " << method;
 	}
 }
 
@@ -357,8 +365,9 @@ TEST_F(FirewallTest, ConnectRequestCarriesTheNameAndPortInNetworkOrder)
 		std::string request = connect_request(c.host, c.port);
 		S server({S::Read(3), S::Write(bytes({5, 0})), S::Read(request.size()),
 			S::Write(connect_reply(0, 1))});
-		EXPECT_EQ(0, connect_through_firewall(&endpoint, "127.0.0.1",
-			(short)server.Port(), NULL, NULL, c.host.c_str(), c.port));
+		EXPECT_EQ(0,
+			connect_through_firewall(&endpoint, "127.0.0.1",
+				(short)server.Port(), NULL, NULL, c.host.c_str(), c.port));
 		endpoint.Close();
 		std::string received = server.Received();
 		EXPECT_EQ(kOfferNone + request, received);
@@ -386,8 +395,10 @@ TEST_F(FirewallTest, ReadsExactlyTheRestOfTheReplyForEachAddressType)
 		S server({S::Read(3), S::Write(bytes({5, 0})),
 			S::Read(connect_request(kHost, kPort).size()),
 			S::Write(c.reply + "AFTER")});
-		ASSERT_EQ(0, connect_through_firewall(&endpoint, "127.0.0.1",
-			(short)server.Port(), NULL, NULL, kHost, kPort)) << c.what;
+		ASSERT_EQ(0,
+			connect_through_firewall(&endpoint, "127.0.0.1",
+				(short)server.Port(), NULL, NULL, kHost, kPort))
+			<< c.what;
 		char after[5];
 		int32 got = 0;
 		while (got < 5) {
@@ -411,8 +422,10 @@ TEST_F(FirewallTest, ReplyOfAnUnknownAddressTypeIsRefused)
 			S::Read(connect_request(kHost, kPort).size()),
 			S::Write(bytes({5, 0, 0, type, 'a'}) + "200 rock 1a2b3c03 x\r\n")});
 		BString reason;
-		EXPECT_EQ(-1, connect_through_firewall(&endpoint, "127.0.0.1",
-			(short)server.Port(), NULL, NULL, kHost, kPort, &reason)) << type;
+		EXPECT_EQ(-1,
+			connect_through_firewall(&endpoint, "127.0.0.1",
+				(short)server.Port(), NULL, NULL, kHost, kPort, &reason))
+			<< type;
 		EXPECT_LT(endpoint.Socket(), 0) << type;
 		EXPECT_STREQ("", reason.String()) << type;
 	}
@@ -423,7 +436,8 @@ TEST_F(FirewallTest, RepliesArrivingOneByteAtATime)
 {
 	std::string auth = auth_request("joe", "secret");
 	S server({S::Read(4), S::Trickle(bytes({5, 2})), S::Read(auth.size()),
-		S::Trickle(bytes({1, 0})), S::Read(connect_request(kHost, kPort).size()),
+		S::Trickle(bytes({1, 0})),
+		S::Read(connect_request(kHost, kPort).size()),
 		S::Trickle(connect_reply(0, 3, 12) + "data")});
 	ASSERT_EQ(0, Connect(server, "joe", "secret")) << fReason.String();
 	EXPECT_EQ("data", ReadThrough(4));
@@ -457,14 +471,16 @@ TEST_F(FirewallTest, RefusedConnectClosesTheEndpointAndSaysWhy)
 			S::Read(connect_request(kHost, kPort).size()),
 			S::Write(connect_reply(c.rep, 1))});
 		BString reason;
-		EXPECT_EQ(-1, connect_through_firewall(&endpoint, "127.0.0.1",
-			(short)server.Port(), NULL, NULL, kHost, kPort, &reason));
+		EXPECT_EQ(-1,
+			connect_through_firewall(&endpoint, "127.0.0.1",
+				(short)server.Port(), NULL, NULL, kHost, kPort, &reason));
 		EXPECT_LT(endpoint.Socket(), 0) << "REP " << c.rep;
 		EXPECT_STREQ(c.text, socks_refusal_text(c.rep));
 		EXPECT_NE(nullptr, strstr(reason.String(), c.text)) << reason.String();
 		EXPECT_NE(nullptr, strstr(reason.String(), "cddb.example.org:80"))
 			<< reason.String();
-		EXPECT_EQ(kOfferNone + connect_request(kHost, kPort), server.Received());
+		EXPECT_EQ(kOfferNone + connect_request(kHost, kPort),
+			server.Received());
 	}
 }
 
@@ -489,14 +505,17 @@ TEST_F(FirewallTest, RefusedPasswordIsReportedWithoutIt)
 			S::Read(auth_request("joe", "hunter2").size()),
 			S::Write(bytes({1, status}))});
 		BString reason;
-		EXPECT_EQ(-1, connect_through_firewall(&endpoint, "127.0.0.1",
-			(short)server.Port(), "joe", "hunter2", kHost, kPort, &reason));
-		EXPECT_NE(nullptr, strstr(reason.String(), "refused the user name \"joe\""))
+		EXPECT_EQ(-1,
+			connect_through_firewall(&endpoint, "127.0.0.1",
+				(short)server.Port(), "joe", "hunter2", kHost, kPort, &reason));
+		EXPECT_NE(nullptr,
+			strstr(reason.String(), "refused the user name \"joe\""))
 			<< reason.String();
 		EXPECT_EQ(nullptr, strstr(reason.String(), "hunter2"));
 		endpoint.Close();
 		EXPECT_EQ(kOfferWithPassword + auth_request("joe", "hunter2"),
-			server.Received()) << "no connect request after a refusal";
+			server.Received())
+			<< "no connect request after a refusal";
 	}
 }
 
@@ -514,32 +533,44 @@ TEST_F(FirewallTest, ServerClosingAtEachStepFails)
 		{"after the offer", {S::Read(4), S::Close()}, false},
 		{"half a method choice", {S::Read(4), S::Write(bytes({5})), S::Close()},
 			false},
-		{"after the password", {S::Read(4), S::Write(bytes({5, 2})),
-			S::Read(auth.size()), S::Close()}, false},
-		{"half a status", {S::Read(4), S::Write(bytes({5, 2})),
-			S::Read(auth.size()), S::Write(bytes({1})), S::Close()}, false},
-		{"after the connect request", {S::Read(4), S::Write(bytes({5, 0})),
-			S::Read(request.size()), S::Close()}, false},
-		{"three bytes of the reply", {S::Read(4), S::Write(bytes({5, 0})),
-			S::Read(request.size()), S::Write(bytes({5, 0, 0})), S::Close()},
+		{"after the password",
+			{S::Read(4), S::Write(bytes({5, 2})), S::Read(auth.size()),
+				S::Close()},
 			false},
-		{"IPv4 address cut short", {S::Read(4), S::Write(bytes({5, 0})),
-			S::Read(request.size()), S::Write(connect_reply(0, 1).substr(0, 7)),
-			S::Close()}, true},
-		{"long domain name cut short", {S::Read(4), S::Write(bytes({5, 0})),
-			S::Read(request.size()),
-			S::Write(connect_reply(0, 3, 255).substr(0, 100)), S::Close()}, true},
-		{"IPv6 port missing", {S::Read(4), S::Write(bytes({5, 0})),
-			S::Read(request.size()), S::Write(connect_reply(0, 4).substr(0, 20)),
-			S::Close()}, true},
+		{"half a status",
+			{S::Read(4), S::Write(bytes({5, 2})), S::Read(auth.size()),
+				S::Write(bytes({1})), S::Close()},
+			false},
+		{"after the connect request",
+			{S::Read(4), S::Write(bytes({5, 0})), S::Read(request.size()),
+				S::Close()},
+			false},
+		{"three bytes of the reply",
+			{S::Read(4), S::Write(bytes({5, 0})), S::Read(request.size()),
+				S::Write(bytes({5, 0, 0})), S::Close()},
+			false},
+		{"IPv4 address cut short",
+			{S::Read(4), S::Write(bytes({5, 0})), S::Read(request.size()),
+				S::Write(connect_reply(0, 1).substr(0, 7)), S::Close()},
+			true},
+		{"long domain name cut short",
+			{S::Read(4), S::Write(bytes({5, 0})), S::Read(request.size()),
+				S::Write(connect_reply(0, 3, 255).substr(0, 100)), S::Close()},
+			true},
+		{"IPv6 port missing",
+			{S::Read(4), S::Write(bytes({5, 0})), S::Read(request.size()),
+				S::Write(connect_reply(0, 4).substr(0, 20)), S::Close()},
+			true},
 	};
 	for (Case& c : cases) {
 		BNetEndpoint endpoint;
 		endpoint.SetTimeout(5000000);
 		S server(c.script);
 		BString reason;
-		EXPECT_EQ(-1, connect_through_firewall(&endpoint, "127.0.0.1",
-			(short)server.Port(), "joe", "pw", kHost, kPort, &reason)) << c.what;
+		EXPECT_EQ(-1,
+			connect_through_firewall(&endpoint, "127.0.0.1",
+				(short)server.Port(), "joe", "pw", kHost, kPort, &reason))
+			<< c.what;
 		// No reply said no: there is no reason to tell.
 		EXPECT_STREQ("", reason.String()) << c.what;
 		if (c.closesEndpoint) {
@@ -569,7 +600,8 @@ TEST_F(FirewallTest, TimeOutBoundsTheWholeHandshake)
 		S::Trickle(connect_reply(0, 1), 100000)});
 	EXPECT_EQ(-1, Connect(server));
 	EXPECT_STREQ("", fReason.String());
-	EXPECT_EQ(300000, fEndpoint.Timeout()) << "the endpoint's own time-out is back";
+	EXPECT_EQ(300000, fEndpoint.Timeout())
+		<< "the endpoint's own time-out is back";
 	fEndpoint.Close();
 }
 
@@ -590,8 +622,10 @@ TEST_F(FirewallTest, RefusesWhatTheProtocolCannotCarryBeforeConnecting)
 	for (const Case& c : cases) {
 		S server({});
 		BString reason;
-		EXPECT_EQ(-1, connect_through_firewall(&fEndpoint, "127.0.0.1",
-			(short)server.Port(), c.user, c.password, c.host, kPort, &reason))
+		EXPECT_EQ(-1,
+			connect_through_firewall(&fEndpoint, "127.0.0.1",
+				(short)server.Port(), c.user, c.password, c.host, kPort,
+				&reason))
 			<< c.what;
 		EXPECT_STREQ("", reason.String()) << c.what;
 		EXPECT_FALSE(server.Accepted()) << c.what;
@@ -607,11 +641,13 @@ TEST_F(FirewallTest, UnreachableFirewall)
 		port = server.Port();
 	}
 	BString reason;
-	EXPECT_EQ(-1, connect_through_firewall(&fEndpoint, "127.0.0.1", (short)port,
-		NULL, NULL, kHost, kPort, &reason));
+	EXPECT_EQ(-1,
+		connect_through_firewall(&fEndpoint, "127.0.0.1", (short)port, NULL,
+			NULL, kHost, kPort, &reason));
 	EXPECT_STREQ("", reason.String());
-	EXPECT_EQ(-1, connect_through_firewall(NULL, "127.0.0.1", (short)port,
-		NULL, NULL, kHost, kPort));
+	EXPECT_EQ(-1,
+		connect_through_firewall(NULL, "127.0.0.1", (short)port, NULL, NULL,
+			kHost, kPort));
 }
 
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "../lookup/LookupFixture.h"
 #include "CddbBuffers.h"
+#include "LookupFixture.h"
 #include "SettingsKeys.h"
 #include "SocksServers.h"
 
@@ -20,13 +20,13 @@ const char* kFailed = "Connection to CDDB server failed!\n";
 
 
 class SocksLookupTest : public LookupTest,
-	public ::testing::WithParamInterface<SocksServerCase> {
+						public ::testing::WithParamInterface<SocksServerCase> {
 protected:
 	void SetUp() override
 	{
 		LookupTest::SetUp();
-		AddRecord("rock", "1a2b3c03", xmcd_record("1a2b3c03",
-			"Artist / Album", {"One", "Two", "Three"}));
+		AddRecord("rock", "1a2b3c03",
+			xmcd_record("1a2b3c03", "Artist / Album", {"One", "Two", "Three"}));
 		StartServer();
 		fSocks.reset(new SocksServer(GetParam().kind,
 			GetParam().authentication ? kPassword : ""));
@@ -36,8 +36,7 @@ protected:
 		fSettings->SetInt32(kFirewallTypeKey, kSocksFirewall);
 		fSettings->SetString(kFirewallHostKey, "127.0.0.1");
 		fSettings->SetInt16(kFirewallPortKey, (int16)fSocks->Port());
-		fSettings->SetBool(kUseFirewallAuthKey,
-			GetParam().authentication);
+		fSettings->SetBool(kUseFirewallAuthKey, GetParam().authentication);
 		fSettings->SetString(kFirewallUserKey, fSocks->User().c_str());
 		fSettings->SetString(kFirewallPasswordKey, kPassword);
 	}
@@ -63,10 +62,9 @@ protected:
 };
 
 
-class SocksPasswordLookupTest : public SocksLookupTest {
-};
+class SocksPasswordLookupTest : public SocksLookupTest { };
 
-}	// namespace
+} // namespace
 
 
 TEST_P(SocksLookupTest, LooksADiscUp)
@@ -78,7 +76,8 @@ TEST_P(SocksLookupTest, LooksADiscUp)
 	Looper()->ProcessCDDAFile(&ref);
 	std::string printed = ConsoleText().substr(before.size());
 
-	EXPECT_NE(std::string::npos, printed.find("Found CD in database.\n")) << printed;
+	EXPECT_NE(std::string::npos, printed.find("Found CD in database.\n"))
+		<< printed;
 	EXPECT_NE(std::string::npos, printed.find("CD Title is 'Artist / Album'\n"))
 		<< printed;
 	EXPECT_FALSE(Exists(path));
@@ -104,8 +103,10 @@ TEST_P(SocksLookupTest, RefusedConnectShowsWhy)
 		&result);
 	EXPECT_EQ(-1, result);
 	EXPECT_STREQ("untouched", fReply);
-	EXPECT_EQ(kFailed + std::string("SOCKS 5 firewall: refused the connection to ")
-		+ closed + ":80: Connection refused\n", printed);
+	EXPECT_EQ(kFailed
+			+ std::string("SOCKS 5 firewall: refused the connection to ")
+			+ closed + ":80: Connection refused\n",
+		printed);
 }
 
 
@@ -117,8 +118,10 @@ TEST_P(SocksPasswordLookupTest, RefusedPasswordShowsWhyButNotThePassword)
 	std::string printed = Send("cddb query 1a2b3c03 3 150 18000 36000 678",
 		&result);
 	EXPECT_EQ(-1, result);
-	EXPECT_EQ(kFailed + std::string("SOCKS 5 firewall: refused the user name \"")
-		+ fSocks->User() + "\" or its password\n", printed);
+	EXPECT_EQ(kFailed
+			+ std::string("SOCKS 5 firewall: refused the user name \"")
+			+ fSocks->User() + "\" or its password\n",
+		printed);
 	EXPECT_EQ(std::string::npos, ConsoleText().find("wrong horse"));
 	EXPECT_EQ("", Server().Requests());
 
@@ -127,13 +130,17 @@ TEST_P(SocksPasswordLookupTest, RefusedPasswordShowsWhyButNotThePassword)
 	fSettings->SetBool(kUseFirewallAuthKey, false);
 	printed = Send("cddb query 1a2b3c03 3 150 18000 36000 678", &result);
 	EXPECT_EQ(-1, result);
-	EXPECT_EQ(kFailed + std::string("SOCKS 5 firewall: accepts none of the "
-		"offered authentication methods\n"), printed);
+	EXPECT_EQ(kFailed
+			+ std::string("SOCKS 5 firewall: accepts none of the "
+						  "offered authentication methods\n"),
+		printed);
 }
 
 
-INSTANTIATE_TEST_SUITE_P(Servers, SocksLookupTest, ::testing::Values(
-	kMicrosocks, kMicrosocksWithPassword, kDante, kDanteWithPassword),
+INSTANTIATE_TEST_SUITE_P(Servers, SocksLookupTest,
+	::testing::Values(kMicrosocks, kMicrosocksWithPassword, kDante,
+		kDanteWithPassword),
 	socks_server_name);
-INSTANTIATE_TEST_SUITE_P(Servers, SocksPasswordLookupTest, ::testing::Values(
-	kMicrosocksWithPassword, kDanteWithPassword), socks_server_name);
+INSTANTIATE_TEST_SUITE_P(Servers, SocksPasswordLookupTest,
+	::testing::Values(kMicrosocksWithPassword, kDanteWithPassword),
+	socks_server_name);

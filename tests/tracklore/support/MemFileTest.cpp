@@ -26,12 +26,13 @@ read_all(const std::string& bytes, bool* eofAtStart = nullptr)
 	return lines;
 }
 
-}	// namespace
+} // namespace
 
 
 TEST(MemFileTest, ReadsLinesAsTheCallersDo)
 {
-	std::string reply = std::string("210 rock 1a2b3c4d\r\nDTITLE=X / Y\r\n.\r\n")
+	std::string reply = std::string(
+							"210 rock 1a2b3c4d\r\nDTITLE=X / Y\r\n.\r\n")
 		+ std::string(4096 - 36, '\0');
 	struct Case {
 		const char* what;

@@ -24,8 +24,7 @@ namespace {
 
 class SecretStoreTest : public EnvironmentTest {
 protected:
-	SecretStoreTest()
-		:
+	SecretStoreTest() :
 		fWatchdog(60, "secret store test")
 	{
 	}
@@ -36,8 +35,7 @@ protected:
 
 class SecretStoreKeyringTest : public SecretStoreTest {
 protected:
-	SecretStoreKeyringTest()
-		:
+	SecretStoreKeyringTest() :
 		fBus(fEnvironment)
 	{
 	}
@@ -73,7 +71,7 @@ secret_tool_lookup(const std::string& scope)
 	return output;
 }
 
-}	// namespace
+} // namespace
 
 
 TEST_F(SecretStoreKeyringTest, StoresLooksUpReplacesAndClears)
@@ -84,13 +82,16 @@ TEST_F(SecretStoreKeyringTest, StoresLooksUpReplacesAndClears)
 	EXPECT_EQ(B_ENTRY_NOT_FOUND, store.Lookup(kKey, &secret));
 	EXPECT_EQ("untouched", secret);
 
-	ASSERT_EQ(B_OK, store.Store(kKey, "Tracklore firewall password", "hunter2"));
+	ASSERT_EQ(B_OK,
+		store.Store(kKey, "Tracklore firewall password", "hunter2"));
 	EXPECT_EQ(B_OK, store.Lookup(kKey, &secret));
 	EXPECT_EQ("hunter2", secret);
-	EXPECT_EQ("hunter2", secret_tool_lookup("/home/joe/.config/vantrel/Tracklore2"));
+	EXPECT_EQ("hunter2",
+		secret_tool_lookup("/home/joe/.config/vantrel/Tracklore2"));
 
 	// A second store under the same key replaces the first.
-	ASSERT_EQ(B_OK, store.Store(kKey, "Tracklore firewall password", "correct horse"));
+	ASSERT_EQ(B_OK,
+		store.Store(kKey, "Tracklore firewall password", "correct horse"));
 	EXPECT_EQ(B_OK, store.Lookup(kKey, &secret));
 	EXPECT_EQ("correct horse", secret);
 
@@ -103,8 +104,8 @@ TEST_F(SecretStoreKeyringTest, StoresLooksUpReplacesAndClears)
 TEST_F(SecretStoreKeyringTest, SecretsKeepTheirBytes)
 {
 	SecretStore store("settings");
-	std::string values[] = {"", std::string(255, 'p'), "p\xc3\xa4ss w\xc3\xb6rd",
-		"semi;colon=\"quoted\"\n"};
+	std::string values[] = {"", std::string(255, 'p'),
+		"p\xc3\xa4ss w\xc3\xb6rd", "semi;colon=\"quoted\"\n"};
 	for (const std::string& value : values) {
 		ASSERT_EQ(B_OK, store.Store(kKey, "label", value.c_str()));
 		BString secret;
@@ -165,8 +166,8 @@ TEST_F(SecretStoreTest, WithoutASecretServiceNothingIsKept)
 		EXPECT_EQ(B_NAME_NOT_FOUND, store.Clear(kKey));
 	}
 	// An address where no bus listens.
-	setenv("DBUS_SESSION_BUS_ADDRESS",
-		("unix:path=" + fEnvironment.Path("no-bus")).c_str(), 1);
+	fEnvironment.Set("DBUS_SESSION_BUS_ADDRESS",
+		"unix:path=" + fEnvironment.Path("no-bus"));
 	SecretStore store("settings");
 	EXPECT_FALSE(store.Available());
 	EXPECT_NE(B_OK, store.Store(kKey, "label", "hunter2"));
@@ -189,7 +190,8 @@ TEST_F(SecretStoreTest, BusWithoutSecretService)
 // file holds no password.
 TEST_F(SecretStoreKeyringTest, SettingsKeepThePasswordOutOfTheFile)
 {
-	std::string file = fEnvironment.ConfigHome() + "/" + kSettingsFolder + "/" + kSettingsFile;
+	std::string file = fEnvironment.ConfigHome() + "/" + kSettingsFolder + "/"
+		+ kSettingsFile;
 	Settings::Initialize(kSettingsFolder, kSettingsFile);
 	Settings* settings = Settings::get_settings();
 	ASSERT_NE(nullptr, settings);
@@ -228,11 +230,12 @@ TEST_F(SecretStoreKeyringTest, SettingsKeepThePasswordOutOfTheFile)
 
 TEST_F(SecretStoreKeyringTest, PasswordOfAnOlderFileMovesIntoTheKeyring)
 {
-	std::string file = fEnvironment.ConfigHome() + "/" + kSettingsFolder + "/" + kSettingsFile;
+	std::string file = fEnvironment.ConfigHome() + "/" + kSettingsFolder + "/"
+		+ kSettingsFile;
 	std::string address = getenv("DBUS_SESSION_BUS_ADDRESS");
 	// Written where there was no secret store: the password is in the file,
 	// for its owner only.
-	unsetenv("DBUS_SESSION_BUS_ADDRESS");
+	fEnvironment.Unset("DBUS_SESSION_BUS_ADDRESS");
 	Settings::Initialize(kSettingsFolder, kSettingsFile);
 	ASSERT_NE(nullptr, Settings::get_settings());
 	Settings::get_settings()->SetString(kKey, "hunter2");
@@ -241,7 +244,7 @@ TEST_F(SecretStoreKeyringTest, PasswordOfAnOlderFileMovesIntoTheKeyring)
 	EXPECT_EQ(std::filesystem::perms(0600),
 		std::filesystem::status(file).permissions());
 
-	setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+	fEnvironment.Set("DBUS_SESSION_BUS_ADDRESS", address);
 	Settings::Initialize(kSettingsFolder, kSettingsFile);
 	Settings* settings = Settings::get_settings();
 	ASSERT_NE(nullptr, settings);

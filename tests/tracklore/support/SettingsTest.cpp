@@ -28,27 +28,30 @@ protected:
 		// Leave the store unnamed for the next test, whatever happened.
 		if (Settings::get_settings() != NULL) {
 			std::error_code ignored;
-			std::filesystem::permissions(Folder(),
-				std::filesystem::perms(0755), ignored);
+			std::filesystem::permissions(Folder(), std::filesystem::perms(0755),
+				ignored);
 			std::filesystem::remove_all(Folder());
 			Settings::Save();
 		}
 		ASSERT_EQ(NULL, Settings::get_settings());
 	}
 
-	std::string Folder() const { return fEnvironment.ConfigHome() + "/" + kSettingsFolder; }
+	std::string Folder() const
+	{
+		return fEnvironment.ConfigHome() + "/" + kSettingsFolder;
+	}
 	std::string File() const { return Folder() + "/" + kSettingsFile; }
 
 	static unsigned Mode(const std::string& path)
 	{
 		std::error_code error;
-		std::filesystem::perms permissions
-			= std::filesystem::status(path, error).permissions();
+		std::filesystem::perms
+			permissions = std::filesystem::status(path, error).permissions();
 		return error ? 0 : (unsigned)permissions & 07777;
 	}
 };
 
-}	// namespace
+} // namespace
 
 
 TEST_F(SettingsTest, UnnamedUntilInitializedAndNamedOnce)
@@ -120,11 +123,13 @@ TEST_F(SettingsTest, SetReplacesAFieldOfAnotherType)
 		type_code type;
 	};
 	const Case cases[] = {
-		{kCddbHostKey,
-			[](Settings* s, const char* k) { s->SetInt32(k, 42); },
-			[](Settings* s, const char* k) { s->SetString(k, "cddb.example.org"); },
+		{kCddbHostKey, [](Settings* s, const char* k) { s->SetInt32(k, 42); },
 			[](Settings* s, const char* k) {
-				return s->GetString(k) == "cddb.example.org"; },
+				s->SetString(k, "cddb.example.org");
+			},
+			[](Settings* s, const char* k) {
+				return s->GetString(k) == "cddb.example.org";
+			},
 			B_STRING_TYPE},
 		{kEnabledKey,
 			[](Settings* s, const char* k) { s->SetString(k, "yes"); },
@@ -143,9 +148,12 @@ TEST_F(SettingsTest, SetReplacesAFieldOfAnotherType)
 			B_INT16_TYPE},
 		{kConsoleFrameKey,
 			[](Settings* s, const char* k) { s->SetBool(k, true); },
-			[](Settings* s, const char* k) { s->SetRect(k, BRect(1, 2, 3, 4)); },
 			[](Settings* s, const char* k) {
-				return s->GetRect(k) == BRect(1, 2, 3, 4); },
+				s->SetRect(k, BRect(1, 2, 3, 4));
+			},
+			[](Settings* s, const char* k) {
+				return s->GetRect(k) == BRect(1, 2, 3, 4);
+			},
 			B_RECT_TYPE},
 	};
 	for (const Case& c : cases) {
@@ -166,7 +174,8 @@ TEST_F(SettingsTest, SetReplacesAFieldOfAnotherType)
 	settings->SetString(longKey.c_str(), "value");
 	EXPECT_FALSE(settings->HasString(longKey.c_str()));
 	EXPECT_NE(std::string::npos,
-		std::string(Settings::TakeReport().String()).find("could not be stored"));
+		std::string(Settings::TakeReport().String())
+			.find("could not be stored"));
 }
 
 
@@ -191,13 +200,15 @@ TEST_F(SettingsTest, SavedFileIsTheFlattenedStoreAndReadsBack)
 	EXPECT_EQ(0600u, Mode(File()));
 	EXPECT_EQ(0755u, Mode(Folder()));
 	// No temporary file is left behind.
-	EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(Folder()),
-		std::filesystem::directory_iterator()));
+	EXPECT_EQ(1,
+		std::distance(std::filesystem::directory_iterator(Folder()),
+			std::filesystem::directory_iterator()));
 
 	Settings::Initialize(kSettingsFolder, kSettingsFile);
 	settings = Settings::get_settings();
 	ASSERT_NE(nullptr, settings);
-	EXPECT_STREQ("cddb.example.org", settings->GetString(kCddbHostKey).String());
+	EXPECT_STREQ("cddb.example.org",
+		settings->GetString(kCddbHostKey).String());
 	EXPECT_TRUE(settings->GetBool(kEnabledKey));
 	EXPECT_EQ(1, settings->GetInt32(kFirewallTypeKey));
 	EXPECT_EQ(1080, settings->GetInt16(kFirewallPortKey));
@@ -209,7 +220,8 @@ TEST_F(SettingsTest, SavedFileIsTheFlattenedStoreAndReadsBack)
 TEST_F(SettingsTest, FailingSaveKeepsStoreAndOldFile)
 {
 	BMessage old;
-	old.AddString(kCddbHostKey, "old.example.org");
+	// A message of the test's own takes every field.
+	(void)old.AddString(kCddbHostKey, "old.example.org");
 	ssize_t size = old.FlattenedSize();
 	std::string oldBytes(size, '\0');
 	ASSERT_EQ(B_OK, old.Flatten(&oldBytes[0], size));
@@ -235,7 +247,8 @@ TEST_F(SettingsTest, FailingSaveKeepsStoreAndOldFile)
 	EXPECT_EQ(oldBytes, read_file(File()));
 	EXPECT_EQ("not ours", read_file(staging));
 	EXPECT_NE(std::string::npos,
-		std::string(Settings::TakeReport().String()).find("Settings not saved"));
+		std::string(Settings::TakeReport().String())
+			.find("Settings not saved"));
 	std::filesystem::remove(staging);
 
 	// Nor when the place of the new file is taken by a folder.
@@ -293,8 +306,10 @@ TEST_F(SettingsTest, SavedContentNeverPassesThroughAFileOthersCanOpen)
 	std::vector<std::string> files = created.Names();
 	EXPECT_EQ(std::vector<std::string>(), files);
 	EXPECT_EQ(0600u, Mode(File()));
-	EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(Folder()),
-		std::filesystem::directory_iterator())) << "nothing left behind";
+	EXPECT_EQ(1,
+		std::distance(std::filesystem::directory_iterator(Folder()),
+			std::filesystem::directory_iterator()))
+		<< "nothing left behind";
 }
 
 
@@ -329,7 +344,7 @@ hammer(void* data)
 	return B_OK;
 }
 
-}	// namespace
+} // namespace
 
 
 TEST_F(SettingsTest, GetsAndSetsFromSeveralThreads)
@@ -344,11 +359,13 @@ TEST_F(SettingsTest, GetsAndSetsFromSeveralThreads)
 		races[i].index = i;
 		threads[i] = spawn_thread(hammer, "settings user", B_NORMAL_PRIORITY,
 			&races[i]);
-		resume_thread(threads[i]);
+		// The thread was spawned just now.
+		(void)resume_thread(threads[i]);
 	}
 	for (thread_id thread : threads) {
 		status_t result = B_ERROR;
-		wait_for_thread(thread, &result);
+		// Only the thread's end is awaited.
+		(void)wait_for_thread(thread, &result);
 		EXPECT_EQ(B_OK, result);
 	}
 	for (int i = 0; i < 3; i++) {
@@ -377,16 +394,17 @@ BMessage
 configured()
 {
 	BMessage message;
-	message.AddString(kCddbHostKey, "cddb.example.org");
-	message.AddBool(kUseFirewallKey, true);
-	message.AddString(kFirewallHostKey, "socks.example.org");
-	message.AddInt16(kFirewallPortKey, 1080);
-	message.AddString(kFirewallPasswordKey, "hunter2");
-	message.AddRect(kConsoleFrameKey, BRect(10, 20, 310, 220));
+	// A message of the test's own takes every field.
+	(void)message.AddString(kCddbHostKey, "cddb.example.org");
+	(void)message.AddBool(kUseFirewallKey, true);
+	(void)message.AddString(kFirewallHostKey, "socks.example.org");
+	(void)message.AddInt16(kFirewallPortKey, 1080);
+	(void)message.AddString(kFirewallPasswordKey, "hunter2");
+	(void)message.AddRect(kConsoleFrameKey, BRect(10, 20, 310, 220));
 	return message;
 }
 
-}	// namespace
+} // namespace
 
 
 // A file that does not read whole keeps what can be read, is kept aside
@@ -396,13 +414,14 @@ TEST_F(SettingsTest, DamagedFileIsMovedAsideWithWhatCouldBeRead)
 	const std::string whole = flattened(configured());
 	// Where the fourth field (the firewall port) begins.
 	BMessage three;
-	three.AddString(kCddbHostKey, "cddb.example.org");
-	three.AddBool(kUseFirewallKey, true);
-	three.AddString(kFirewallHostKey, "socks.example.org");
+	// A message of the test's own takes every field.
+	(void)three.AddString(kCddbHostKey, "cddb.example.org");
+	(void)three.AddBool(kUseFirewallKey, true);
+	(void)three.AddString(kFirewallHostKey, "socks.example.org");
 	const size_t fourth = flattened(three).size() - 1;
 
 	std::string flipped = whole;
-	flipped[fourth + 6] = (char)0xff;	// the port's name length
+	flipped[fourth + 6] = (char)0xff; // the port's name length
 	std::string random(200, '\0');
 	for (size_t i = 0; i < random.size(); i++)
 		random[i] = (char)(i * 37 + 11);
@@ -475,8 +494,9 @@ TEST_F(SettingsTest, DamagedFileTakesTheNextFreeNameAside)
 	write_file(File(), "third");
 	Settings::Initialize(kSettingsFolder, kSettingsFile);
 	ASSERT_NE(nullptr, Settings::get_settings());
-	EXPECT_NE(std::string::npos, std::string(Settings::TakeReport().String())
-		.find("'Tracklore2.damaged.3'"));
+	EXPECT_NE(std::string::npos,
+		std::string(Settings::TakeReport().String())
+			.find("'Tracklore2.damaged.3'"));
 	EXPECT_EQ("first", read_file(File() + ".damaged"));
 	EXPECT_EQ("second", read_file(File() + ".damaged.2"));
 	EXPECT_EQ("third", read_file(File() + ".damaged.3"));
@@ -517,7 +537,8 @@ TEST_F(SettingsTest, LinkInThePlaceOfTheFileIsNeitherFollowedNorReplaced)
 		Settings::Save();
 		EXPECT_EQ(settings, Settings::get_settings()) << "not saved";
 		report = Settings::TakeReport().String();
-		EXPECT_NE(std::string::npos, report.find("Settings not saved")) << report;
+		EXPECT_NE(std::string::npos, report.find("Settings not saved"))
+			<< report;
 		EXPECT_TRUE(std::filesystem::is_symlink(File()));
 		if (c.target) {
 			EXPECT_EQ(0644u, Mode(outside));
@@ -568,7 +589,8 @@ TEST_F(SettingsTest, StartRemovesWhatUnfinishedSavesLeft)
 	EXPECT_EQ("a file of the user's", read_file(other));
 	EXPECT_STREQ("hunter2",
 		Settings::get_settings()->GetString(kFirewallPasswordKey).String());
-	saving.Unlock();
+	// The lock was taken above.
+	(void)saving.Unlock();
 }
 
 
@@ -609,8 +631,8 @@ files_holding(const std::string& folder, const std::string& text)
 {
 	std::vector<std::string> found;
 	std::error_code error;
-	for (const auto& entry
-			: std::filesystem::recursive_directory_iterator(folder, error)) {
+	for (const auto& entry :
+		std::filesystem::recursive_directory_iterator(folder, error)) {
 		if (entry.is_regular_file()
 			&& read_file(entry.path().string()).find(text) != std::string::npos)
 			found.push_back(entry.path().string());
@@ -618,7 +640,7 @@ files_holding(const std::string& folder, const std::string& text)
 	return found;
 }
 
-}	// namespace
+} // namespace
 
 
 // A save killed before any one of its steps leaves the old file or the new
@@ -654,7 +676,9 @@ TEST_F(SettingsTest, SaveKilledAtAnyStepLeavesOneWholeFileAndNoStrayCopy)
 			std::string bytes = read_file(File());
 			ASSERT_EQ(B_OK, left.Unflatten(bytes.data())) << "a whole file";
 			BString host;
-			left.FindString(kCddbHostKey, &host);
+			// A file without the host leaves it empty, which the check below
+			// shows.
+			(void)left.FindString(kCddbHostKey, &host);
 			bool isNew = host == kNewHost;
 			EXPECT_TRUE(isNew || bytes == oldBytes) << host.String();
 			if (!killed) {
@@ -669,9 +693,10 @@ TEST_F(SettingsTest, SaveKilledAtAnyStepLeavesOneWholeFileAndNoStrayCopy)
 				files_holding(Folder(), isNew ? kNewPassword : "hunter2"));
 			EXPECT_EQ(std::vector<std::string>(),
 				files_holding(Folder(), isNew ? "hunter2" : kNewPassword));
-			EXPECT_EQ(1, std::distance(
-				std::filesystem::directory_iterator(Folder()),
-				std::filesystem::directory_iterator())) << "nothing staged left";
+			EXPECT_EQ(1,
+				std::distance(std::filesystem::directory_iterator(Folder()),
+					std::filesystem::directory_iterator()))
+				<< "nothing staged left";
 			Settings::Save();
 			ASSERT_EQ(NULL, Settings::get_settings());
 			std::filesystem::remove_all(Folder());

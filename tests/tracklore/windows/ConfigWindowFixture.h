@@ -20,8 +20,8 @@
 
 #include "ConfigMessages.h"
 #include "ConfigWindow.h"
-#include "../lookup/LookupFixture.h"
 #include "DisplayTestSupport.h"
+#include "LookupFixture.h"
 
 
 // The lookup tests' user, server and looper, with the settings window.
@@ -75,8 +75,7 @@ protected:
 		return false;
 	}
 
-	template<typename T>
-	T* Find(ConfigWindow* window, const char* name)
+	template <typename T> T* Find(ConfigWindow* window, const char* name)
 	{
 		window->Lock();
 		T* view = dynamic_cast<T*>(window->FindView(name));
@@ -87,8 +86,8 @@ protected:
 	std::string Text(ConfigWindow* window, const char* name)
 	{
 		window->Lock();
-		BTextControl* control
-			= dynamic_cast<BTextControl*>(window->FindView(name));
+		BTextControl* control = dynamic_cast<BTextControl*>(
+			window->FindView(name));
 		std::string text = control != nullptr ? control->Text() : "<none>";
 		window->Unlock();
 		return text;
@@ -125,9 +124,9 @@ protected:
 		if (view != nullptr) {
 			BRect bounds = view->Bounds();
 			// Left of the middle: a check box's box and label are there.
-			middle = view->ConvertToScreen(BPoint(bounds.left
-				+ std::min(20.0f, bounds.Width() / 2),
-				(bounds.top + bounds.bottom) / 2));
+			middle = view->ConvertToScreen(
+				BPoint(bounds.left + std::min(20.0f, bounds.Width() / 2),
+					(bounds.top + bounds.bottom) / 2));
 			window->ConvertFromScreen(&middle);
 		}
 		window->Unlock();
@@ -140,16 +139,18 @@ protected:
 	{
 		BPoint where = Middle(window, name);
 		BMessage down(B_MOUSE_DOWN);
-		down.AddPoint("where", where);
-		down.AddInt32("buttons", B_PRIMARY_MOUSE_BUTTON);
-		down.AddInt32("modifiers", 0);
-		down.AddInt32("clicks", 1);
-		window->PostMessage(&down);
+		// Messages of the test's own take every field, and the running window
+		// takes them.
+		(void)down.AddPoint("where", where);
+		(void)down.AddInt32("buttons", B_PRIMARY_MOUSE_BUTTON);
+		(void)down.AddInt32("modifiers", 0);
+		(void)down.AddInt32("clicks", 1);
+		(void)window->PostMessage(&down);
 		BMessage up(B_MOUSE_UP);
-		up.AddPoint("where", where);
-		up.AddInt32("buttons", 0);
-		up.AddInt32("modifiers", 0);
-		window->PostMessage(&up);
+		(void)up.AddPoint("where", where);
+		(void)up.AddInt32("buttons", 0);
+		(void)up.AddInt32("modifiers", 0);
+		(void)window->PostMessage(&up);
 		if (!closes)
 			Settle(window);
 	}
@@ -164,21 +165,22 @@ protected:
 	// A key as the display reports one: its text and the modifiers held.
 	// With Control a letter types its control character, its raw
 	// character staying the letter.
-	void Key(ConfigWindow* window, const std::string& key,
-		uint32 modifiers = 0)
+	void Key(ConfigWindow* window, const std::string& key, uint32 modifiers = 0)
 	{
 		std::string bytes = key;
-		if ((modifiers & B_CONTROL_KEY) != 0 && key.size() == 1
-			&& key[0] >= 'a' && key[0] <= 'z')
+		if ((modifiers & B_CONTROL_KEY) != 0 && key.size() == 1 && key[0] >= 'a'
+			&& key[0] <= 'z')
 			bytes = std::string(1, char(key[0] - 'a' + 1));
 		BMessage down(B_KEY_DOWN);
-		down.AddInt32("modifiers", modifiers);
-		down.AddInt32("raw_char", (uint8)key[0]);
-		down.AddString("bytes", bytes.c_str());
-		window->PostMessage(&down);
+		// Messages of the test's own take every field, and the running window
+		// takes them.
+		(void)down.AddInt32("modifiers", modifiers);
+		(void)down.AddInt32("raw_char", (uint8)key[0]);
+		(void)down.AddString("bytes", bytes.c_str());
+		(void)window->PostMessage(&down);
 		BMessage up(down);
 		up.what = B_KEY_UP;
-		window->PostMessage(&up);
+		(void)window->PostMessage(&up);
 	}
 
 	void Type(ConfigWindow* window, const std::string& text)
@@ -203,7 +205,8 @@ protected:
 			&& dynamic_cast<BTextControl*>(focus->Parent()) != nullptr)
 			focus = focus->Parent();
 		std::string name = focus == nullptr ? "<none>"
-			: focus->Name() != nullptr ? focus->Name() : "<unnamed>";
+			: focus->Name() != nullptr		? focus->Name()
+											: "<unnamed>";
 		window->Unlock();
 		return name;
 	}

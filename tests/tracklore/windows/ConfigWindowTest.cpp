@@ -29,7 +29,8 @@ clipboard_text()
 		const void* data;
 		ssize_t size;
 		if (be_clipboard->Data()->FindData("text/plain", B_MIME_TYPE, &data,
-				&size) == B_OK)
+				&size)
+			== B_OK)
 			text.assign((const char*)data, size);
 		be_clipboard->Unlock();
 	}
@@ -41,14 +42,15 @@ void
 set_clipboard_text(const std::string& text)
 {
 	ASSERT_TRUE(be_clipboard->Lock());
-	be_clipboard->Clear();
-	be_clipboard->Data()->AddData("text/plain", B_MIME_TYPE, text.data(),
+	// The clipboard is locked, so it clears; what it holds is checked below.
+	(void)be_clipboard->Clear();
+	(void)be_clipboard->Data()->AddData("text/plain", B_MIME_TYPE, text.data(),
 		text.size());
-	be_clipboard->Commit();
+	(void)be_clipboard->Commit();
 	be_clipboard->Unlock();
 }
 
-}	// namespace
+} // namespace
 
 
 TEST_F(ConfigWindowTest, WithoutSettingsShowsTheDefaultsWithTheFirewallOff)
@@ -87,7 +89,7 @@ TEST_F(ConfigWindowTest, ShowsWhatIsStored)
 		int16 port;
 		const char* host;
 		const char* format;
-		const char* socks;	// "SOCKS5" on
+		const char* socks; // "SOCKS5" on
 		const char* portText;
 	} cases[] = {
 		{"type 0", 0, 1080, "cddb.example.org", "%n - %t", "off", "1080"},
@@ -120,8 +122,10 @@ TEST_F(ConfigWindowTest, ShowsWhatIsStored)
 TEST_F(ConfigWindowTest, KeysOfAnotherTypeShowTheirDefaultsAndLoseNothingElse)
 {
 	Watchdog watchdog(60);
-	fSettings->AddInt32("cddb_host", 42);
-	fSettings->AddString("firewall_port", "1080");
+	// Keys of the wrong type are what this test stores; the window's reading is
+	// checked below.
+	(void)fSettings->AddInt32("cddb_host", 42);
+	(void)fSettings->AddString("firewall_port", "1080");
 	fSettings->SetString("firewall_host", "socks.example.org");
 	fSettings->SetBool("use_firewall", true);
 	ConfigWindow* window = Open();
@@ -241,9 +245,11 @@ TEST_F(ConfigWindowTest, ASecondOpeningActivatesTheWindowAndOkTwiceStoresTwice)
 	const char* const hosts[] = {"first.example.org", "second.example.org"};
 	for (const char* host : hosts) {
 		window->Lock();
-		dynamic_cast<BTextControl*>(window->FindView("CDDBHost"))->SetText(host);
+		dynamic_cast<BTextControl*>(window->FindView("CDDBHost"))
+			->SetText(host);
 		window->Unlock();
-		window->PostMessage(kSettingsOk);
+		// The window runs and takes the message.
+		(void)window->PostMessage(kSettingsOk);
 		Settle(window);
 		EXPECT_EQ(fSettings->GetString("cddb_host"), host);
 	}
@@ -266,14 +272,15 @@ TEST_F(ConfigWindowTest, TabMovesThroughTheEnabledControlsInTheOrderAdded)
 		bool auth;
 		std::vector<std::string> order;
 	} cases[] = {
-		{"firewall off", false, 2, true, {"CDDBHost", "UseFirewall", "format",
-			"cancel", "ok"}},
-		{"HTTP proxy", true, 2, true, {"CDDBHost", "UseFirewall", "HTTP",
-			"SOCKS5", "FirewallHost", "FirewallPort", "format", "cancel",
-			"ok"}},
-		{"SOCKS 5 with a password", true, 1, true, {"CDDBHost", "UseFirewall",
-			"HTTP", "SOCKS5", "FirewallHost", "FirewallPort", "UseAuth",
-			"FirewallUser", "FirewallPass", "format", "cancel", "ok"}},
+		{"firewall off", false, 2, true,
+			{"CDDBHost", "UseFirewall", "format", "cancel", "ok"}},
+		{"HTTP proxy", true, 2, true,
+			{"CDDBHost", "UseFirewall", "HTTP", "SOCKS5", "FirewallHost",
+				"FirewallPort", "format", "cancel", "ok"}},
+		{"SOCKS 5 with a password", true, 1, true,
+			{"CDDBHost", "UseFirewall", "HTTP", "SOCKS5", "FirewallHost",
+				"FirewallPort", "UseAuth", "FirewallUser", "FirewallPass",
+				"format", "cancel", "ok"}},
 	};
 	for (const auto& c : cases) {
 		fSettings->SetBool("use_firewall", c.firewall);
@@ -304,8 +311,10 @@ TEST_F(ConfigWindowTest, TabMovesThroughTheEnabledControlsInTheOrderAdded)
 			Settle(window);
 			jumps.push_back(FocusName(window));
 		}
-		EXPECT_EQ(jumps, std::vector<std::string>({"CDDBHost", "format",
-			"cancel", "CDDBHost"})) << c.name;
+		EXPECT_EQ(jumps,
+			std::vector<std::string>(
+				{"CDDBHost", "format", "cancel", "CDDBHost"}))
+			<< c.name;
 		Key(window, "\t", B_CONTROL_KEY | B_SHIFT_KEY);
 		Settle(window);
 		EXPECT_EQ(FocusName(window), "cancel") << c.name;
@@ -326,25 +335,32 @@ TEST_F(ConfigWindowTest, EditingKeysAndShortcutsInTheHostField)
 		const char* name;
 		std::vector<std::pair<std::string, uint32>> keys;
 		const char* text;
-		const char* clipboard;	// NULL: not looked at
+		const char* clipboard; // NULL: not looked at
 	} cases[] = {
 		{"select all and type", {{"a", B_CONTROL_KEY}, {"x", 0}}, "x", NULL},
-		{"Alt shortcut selects all too", {{"a", B_COMMAND_KEY}, {"y", 0}},
-			"y", NULL},
-		{"Home, End and Backspace", {{"b", 0}, {"c", 0}, {"\x01", 0},
-			{"a", 0}, {"\x04", 0}, {"\x08", 0}}, "ayb", NULL},
-		{"Delete at the caret", {{"\x01", 0}, {"\x7f", 0}}, "yb", NULL},
-		{"Shift and arrows select, Ctrl+C copies", {{"\x01", 0},
-			{"q", 0}, {"\x1c", 0}, {"\x1d", B_SHIFT_KEY}, {"c",
-			B_CONTROL_KEY}}, "qyb", "q"},
-		{"Ctrl+X cuts, Ctrl+V pastes", {{"a", B_CONTROL_KEY},
-			{"x", B_CONTROL_KEY}, {"z", 0}, {"v", B_CONTROL_KEY},
-			{"v", B_CONTROL_KEY}}, "zqybqyb", "qyb"},
-		{"Alt+C and Alt+V", {{"a", B_COMMAND_KEY}, {"c", B_COMMAND_KEY},
-			{"\x04", 0}, {"v", B_COMMAND_KEY}}, "zqybqybzqybqyb", "zqybqyb"},
-		{"control characters type nothing", {{"\x02", 0}, {"\x1b", 0},
-			{"n", B_CONTROL_KEY}, {"\x01", B_CONTROL_KEY}}, "zqybqybzqybqyb",
+		{"Alt shortcut selects all too", {{"a", B_COMMAND_KEY}, {"y", 0}}, "y",
 			NULL},
+		{"Home, End and Backspace",
+			{{"b", 0}, {"c", 0}, {"\x01", 0}, {"a", 0}, {"\x04", 0},
+				{"\x08", 0}},
+			"ayb", NULL},
+		{"Delete at the caret", {{"\x01", 0}, {"\x7f", 0}}, "yb", NULL},
+		{"Shift and arrows select, Ctrl+C copies",
+			{{"\x01", 0}, {"q", 0}, {"\x1c", 0}, {"\x1d", B_SHIFT_KEY},
+				{"c", B_CONTROL_KEY}},
+			"qyb", "q"},
+		{"Ctrl+X cuts, Ctrl+V pastes",
+			{{"a", B_CONTROL_KEY}, {"x", B_CONTROL_KEY}, {"z", 0},
+				{"v", B_CONTROL_KEY}, {"v", B_CONTROL_KEY}},
+			"zqybqyb", "qyb"},
+		{"Alt+C and Alt+V",
+			{{"a", B_COMMAND_KEY}, {"c", B_COMMAND_KEY}, {"\x04", 0},
+				{"v", B_COMMAND_KEY}},
+			"zqybqybzqybqyb", "zqybqyb"},
+		{"control characters type nothing",
+			{{"\x02", 0}, {"\x1b", 0}, {"n", B_CONTROL_KEY},
+				{"\x01", B_CONTROL_KEY}},
+			"zqybqybzqybqyb", NULL},
 		{"Control with Home is Home", {{"k", 0}}, "kzqybqybzqybqyb", NULL},
 	};
 	// Starting from an empty field.
@@ -385,8 +401,8 @@ TEST_F(ConfigWindowTest, ThePasswordShowsOnlyPlaceholdersAndIsNeverCopied)
 		std::vector<uint32> result;
 		for (int y = frame.top; y <= frame.bottom; y++) {
 			for (int x = frame.left; x <= frame.right; x++) {
-				result.push_back(BPrivate::WindowPrivate::PixelAt(window, x,
-					y));
+				result.push_back(
+					BPrivate::WindowPrivate::PixelAt(window, x, y));
 			}
 		}
 		return result;
@@ -454,8 +470,8 @@ TEST_F(ConfigWindowTest, AMegabytePasteDoesNotHoldTheWindowAndIsStoredOnOneLine)
 TEST_F(ConfigWindowTest, TheNextLookupUsesWhatOkStored)
 {
 	Watchdog watchdog(90);
-	AddRecord("rock", "1a2b3c03", xmcd_record("1a2b3c03", "Artist / Album",
-		{"One", "Two", "Three"}));
+	AddRecord("rock", "1a2b3c03",
+		xmcd_record("1a2b3c03", "Artist / Album", {"One", "Two", "Three"}));
 	StartServer();
 	std::string server = fSettings->GetString(kCddbHostKey).String();
 	std::string megabyte;
@@ -463,7 +479,7 @@ TEST_F(ConfigWindowTest, TheNextLookupUsesWhatOkStored)
 		megabyte += "cddb.example.org\n";
 	struct {
 		const char* name;
-		std::string pasted;		// into the emptied host field
+		std::string pasted; // into the emptied host field
 		const char* typed;
 		const char* printed;
 	} cases[] = {
@@ -487,7 +503,9 @@ TEST_F(ConfigWindowTest, TheNextLookupUsesWhatOkStored)
 		ASSERT_TRUE(ClickToClose(window, "ok")) << c.name;
 		std::string stored = fSettings->GetString(kCddbHostKey).String();
 		EXPECT_EQ(std::count_if(stored.begin(), stored.end(),
-			[](char b) { return (uint8)b < 0x20 || b == 0x7f; }), 0) << c.name;
+					  [](char b) { return (uint8)b < 0x20 || b == 0x7f; }),
+			0)
+			<< c.name;
 
 		// Right away, without saving the store.
 		WriteTodo("disc", example_toc());
@@ -499,15 +517,17 @@ TEST_F(ConfigWindowTest, TheNextLookupUsesWhatOkStored)
 		SettleLooper();
 		unlink((TodoFolder() + "/disc").c_str());
 		Looper()->Console()->Lock();
-		dynamic_cast<BTextView*>(Looper()->Console()->FindView(
-			kConsoleTextView))->SetText("");
+		dynamic_cast<BTextView*>(
+			Looper()->Console()->FindView(kConsoleTextView))
+			->SetText("");
 		Looper()->Console()->Unlock();
 	}
 	EXPECT_EQ(fSettings->GetString(kCddbHostKey), server.c_str());
 }
 
 
-TEST_F(ConfigWindowTest, TheLooperEndingWithTheWindowOpenRecordsItsFrameAndClosesIt)
+TEST_F(ConfigWindowTest,
+	TheLooperEndingWithTheWindowOpenRecordsItsFrameAndClosesIt)
 {
 	Watchdog watchdog(60);
 	ConfigWindow* window = Open();

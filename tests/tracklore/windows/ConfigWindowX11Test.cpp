@@ -64,8 +64,9 @@ protected:
 		if (window == nullptr)
 			return nullptr;
 		std::string search = "xdotool search --onlyvisible --pid "
-			+ std::to_string(getpid()) + " --name '^Tracklore Config$' "
-			"2>/dev/null | head -1";
+			+ std::to_string(getpid())
+			+ " --name '^Tracklore Config$' "
+			  "2>/dev/null | head -1";
 		for (int i = 0; i < 500 && fId.empty(); i++) {
 			fId = run_command(search);
 			while (!fId.empty() && isspace((unsigned char)fId.back()))
@@ -73,8 +74,9 @@ protected:
 			if (fId.empty())
 				usleep(20000);
 		}
-		EXPECT_FALSE(fId.empty()) << "not shown: " << run_command(
-			"xwininfo -root -tree | grep -i tracklore");
+		EXPECT_FALSE(fId.empty())
+			<< "not shown: "
+			<< run_command("xwininfo -root -tree | grep -i tracklore");
 		Settle(window);
 		return fId.empty() ? nullptr : window;
 	}
@@ -89,8 +91,8 @@ protected:
 	}
 
 	// A click that closes the window must not wait for it afterwards.
-	void ClickOnScreen(ConfigWindow* window, const char* name,
-		bool closes = false)
+	void
+	ClickOnScreen(ConfigWindow* window, const char* name, bool closes = false)
 	{
 		BPoint at = ClientOrigin() + Middle(window, name);
 		run_command("xdotool mousemove --sync " + std::to_string(int(at.x))
@@ -122,10 +124,11 @@ is_dark(uint32 pixel)
 		&& (pixel & 0xff) < 90;
 }
 
-}	// namespace
+} // namespace
 
 
-TEST_F(ConfigWindowX11Test, TheWindowManagerOffersNoResizeOrMaximizeAndCloseDoesNothing)
+TEST_F(ConfigWindowX11Test,
+	TheWindowManagerOffersNoResizeOrMaximizeAndCloseDoesNothing)
 {
 	ConfigWindow* window = OpenShown();
 	ASSERT_NE(window, nullptr);
@@ -172,7 +175,8 @@ TEST_F(ConfigWindowX11Test, TheWindowManagerOffersNoResizeOrMaximizeAndCloseDoes
 	SettleLooper();
 	EXPECT_EQ(SettingsWindow(), window);
 	EXPECT_FALSE(run_command("xdotool search --onlyvisible --name "
-		"'^Tracklore Config$'").empty());
+							 "'^Tracklore Config$'")
+					 .empty());
 }
 
 
@@ -184,7 +188,7 @@ TEST_F(ConfigWindowX11Test, ClicksFollowTheEnablingTable)
 		"FirewallPort"};
 	const char* const credentials[] = {"FirewallUser", "FirewallPass"};
 	struct {
-		const char* click;		// what the user clicks to reach the row
+		const char* click; // what the user clicks to reach the row
 		bool useFirewall;
 		bool socks;
 		bool useAuth;
@@ -237,20 +241,21 @@ TEST_F(ConfigWindowX11Test, TypingTabbingAndPastingFromTheClipboard)
 	ClickOnScreen(window, "CDDBHost");
 	run_command("xdotool key --delay 5 ctrl+a BackSpace");
 	run_command("xdotool type --delay 5 'cddb.example.org'");
-	ASSERT_TRUE(eventually(window, [&] {
-		return Text(window, "CDDBHost") == "cddb.example.org"; }));
+	ASSERT_TRUE(eventually(window,
+		[&] { return Text(window, "CDDBHost") == "cddb.example.org"; }));
 
 	// Another program's copy, pasted with Ctrl+V and with Alt+V.
-	run_command("printf 'server.example.net' | xclip -selection clipboard >/dev/null 2>&1");
+	run_command("printf 'server.example.net' | xclip -selection clipboard "
+				">/dev/null 2>&1");
 	run_command("xdotool key --delay 5 ctrl+a ctrl+v");
 	EXPECT_TRUE(eventually(window, [&] {
-		return Text(window, "CDDBHost") == "server.example.net"; }))
-		<< Text(window, "CDDBHost");
+		return Text(window, "CDDBHost") == "server.example.net";
+	})) << Text(window, "CDDBHost");
 	run_command("xdotool key --delay 5 End alt+v");
 	EXPECT_TRUE(eventually(window, [&] {
 		return Text(window, "CDDBHost")
-			== "server.example.netserver.example.net"; }))
-		<< Text(window, "CDDBHost");
+			== "server.example.netserver.example.net";
+	})) << Text(window, "CDDBHost");
 
 	// And a copy here reaches other programs.
 	run_command("xdotool key --delay 5 ctrl+a ctrl+c");
@@ -264,19 +269,21 @@ TEST_F(ConfigWindowX11Test, TypingTabbingAndPastingFromTheClipboard)
 	EXPECT_EQ(copied, "server.example.netserver.example.net");
 
 	run_command("xdotool key --delay 5 Tab");
-	EXPECT_TRUE(eventually(window, [&] {
-		return FocusName(window) == "UseFirewall"; }));
+	EXPECT_TRUE(
+		eventually(window, [&] { return FocusName(window) == "UseFirewall"; }));
 	run_command("xdotool key --delay 5 space");
 	EXPECT_TRUE(eventually(window, [&] {
 		return Value(window, "UseFirewall") == 1
-			&& Enabled(window, "FirewallHost"); }));
+			&& Enabled(window, "FirewallHost");
+	}));
 	run_command("xdotool key --delay 5 shift+Tab");
-	EXPECT_TRUE(eventually(window, [&] {
-		return FocusName(window) == "CDDBHost"; }));
+	EXPECT_TRUE(
+		eventually(window, [&] { return FocusName(window) == "CDDBHost"; }));
 }
 
 
-TEST_F(ConfigWindowX11Test, ThePasswordFieldShowsPlaceholdersAndGivesNothingToCopy)
+TEST_F(ConfigWindowX11Test,
+	ThePasswordFieldShowsPlaceholdersAndGivesNothingToCopy)
 {
 	fSettings->SetBool("use_firewall", true);
 	fSettings->SetInt32("firewall_type", 1);
@@ -285,8 +292,8 @@ TEST_F(ConfigWindowX11Test, ThePasswordFieldShowsPlaceholdersAndGivesNothingToCo
 	ASSERT_NE(window, nullptr);
 	ClickOnScreen(window, "FirewallPass");
 	run_command("xdotool type --delay 5 'WWWWWWWW'");
-	ASSERT_TRUE(eventually(window, [&] {
-		return Text(window, "FirewallPass") == "WWWWWWWW"; }));
+	ASSERT_TRUE(eventually(window,
+		[&] { return Text(window, "FirewallPass") == "WWWWWWWW"; }));
 
 	run_command("printf 'before' | xclip -selection clipboard >/dev/null 2>&1");
 	run_command("xdotool key --delay 5 ctrl+a ctrl+c ctrl+x alt+c");
@@ -301,7 +308,7 @@ TEST_F(ConfigWindowX11Test, ThePasswordFieldShowsPlaceholdersAndGivesNothingToCo
 	BPoint origin = ClientOrigin();
 	window->Lock();
 	BView* field = dynamic_cast<BTextControl*>(window->FindView("FirewallPass"))
-		->TextView();
+					   ->TextView();
 	BRect frame = field->ConvertToScreen(field->Bounds());
 	window->ConvertFromScreen(&frame);
 	window->Unlock();
@@ -335,42 +342,47 @@ TEST_F(ConfigWindowX11Test, ScreenshotOfTheDefaultWindow)
 		&bottom);
 	int status;
 	run_command("/usr/bin/convert '" + full + "' -crop "
-		+ std::to_string(501 + left + right) + "x"
-		+ std::to_string(351 + top + bottom) + "+"
-		+ std::to_string(int(origin.x) - left) + "+"
-		+ std::to_string(int(origin.y) - top) + " +repage '" + folder
-		+ "/settings.png'", &status);
+			+ std::to_string(501 + left + right) + "x"
+			+ std::to_string(351 + top + bottom) + "+"
+			+ std::to_string(int(origin.x) - left) + "+"
+			+ std::to_string(int(origin.y) - top) + " +repage '" + folder
+			+ "/settings.png'",
+		&status);
 	EXPECT_EQ(status, 0);
 
 	// The host field: white with the default host's dark text.
 	window->Lock();
 	BView* host = dynamic_cast<BTextControl*>(window->FindView("CDDBHost"))
-		->TextView();
+					  ->TextView();
 	BRect frame = host->ConvertToScreen(host->Bounds());
 	window->ConvertFromScreen(&frame);
 	window->Unlock();
 	frame.OffsetBy(origin);
 	EXPECT_GT(shot.Count(frame.left, frame.top, frame.right, frame.bottom,
-		is_dark), 50);
+				  is_dark),
+		50);
 	EXPECT_GT(shot.Count(frame.left, frame.top, frame.right, frame.bottom,
-		is_white), 1000);
+				  is_white),
+		1000);
 	// A disabled field is panel grey, not white.
 	window->Lock();
 	BView* user = dynamic_cast<BTextControl*>(window->FindView("FirewallUser"))
-		->TextView();
+					  ->TextView();
 	frame = user->ConvertToScreen(user->Bounds());
 	window->ConvertFromScreen(&frame);
 	window->Unlock();
 	frame.OffsetBy(origin);
 	EXPECT_EQ(shot.Count(frame.left, frame.top, frame.right, frame.bottom,
-		is_white), 0);
+				  is_white),
+		0);
 }
 
 
-TEST_F(ConfigWindowX11Test, TheServerGoingAwayLeavesTheLooperAndItsLookupsRunning)
+TEST_F(ConfigWindowX11Test,
+	TheServerGoingAwayLeavesTheLooperAndItsLookupsRunning)
 {
-	AddRecord("rock", "1a2b3c03", xmcd_record("1a2b3c03", "Artist / Album",
-		{"One", "Two", "Three"}));
+	AddRecord("rock", "1a2b3c03",
+		xmcd_record("1a2b3c03", "Artist / Album", {"One", "Two", "Three"}));
 	StartServer();
 	ConfigWindow* window = OpenShown();
 	ASSERT_NE(window, nullptr);
@@ -395,7 +407,8 @@ TEST_F(ConfigWindowX11Test, TheServerGoingAwayLeavesTheLooperAndItsLookupsRunnin
 	ASSERT_EQ(Looper()->PostMessage(kStartLookups), B_OK);
 	SettleLooper();
 	EXPECT_NE(ConsoleText().find("CD Title is 'Artist / Album'\n"),
-		std::string::npos) << ConsoleText();
+		std::string::npos)
+		<< ConsoleText();
 	ConfigWindow* again = Open();
 	ASSERT_NE(again, nullptr);
 	EXPECT_TRUE(ClickToClose(again, "cancel"));
@@ -410,9 +423,11 @@ TEST_F(ConfigWindowX11Test, ASecondOpeningRestoresTheMinimizedWindow)
 	run_command("xdotool windowminimize --sync " + fId);
 	std::string visible = "xdotool search --onlyvisible --pid "
 		+ std::to_string(getpid()) + " --name '^Tracklore Config$'";
-	ASSERT_TRUE(eventually(window, [&] { return run_command(visible).empty(); }));
+	ASSERT_TRUE(
+		eventually(window, [&] { return run_command(visible).empty(); }));
 	EXPECT_EQ(Open(), window);
-	EXPECT_TRUE(eventually(window, [&] { return !run_command(visible).empty(); }));
+	EXPECT_TRUE(
+		eventually(window, [&] { return !run_command(visible).empty(); }));
 	SettleLooper();
 	EXPECT_EQ(SettingsWindow(), window);
 }

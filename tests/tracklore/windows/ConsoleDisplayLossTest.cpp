@@ -55,8 +55,8 @@ TEST(ConsoleDisplayLossTest, PrintingGoesOnWhenTheServerEnds)
 	for (int i = 0; i < kLines; i++)
 		expected += "line " + std::to_string(i) + "\n";
 	console->Lock();
-	EXPECT_EQ(expected, static_cast<BTextView*>(console->FindView(kConsoleTextView))
-		->Text());
+	EXPECT_EQ(expected,
+		static_cast<BTextView*>(console->FindView(kConsoleTextView))->Text());
 	console->Hide();
 	console->Show();
 	console->Unlock();
@@ -66,4 +66,4 @@ TEST(ConsoleDisplayLossTest, PrintingGoesOnWhenTheServerEnds)
 	console->RealQuit();
 }
 
-}	// namespace
+} // namespace

@@ -83,8 +83,8 @@ TEST_F(ConsoleWindowTest, IsBuiltAsTheLogWindow)
 	EXPECT_FALSE(text->IsEditable());
 	EXPECT_FALSE(text->IsSelectable());
 	EXPECT_TRUE(text->DoesWordWrap());
-	EXPECT_EQ(BRect(0, 0, 286, 300), text->ConvertToScreen(text->Bounds())
-		.OffsetByCopy(-300, -300));
+	EXPECT_EQ(BRect(0, 0, 286, 300),
+		text->ConvertToScreen(text->Bounds()).OffsetByCopy(-300, -300));
 	EXPECT_EQ(BRect(3, 3, 283, 297), text->TextRect());
 	EXPECT_EQ(0x34000000u, text->Flags());
 	EXPECT_EQ(make_color(216, 216, 216), text->ViewColor());
@@ -144,8 +144,9 @@ TEST_F(ConsoleWindowTest, CloseBoxHidesAndKeepsTheText)
 	ASSERT_FALSE(fConsole->IsHidden());
 
 	// Twice, as a hurried user may click: one Show must still bring it back.
-	BMessenger(fConsole).SendMessage(B_QUIT_REQUESTED);
-	BMessenger(fConsole).SendMessage(B_QUIT_REQUESTED);
+	// The target runs and takes the message.
+	(void)BMessenger(fConsole).SendMessage(B_QUIT_REQUESTED);
+	(void)BMessenger(fConsole).SendMessage(B_QUIT_REQUESTED);
 	display_test::settle(fConsole);
 	EXPECT_TRUE(fConsole->IsHidden());
 	EXPECT_EQ("kept\n", Text());
@@ -163,7 +164,8 @@ TEST_F(ConsoleWindowTest, WrapsAnewWhenTheWindowGetsNarrower)
 {
 	for (int i = 0; i < 10; i++) {
 		fConsole->Print("Looking up disc %d on the server, then renaming its "
-			"tracks after the chosen format.\n", i);
+						"tracks after the chosen format.\n",
+			i);
 	}
 	fConsole->Lock();
 	int32 wide = TextView()->CountLines();
@@ -185,7 +187,8 @@ TEST_F(ConsoleWindowTest, ShowsInvalidUtf8WithoutHarm)
 	fConsole->Lock();
 	fConsole->Show();
 	fConsole->Unlock();
-	const char bytes[] = "caf\xc3\n\xff\xfe bad \xe2\x82 cut \xf0\x9f\x8e\xb5 ok\n";
+	const char
+		bytes[] = "caf\xc3\n\xff\xfe bad \xe2\x82 cut \xf0\x9f\x8e\xb5 ok\n";
 	fConsole->Print("%s", bytes);
 	display_test::settle(fConsole);
 	EXPECT_EQ(std::string(bytes), Text());
@@ -206,7 +209,8 @@ TEST_F(ConsoleWindowTest, ClosingWhileAnotherThreadPrintsLosesNoText)
 			fConsole->Print("line %d\n", i);
 	});
 	for (int i = 0; i < 50; i++) {
-		BMessenger(fConsole).SendMessage(B_QUIT_REQUESTED);
+		// The target runs and takes the message.
+		(void)BMessenger(fConsole).SendMessage(B_QUIT_REQUESTED);
 		fConsole->Lock();
 		if (fConsole->IsHidden())
 			fConsole->Show();
@@ -243,7 +247,7 @@ TEST_F(ConsoleWindowTest, DrawsTheTextDarkOnItsGrey)
 	EXPECT_EQ(0xd8d8d8u, BPrivate::WindowPrivate::PixelAt(fConsole, 100, 150));
 }
 
-}	// namespace
+} // namespace
 
 namespace {
 
@@ -259,7 +263,7 @@ TEST_F(ConsoleWindowTest, ScrolledPictureEqualsAFullRepaint)
 		if (i % 7 == 0)
 			display_test::settle(fConsole);
 		fConsole->Print(", long enough to wrap at the console's width now "
-			"and then\n");
+						"and then\n");
 		if (i % 5 == 0)
 			display_test::settle(fConsole);
 	}
@@ -267,10 +271,12 @@ TEST_F(ConsoleWindowTest, ScrolledPictureEqualsAFullRepaint)
 	std::vector<uint32> scrolled;
 	for (int y = 0; y < 301; y++) {
 		for (int x = 0; x < 301; x++)
-			scrolled.push_back(BPrivate::WindowPrivate::PixelAt(fConsole, x, y));
+			scrolled.push_back(
+				BPrivate::WindowPrivate::PixelAt(fConsole, x, y));
 	}
-	ASSERT_EQ(B_OK, BPrivate::WindowPrivate::SavePNG(fConsole,
-		fEnvironment.Path("full.png").c_str()));
+	ASSERT_EQ(B_OK,
+		BPrivate::WindowPrivate::SavePNG(fConsole,
+			fEnvironment.Path("full.png").c_str()));
 	size_t differences = 0;
 	for (int y = 0, i = 0; y < 301; y++) {
 		for (int x = 0; x < 301; x++, i++) {
@@ -281,4 +287,4 @@ TEST_F(ConsoleWindowTest, ScrolledPictureEqualsAFullRepaint)
 	EXPECT_EQ(0u, differences);
 }
 
-}	// namespace
+} // namespace

@@ -39,7 +39,8 @@ protected:
 		fConsole->Show();
 		for (int i = 1; i <= 30; i++) {
 			fConsole->Print("Line %d: looking up disc %08x, then renaming its "
-				"tracks.\n", i, 0x7a0b5e09 + i);
+							"tracks.\n",
+				i, 0x7a0b5e09 + i);
 		}
 		fConsole->Lock();
 		fConsole->Show();
@@ -60,7 +61,8 @@ protected:
 	{
 		fConsole->Lock();
 		std::string text = static_cast<BTextView*>(
-			fConsole->FindView(kConsoleTextView))->Text();
+			fConsole->FindView(kConsoleTextView))
+							   ->Text();
 		fConsole->Unlock();
 		return text;
 	}
@@ -108,7 +110,8 @@ TEST_F(ConsoleX11Test, ScreenshotShowsTheEndOfTheLog)
 	EXPECT_EQ(0xd8d8d8u, shot.At(593, 570));
 	fConsole->Lock();
 	BScrollBar* bar = static_cast<BScrollView*>(
-		fConsole->FindView(kConsoleScrollView))->ScrollBar(B_VERTICAL);
+		fConsole->FindView(kConsoleScrollView))
+						  ->ScrollBar(B_VERTICAL);
 	float min, max;
 	bar->GetRange(&min, &max);
 	EXPECT_GT(max, 0);
@@ -119,7 +122,8 @@ TEST_F(ConsoleX11Test, ScreenshotShowsTheEndOfTheLog)
 	for (int y = 0; y < 300; y += 37) {
 		for (int x = 0; x < 300; x += 23) {
 			ASSERT_EQ(BPrivate::WindowPrivate::PixelAt(fConsole, x, y),
-				shot.At(300 + x, 300 + y)) << x << "," << y;
+				shot.At(300 + x, 300 + y))
+				<< x << "," << y;
 		}
 	}
 }
@@ -153,9 +157,11 @@ TEST_F(ConsoleX11Test, CloseBoxHidesWithTheTextIntact)
 TEST_F(ConsoleX11Test, TypingAndDraggingChangeNothing)
 {
 	std::string before = Text();
-	run_command("xdotool mousemove --sync 400 400 click 1 type --delay 10 'typed'");
+	run_command(
+		"xdotool mousemove --sync 400 400 click 1 type --delay 10 'typed'");
 	run_command("xdotool key BackSpace Return Delete");
-	run_command("xdotool mousemove --sync 305 310 mousedown 1 mousemove --sync 500 450 "
+	run_command(
+		"xdotool mousemove --sync 305 310 mousedown 1 mousemove --sync 500 450 "
 		"mouseup 1");
 	// Typing into the focused window of another test shows the keys reach
 	// windows; here they must leave the log as it was.
@@ -164,8 +170,8 @@ TEST_F(ConsoleX11Test, TypingAndDraggingChangeNothing)
 	EXPECT_EQ(before, Text());
 	fConsole->Lock();
 	int32 from, to;
-	static_cast<BTextView*>(fConsole->FindView(kConsoleTextView))->GetSelection(&from,
-		&to);
+	static_cast<BTextView*>(fConsole->FindView(kConsoleTextView))
+		->GetSelection(&from, &to);
 	EXPECT_EQ(from, to);
 	fConsole->Unlock();
 }
@@ -176,8 +182,9 @@ TEST_F(ConsoleX11Test, WrapsAnewWhenTheWindowManagerNarrowsIt)
 	ASSERT_FALSE(fId.empty());
 	auto lines = [this] {
 		fConsole->Lock();
-		int32 count = static_cast<BTextView*>(fConsole->FindView(kConsoleTextView))
-			->CountLines();
+		int32 count = static_cast<BTextView*>(
+			fConsole->FindView(kConsoleTextView))
+						  ->CountLines();
 		fConsole->Unlock();
 		return count;
 	};
@@ -191,8 +198,10 @@ TEST_F(ConsoleX11Test, WrapsAnewWhenTheWindowManagerNarrowsIt)
 	}));
 	EXPECT_GT(lines(), wide);
 	fConsole->Lock();
-	EXPECT_EQ(3 + 159 - 14 - 4, static_cast<BTextView*>(
-		fConsole->FindView(kConsoleTextView))->TextRect().right);
+	EXPECT_EQ(3 + 159 - 14 - 4,
+		static_cast<BTextView*>(fConsole->FindView(kConsoleTextView))
+			->TextRect()
+			.right);
 	fConsole->Unlock();
 }
 
@@ -218,4 +227,4 @@ TEST_F(ConsoleX11Test, ClosingWhileAnotherThreadPrintsLosesNoText)
 	EXPECT_EQ(expected, Text());
 }
 
-}	// namespace
+} // namespace

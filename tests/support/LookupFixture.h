@@ -41,8 +41,8 @@ inline std::string
 xmcd_record(const std::string& discId, const std::string& discTitle,
 	const std::vector<std::string>& tracks)
 {
-	std::string record = "# xmcd\r\n#\r\nDISCID=" + discId + "\r\nDTITLE="
-		+ discTitle + "\r\nDYEAR=2001\r\n";
+	std::string record = "# xmcd\r\n#\r\nDISCID=" + discId
+		+ "\r\nDTITLE=" + discTitle + "\r\nDYEAR=2001\r\n";
 	for (size_t i = 0; i < tracks.size(); i++)
 		record += "TTITLE" + std::to_string(i) + "=" + tracks[i] + "\r\n";
 	record += "EXTD=\r\nPLAYORDER=\r\n";
@@ -147,7 +147,8 @@ protected:
 		ConsoleWindow* console = Looper()->Console();
 		std::string text;
 		if (console->Lock()) {
-			BTextView* view = dynamic_cast<BTextView*>(console->FindView(kConsoleTextView));
+			BTextView* view = dynamic_cast<BTextView*>(
+				console->FindView(kConsoleTextView));
 			if (view != nullptr)
 				text = view->Text();
 			console->Unlock();
@@ -216,7 +217,8 @@ mount_volume(const TestEnvironment& environment, const std::string& name,
 	}
 	BNode root(staging.c_str());
 	EXPECT_EQ(root.WriteAttr(kDiscIdAttribute, B_INT32_TYPE, 0, &discId,
-		sizeof(discId)), (ssize_t)sizeof(discId));
+				  sizeof(discId)),
+		(ssize_t)sizeof(discId));
 	root.Unset();
 	std::string mountPoint = volumes + "/" + name;
 	EXPECT_EQ(rename(staging.c_str(), mountPoint.c_str()), 0);
