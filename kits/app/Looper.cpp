@@ -191,9 +191,13 @@ void
 BLooper::_Loop(BLooper* looper, const std::shared_ptr<LooperPort>& port)
 {
 	for (;;) {
-		BMessage* message = port->Read();
-		if (message == NULL)
-			return;
+		bool pulse = false;
+		BMessage* message = port->Read(&pulse);
+		if (message == NULL) {
+			if (!pulse)
+				return;
+			message = new BMessage(B_PULSE);
+		}
 		if (port->Lock(B_INFINITE_TIMEOUT) != B_OK) {
 			delete message;
 			return;
@@ -206,7 +210,7 @@ BLooper::_Loop(BLooper* looper, const std::shared_ptr<LooperPort>& port)
 			if (message->what == BPrivate::kQuitLooper)
 				quit = true;
 			else {
-				BHandler* handler = looper->_TargetOf(message);
+				BHandler* handler = pulse ? looper : looper->_TargetOf(message);
 				if (handler != NULL)
 					looper->DispatchMessage(message, handler);
 			}

@@ -34,7 +34,8 @@ LooperPort::LooperPort(BLooper* looper, int32 capacity) :
 	fReader(-1),
 	fOwner(-1),
 	fOwnerCount(0),
-	fClosed(false)
+	fClosed(false),
+	fPulseRate(0)
 {
 }
 
@@ -132,16 +133,54 @@ LooperPort::Write(BMessage* message, bigtime_t timeout, bool force)
 
 
 BMessage*
-LooperPort::Read()
+LooperPort::Read(bool* pulseDue)
 {
+	if (pulseDue != nullptr)
+		*pulseDue = false;
 	std::unique_lock<std::mutex> guard(fLock);
-	fReadable.wait(guard, [this] { return fClosed || !fQueue.empty(); });
-	if (fClosed)
-		return nullptr;
-	BMessage* message = fQueue.front();
-	fQueue.pop_front();
-	fWritable.notify_one();
-	return message;
+	for (;;) {
+		if (fClosed)
+			return nullptr;
+		bool pulsing = pulseDue != nullptr && fPulseRate > 0;
+		if (pulsing) {
+			auto now = std::chrono::steady_clock::now();
+			if (now >= fNextPulse) {
+				std::chrono::microseconds rate(fPulseRate);
+				fNextPulse += rate;
+				if (fNextPulse <= now)
+					fNextPulse = now + rate;
+				*pulseDue = true;
+				return nullptr;
+			}
+		}
+		if (!fQueue.empty()) {
+			BMessage* message = fQueue.front();
+			fQueue.pop_front();
+			fWritable.notify_one();
+			return message;
+		}
+		if (pulsing)
+			fReadable.wait_until(guard, fNextPulse);
+		else
+			fReadable.wait(guard);
+	}
+}
+
+
+void
+LooperPort::SetPulse(bigtime_t rate)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	if (rate < 0)
+		rate = 0;
+	if (rate == fPulseRate)
+		return;
+	fPulseRate = rate;
+	if (rate > 0) {
+		fNextPulse = std::chrono::steady_clock::now()
+			+ std::chrono::microseconds(rate);
+	}
+	fReadable.notify_all();
 }
 
 

@@ -43,7 +43,13 @@ public:
 	[[nodiscard]] status_t
 	Write(BMessage* message, bigtime_t timeout, bool force = false);
 	// The next message, waiting for one; NULL once the port is closed.
-	BMessage* Read();
+	// With `pulseDue`, a pulse that is due comes first: NULL with
+	// *pulseDue set.
+	BMessage* Read(bool* pulseDue = nullptr);
+	// The looper's pulse, timed by the reader's own wait so that a pulse
+	// costs one wake-up: every `rate` from now while above zero, none at
+	// zero. A reader that is late gets one pulse, not those it missed.
+	void SetPulse(bigtime_t rate);
 	bool IsMessageWaiting() const;
 
 	void SetReader(thread_id thread);
@@ -78,6 +84,8 @@ private:
 	thread_id fOwner;
 	int32 fOwnerCount;
 	bool fClosed;
+	bigtime_t fPulseRate;
+	std::chrono::steady_clock::time_point fNextPulse;
 };
 
 // Waits on `condition` until `ready()` or the time-out; answers ready().

@@ -122,20 +122,22 @@ window_ports()
 }
 
 
-// "#N" (the list's number), "window:TITLE", or an item's name.
-std::shared_ptr<LooperPort>
-find_target(const std::vector<ItemView>& items, const char* target)
+// "#N" (the list's number), "window:TITLE", or an item's name. A title that
+// only a window still busy after kBusyWait might have gives B_BUSY, so that
+// the caller can ask again, rather than B_NAME_NOT_FOUND.
+status_t
+find_target(const std::vector<ItemView>& items, const char* target,
+	std::shared_ptr<LooperPort>* found)
 {
 	std::vector<std::shared_ptr<LooperPort>> windows = window_ports();
 	if (target[0] == '#') {
 		int index = atoi(target + 1);
-		if (index >= 1 && (size_t)index <= windows.size())
-			return windows[index - 1];
-		return nullptr;
+		if (index < 1 || (size_t)index > windows.size())
+			return B_NAME_NOT_FOUND;
+		*found = windows[index - 1];
+		return B_OK;
 	}
 	if (strncmp(target, "window:", 7) == 0) {
-		// A window busy drawing may be the one: it is asked again for a
-		// while before the title counts as unknown.
 		bigtime_t deadline = system_time() + kBusyWait;
 		for (;;) {
 			bool busy = false;
@@ -143,18 +145,25 @@ find_target(const std::vector<ItemView>& items, const char* target)
 				LockedWindow window(port);
 				if (window.Window() == NULL)
 					busy = true;
-				else if (strcmp(window.Window()->Title(), target + 7) == 0)
-					return port;
+				else if (strcmp(window.Window()->Title(), target + 7) == 0) {
+					*found = port;
+					return B_OK;
+				}
 			}
-			if (!busy || system_time() > deadline)
-				return nullptr;
+			if (!busy)
+				return B_NAME_NOT_FOUND;
+			if (system_time() > deadline)
+				return B_BUSY;
 		}
 	}
 	for (const ItemView& item : items) {
-		if (item.name == target && item.window != NULL)
-			return LooperPort::ForLooper(item.window);
+		if (item.name == target && item.window != NULL) {
+			*found = LooperPort::ForLooper(item.window);
+			if (*found != nullptr)
+				return B_OK;
+		}
 	}
-	return nullptr;
+	return B_NAME_NOT_FOUND;
 }
 
 
@@ -247,9 +256,10 @@ status_t
 script_dump(const std::vector<ItemView>& items, const char* target,
 	BMessage* reply)
 {
-	std::shared_ptr<LooperPort> port = find_target(items, target);
-	if (port == nullptr)
-		return B_NAME_NOT_FOUND;
+	std::shared_ptr<LooperPort> port;
+	status_t status = find_target(items, target, &port);
+	if (status != B_OK)
+		return status;
 	LockedWindow window(port, kBusyWait);
 	if (window.Window() == NULL)
 		return B_BUSY;
@@ -273,9 +283,10 @@ script_click(const std::vector<ItemView>& items, const BMessage& request)
 	(void)request.FindInt32("buttons", &buttons);
 	const char* target;
 	if (request.FindString("target", &target) == B_OK) {
-		std::shared_ptr<LooperPort> port = find_target(items, target);
-		if (port == nullptr)
-			return B_NAME_NOT_FOUND;
+		std::shared_ptr<LooperPort> port;
+		status_t status = find_target(items, target, &port);
+		if (status != B_OK)
+			return status;
 		LockedWindow window(port, kBusyWait);
 		if (window.Window() == NULL)
 			return B_BUSY;
@@ -317,9 +328,10 @@ script_type(const std::vector<ItemView>& items, const BMessage& request)
 	if (request.FindString("text", &text) != B_OK
 		|| request.FindString("target", &target) != B_OK)
 		return B_BAD_VALUE;
-	std::shared_ptr<LooperPort> port = find_target(items, target);
-	if (port == nullptr)
-		return B_NAME_NOT_FOUND;
+	std::shared_ptr<LooperPort> port;
+	status_t status = find_target(items, target, &port);
+	if (status != B_OK)
+		return status;
 	LockedWindow window(port, kBusyWait);
 	if (window.Window() == NULL)
 		return B_BUSY;
@@ -338,7 +350,7 @@ script_type(const std::vector<ItemView>& items, const BMessage& request)
 			(void)key.AddInt32("key", 0);
 			(void)key.AddInt32("raw_char", (uint8)bytes[0]);
 			(void)key.AddString("bytes", bytes.c_str());
-			status_t status = window.Window()->PostMessage(&key);
+			status = window.Window()->PostMessage(&key);
 			if (status != B_OK)
 				return status;
 		}
@@ -365,15 +377,16 @@ status_t
 script_save_png(const std::vector<ItemView>& items, const char* target,
 	const char* scratchFolder, BMessage* reply)
 {
-	std::shared_ptr<LooperPort> port = find_target(items, target);
-	if (port == nullptr)
-		return B_NAME_NOT_FOUND;
+	std::shared_ptr<LooperPort> port;
+	status_t status = find_target(items, target, &port);
+	if (status != B_OK)
+		return status;
 	LockedWindow window(port, kBusyWait);
 	if (window.Window() == NULL)
 		return B_BUSY;
 	std::string path = std::string(scratchFolder) + "/picture-"
 		+ std::to_string(find_thread(NULL)) + ".png";
-	status_t status = WindowPrivate::SavePNG(window.Window(), path.c_str());
+	status = WindowPrivate::SavePNG(window.Window(), path.c_str());
 	if (status != B_OK)
 		return status;
 	BFile file(path.c_str(), B_READ_ONLY);

@@ -57,6 +57,9 @@ struct FontEngine::Impl {
 	FcConfig* config = nullptr;
 	status_t initStatus = B_NO_INIT;
 	std::vector<std::unique_ptr<Face>> faces;
+	// FindFace's answers by the family and style asked for: a match walks
+	// every font the configuration knows, and fonts are made by name often.
+	std::map<std::pair<std::string, std::string>, int32> found;
 
 	SizedFace* Sized(int32 faceId, float size);
 	Glyph* GlyphFor(Face& face, SizedFace& sized, uint32 code);
@@ -181,6 +184,14 @@ FontEngine::FindFace(const char* family, const char* style, int32* faceId)
 	if (fImpl->initStatus != B_OK)
 		return fImpl->initStatus;
 
+	std::pair<std::string, std::string> key(family != NULL ? family : "",
+		style != NULL ? style : "");
+	auto known = fImpl->found.find(key);
+	if (known != fImpl->found.end()) {
+		*faceId = known->second;
+		return B_OK;
+	}
+
 	FcPattern* pattern = FcPatternCreate();
 	if (pattern == NULL)
 		return B_NO_MEMORY;
@@ -212,6 +223,7 @@ FontEngine::FindFace(const char* family, const char* style, int32* faceId)
 		for (size_t i = 0; i < fImpl->faces.size(); i++) {
 			if (fImpl->faces[i]->file == path) {
 				*faceId = i;
+				fImpl->found[key] = i;
 				FcPatternDestroy(match);
 				return B_OK;
 			}
@@ -225,6 +237,7 @@ FontEngine::FindFace(const char* family, const char* style, int32* faceId)
 			face->family = foundFamily != NULL ? (const char*)foundFamily : "";
 			face->style = foundStyle != NULL ? (const char*)foundStyle : "";
 			*faceId = fImpl->faces.size();
+			fImpl->found[key] = *faceId;
 			fImpl->faces.push_back(std::move(face));
 		}
 	}

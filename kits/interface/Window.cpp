@@ -14,6 +14,7 @@
 #include <TextView.h>
 #include <View.h>
 
+#include "app/LooperPort.h"
 #include "host/WindowLooks.h"
 #include "interface/WindowData.h"
 
@@ -360,32 +361,23 @@ BWindow::IsHidden() const
 void
 BWindow::_StartPulse()
 {
-	if (fPulseRate <= 0 || fData->pulseThread.joinable())
+	if (fPulseRate <= 0 || fData->pulseRunning)
 		return;
-	fData->pulseStop = false;
+	fData->pulseRunning = true;
 	fData->pulseInUse = _UsesPulse(fTopView);
-	fData->pulseWanted = fData->pulseInUse;
-	BMessenger target(this);
-	bigtime_t rate = fPulseRate;
-	WindowData* data = fData;
-	fData->pulseThread = std::thread([data, target, rate] {
-		std::unique_lock<std::mutex> guard(data->pulseLock);
-		while (true) {
-			data->pulseCondition.wait(guard,
-				[data] { return data->pulseStop || data->pulseWanted; });
-			if (data->pulseStop)
-				break;
-			if (data->pulseCondition.wait_for(guard,
-					std::chrono::microseconds(rate),
-					[data] { return data->pulseStop || !data->pulseWanted; })) {
-				continue;
-			}
-			BMessage pulse(B_PULSE);
-			// A window that is busy misses a pulse rather than piling
-			// them up.
-			(void)target.SendMessage(&pulse, (BHandler*)NULL, 0);
-		}
-	});
+	_SetPortPulse(fData->pulseInUse ? fPulseRate : 0);
+}
+
+
+// A window that is busy misses a pulse rather than piling them up: the
+// port answers one that is due when the window next waits.
+void
+BWindow::_SetPortPulse(bigtime_t rate)
+{
+	std::shared_ptr<BPrivate::LooperPort>
+		port = BPrivate::LooperPort::ForLooper(this);
+	if (port != nullptr)
+		port->SetPulse(rate);
 }
 
 
@@ -394,17 +386,13 @@ BWindow::_StartPulse()
 void
 BWindow::_UpdatePulse()
 {
-	if (!fData->pulseThread.joinable())
+	if (!fData->pulseRunning)
 		return;
 	bool wanted = _UsesPulse(fTopView);
 	if (wanted == fData->pulseInUse)
 		return;
 	fData->pulseInUse = wanted;
-	{
-		std::lock_guard<std::mutex> guard(fData->pulseLock);
-		fData->pulseWanted = wanted;
-	}
-	fData->pulseCondition.notify_all();
+	_SetPortPulse(wanted ? fPulseRate : 0);
 }
 
 
@@ -434,14 +422,11 @@ BWindow::_UsesPulse(BView* view) const
 void
 BWindow::_StopPulse()
 {
-	if (!fData->pulseThread.joinable())
+	if (!fData->pulseRunning)
 		return;
-	{
-		std::lock_guard<std::mutex> guard(fData->pulseLock);
-		fData->pulseStop = true;
-	}
-	fData->pulseCondition.notify_all();
-	fData->pulseThread.join();
+	fData->pulseRunning = false;
+	fData->pulseInUse = false;
+	_SetPortPulse(0);
 }
 
 
@@ -451,7 +436,7 @@ BWindow::SetPulseRate(bigtime_t rate)
 	if (rate == fPulseRate)
 		return;
 	fPulseRate = rate;
-	if (fData->pulseThread.joinable()) {
+	if (fData->pulseRunning) {
 		_StopPulse();
 		if (!IsHidden())
 			_StartPulse();

@@ -3,10 +3,7 @@
 
 #include <math.h>
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 #include <Rect.h>
 
@@ -30,13 +27,10 @@ struct WindowData {
 	std::unique_ptr<HostWindow> host;
 	std::shared_ptr<WindowClient> client;
 
-	std::thread pulseThread;
-	std::mutex pulseLock;
-	std::condition_variable pulseCondition;
-	bool pulseStop = false;
-	// Whether a shown view uses the pulse; without one the pulse thread
-	// sleeps with no timer. pulseInUse is the window thread's own copy.
-	bool pulseWanted = false;
+	// The pulse runs while the window is shown, and is timed by the
+	// window's port only while a shown view uses it, so that a window with
+	// none waits for its messages with no timer.
+	bool pulseRunning = false;
 	bool pulseInUse = false;
 
 	// The pointer as the mouse message being handled reports it, until a

@@ -48,10 +48,26 @@ DeskbarSession::Tracklore()
 }
 
 
+// A window that is busy (a first drawing on a loaded machine) is asked
+// again until it answers; the caller sees what it then says.
 std::string
 DeskbarSession::Deskbar(const std::string& arguments, int* status)
 {
-	return run_command(DeskbarProgram() + " " + arguments + " 2>&1", status);
+	const int kBusyStatus = 2;
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+	for (;;) {
+		int exitStatus = -1;
+		std::string output = run_command(DeskbarProgram() + " " + arguments
+				+ " 2>&1",
+			&exitStatus);
+		if (exitStatus != kBusyStatus || output != "deskbar: busy\n"
+			|| std::chrono::steady_clock::now() > deadline) {
+			if (status != nullptr)
+				*status = exitStatus;
+			return output;
+		}
+		std::this_thread::sleep_for(std::chrono::milliseconds(100));
+	}
 }
 
 

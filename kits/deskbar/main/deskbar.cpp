@@ -86,9 +86,15 @@ unescaped(const char* text)
 }
 
 
+// A window that stayed busy is told apart from one that does not exist,
+// by its text and its exit status, so that a script can ask again.
 int
 report(status_t status)
 {
+	if (status == B_BUSY) {
+		fprintf(stderr, "deskbar: busy\n");
+		return 2;
+	}
 	if (status != B_OK) {
 		fprintf(stderr, "deskbar: %s\n", strerror_status(status));
 		return 1;

@@ -173,6 +173,7 @@ private:
 	void					_StartPulse();
 	void					_StopPulse();
 	void					_UpdatePulse();
+	void					_SetPortPulse(bigtime_t rate);
 	bool					_UsesPulse(BView* view) const;
 	void					_Pulse(BView* view);
 

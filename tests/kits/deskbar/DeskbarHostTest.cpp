@@ -2,20 +2,29 @@
 // user alone, surviving bad clients, keeping its items across a kill, and
 // telling what went wrong with an add-on or a damaged items file.
 
+#include <grp.h>
+#include <linux/capability.h>
+#include <pwd.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 
+#include <Message.h>
 #include <gtest/gtest.h>
 
 #include "ChildProcess.h"
 #include "DeskbarSession.h"
 #include "TestEnvironment.h"
+#include "deskbar/DeskbarLink.h"
 #include "host/GLibThreadSanitizer.h"
+#include "host/LocalSockets.h"
 
 namespace {
 
@@ -78,6 +87,75 @@ TEST_F(DeskbarHostTest, OneHostInAPrivateFolder)
 	EXPECT_EQ(1, status);
 	EXPECT_NE(std::string::npos, output.find("another host runs")) << output;
 	EXPECT_TRUE(HasTracklore());
+}
+
+
+// What a child that became another user met at the host's socket.
+enum {
+	kChildRefused = 0,
+	kChildAnswered = 1,
+	kChildCannotSwitch = 2,
+	kChildCannotConnect = 3
+};
+
+
+// Runs in a forked child: becomes `account` but keeps the right to pass
+// the user's 0700 folders, so that only the host's own check of the peer
+// stands between it and the host, then asks the host a question.
+int
+ask_as_other_user(const passwd& account, const std::string& socketPath)
+{
+	if (prctl(PR_SET_KEEPCAPS, 1) != 0 || setgroups(0, NULL) != 0
+		|| setresgid(account.pw_gid, account.pw_gid, account.pw_gid) != 0
+		|| setresuid(account.pw_uid, account.pw_uid, account.pw_uid) != 0)
+		return kChildCannotSwitch;
+	__user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+	__user_cap_data_struct data[2] = {};
+	data[0].effective = data[0].permitted = 1u << CAP_DAC_OVERRIDE;
+	if (syscall(SYS_capset, &header, data) != 0)
+		return kChildCannotSwitch;
+
+	int fd;
+	if (host_local_connect(socketPath.c_str(), &fd) != B_OK)
+		return kChildCannotConnect;
+	BMessage request(BPrivate::kDeskbarHasItem);
+	BMessage reply;
+	status_t status = request.AddString("name", "Tracklore");
+	if (status != B_OK)
+		return kChildCannotConnect;
+	status = BPrivate::send_deskbar_message(fd, request);
+	if (status == B_OK) {
+		status = BPrivate::receive_deskbar_message(fd, &reply,
+			BPrivate::kMaxReplySize, 10000000, 10000000);
+	}
+	return status == B_OK ? kChildAnswered : kChildRefused;
+}
+
+
+TEST_F(DeskbarHostTest, RefusesAnotherUser)
+{
+	if (geteuid() != 0)
+		GTEST_SKIP() << "only root can become another user to connect";
+	passwd* nobody = getpwnam("nobody");
+	if (nobody == NULL)
+		GTEST_SKIP() << "there is no user \"nobody\" to connect as";
+	passwd account = *nobody;
+	Watchdog watchdog(60);
+	ASSERT_EQ(0, fSession.Tracklore());
+	std::string socketPath = fSession.Folder() + "/socket";
+
+	pid_t child = fork();
+	ASSERT_GE(child, 0);
+	if (child == 0)
+		_exit(ask_as_other_user(account, socketPath));
+	int status = -1;
+	ASSERT_EQ(child, waitpid(child, &status, 0));
+	ASSERT_TRUE(WIFEXITED(status));
+	EXPECT_EQ(kChildRefused, WEXITSTATUS(status));
+
+	// The user is still served.
+	EXPECT_TRUE(HasTracklore());
+	EXPECT_TRUE(fSession.HostRunning());
 }
 
 

@@ -187,6 +187,15 @@ TEST_F(TrackloreTest, IconClicksAndMenu)
 	// The click was at the icon's middle (7.5, 7.5).
 	EXPECT_NEAR(itemTop + 6.5, menuTop, 0.5) << item << "\n" << menu;
 
+	// A title asked for while a window stays busy may be that window's: the
+	// answer is "busy", which a script can tell from an unknown title.
+	int status = -1;
+	EXPECT_EQ("deskbar: busy\n",
+		run_command(DeskbarSession::DeskbarProgram()
+				+ " dump 'window:No such window' 2>&1",
+			&status));
+	EXPECT_EQ(2, status);
+
 	EXPECT_EQ("", Deskbar("menu 'Console ...'"));
 	ASSERT_TRUE(DeskbarSession::WaitFor([this] { return !MenuOpen(); }, 5));
 	EXPECT_TRUE(DeskbarSession::WaitFor(
@@ -219,14 +228,9 @@ TEST_F(TrackloreTest, AboutNamesTheDevelopers)
 		},
 		60))
 		<< Deskbar("list");
-	// A window busy drawing is not found until it is done.
-	std::string about;
-	DeskbarSession::WaitFor(
-		[&] {
-			about = Deskbar("dump 'window:About Tracklore'");
-			return about.find("BAlert") != std::string::npos;
-		},
-		60);
+	// A window busy drawing answers "busy", which the session asks again.
+	std::string about = Deskbar("dump 'window:About Tracklore'");
+	ASSERT_NE(std::string::npos, about.find("BAlert")) << about;
 	EXPECT_NE(std::string::npos, about.find("Tracklore V2.0beta\\n")) << about;
 	EXPECT_NE(std::string::npos, about.find("the Tracklore developers"))
 		<< about;
