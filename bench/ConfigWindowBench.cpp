@@ -3,8 +3,6 @@
 // display. Offscreen by default; TL_BENCH_DISPLAY=x11 with DISPLAY set
 // measures on that X server.
 
-#include <stdlib.h>
-
 #include <chrono>
 #include <string>
 
@@ -22,6 +20,7 @@
 #include "SettingsFile.h"
 #include "TestEnvironment.h"
 #include "interface/WindowPrivate.h"
+#include "WindowBenchMain.h"
 
 namespace {
 
@@ -151,12 +150,5 @@ BENCHMARK(BM_KeystrokeAfterAMegabyte)
 int
 main(int argc, char** argv)
 {
-	setenv("TL_DISPLAY",
-		getenv("TL_BENCH_DISPLAY") != NULL ? getenv("TL_BENCH_DISPLAY")
-										   : "offscreen",
-		1);
-	benchmark::Initialize(&argc, argv);
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
-	return 0;
+	return run_window_benchmarks(argc, argv);
 }

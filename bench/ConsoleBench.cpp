@@ -2,14 +2,13 @@
 // and the last thousand lines (about equal when layout costs in proportion
 // to what is appended), and the memory of the process holding the log.
 
-#include <stdlib.h>
-
 #include <chrono>
 
 #include <benchmark/benchmark.h>
 
 #include "ConsoleWindow.h"
 #include "ProcessMemory.h"
+#include "WindowBenchMain.h"
 
 namespace {
 
@@ -79,14 +78,5 @@ BENCHMARK(BM_PrintShown)->Iterations(1)->Unit(benchmark::kMillisecond);
 int
 main(int argc, char** argv)
 {
-	// Offscreen unless asked otherwise, so that the figures do not depend
-	// on an X server.
-	setenv("TL_DISPLAY",
-		getenv("TL_BENCH_DISPLAY") != NULL ? getenv("TL_BENCH_DISPLAY")
-										   : "offscreen",
-		1);
-	benchmark::Initialize(&argc, argv);
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
-	return 0;
+	return run_window_benchmarks(argc, argv);
 }

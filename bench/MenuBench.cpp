@@ -2,7 +2,6 @@
 // the display, then closed again. Offscreen unless TL_BENCH_DISPLAY=x11
 // (with a DISPLAY), where it is the menu window on the X server.
 
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +16,7 @@
 
 #include "interface/MenuPrivate.h"
 #include "interface/WindowPrivate.h"
+#include "WindowBenchMain.h"
 
 namespace {
 
@@ -68,12 +68,5 @@ BENCHMARK(BM_OpenMenu)->UseManualTime()->Unit(benchmark::kMicrosecond);
 int
 main(int argc, char** argv)
 {
-	setenv("TL_DISPLAY",
-		getenv("TL_BENCH_DISPLAY") != NULL ? getenv("TL_BENCH_DISPLAY")
-										   : "offscreen",
-		1);
-	benchmark::Initialize(&argc, argv);
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
-	return 0;
+	return run_window_benchmarks(argc, argv);
 }

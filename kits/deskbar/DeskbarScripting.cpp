@@ -167,6 +167,24 @@ find_target(const std::vector<ItemView>& items, const char* target,
 }
 
 
+// Runs `action` with the target's window locked. A window still busy after
+// kBusyWait gives B_BUSY, so that the caller can ask again.
+template <typename Action>
+status_t
+with_target_window(const std::vector<ItemView>& items, const char* target,
+	Action action)
+{
+	std::shared_ptr<LooperPort> port;
+	status_t status = find_target(items, target, &port);
+	if (status != B_OK)
+		return status;
+	LockedWindow window(port, kBusyWait);
+	if (window.Window() == NULL)
+		return B_BUSY;
+	return action(window.Window());
+}
+
+
 void
 dump_view(BView* view, int depth, std::string& text)
 {
@@ -256,22 +274,16 @@ status_t
 script_dump(const std::vector<ItemView>& items, const char* target,
 	BMessage* reply)
 {
-	std::shared_ptr<LooperPort> port;
-	status_t status = find_target(items, target, &port);
-	if (status != B_OK)
-		return status;
-	LockedWindow window(port, kBusyWait);
-	if (window.Window() == NULL)
-		return B_BUSY;
-	BWindow* w = window.Window();
-	std::string text = class_name(w, typeid(*w)) + " " + quoted(w->Title())
-		+ " frame=" + rect_text(w->Frame())
-		+ " hidden=" + (w->IsHidden() ? "yes" : "no") + "\n";
-	for (int32 i = 0; i < w->CountChildren(); i++)
-		dump_view(w->ChildAt(i), 1, text);
-	// A fresh reply takes any field.
-	(void)reply->AddString("text", text.c_str());
-	return B_OK;
+	return with_target_window(items, target, [&](BWindow* w) -> status_t {
+		std::string text = class_name(w, typeid(*w)) + " " + quoted(w->Title())
+			+ " frame=" + rect_text(w->Frame())
+			+ " hidden=" + (w->IsHidden() ? "yes" : "no") + "\n";
+		for (int32 i = 0; i < w->CountChildren(); i++)
+			dump_view(w->ChildAt(i), 1, text);
+		// A fresh reply takes any field.
+		(void)reply->AddString("text", text.c_str());
+		return B_OK;
+	});
 }
 
 
@@ -283,27 +295,22 @@ script_click(const std::vector<ItemView>& items, const BMessage& request)
 	(void)request.FindInt32("buttons", &buttons);
 	const char* target;
 	if (request.FindString("target", &target) == B_OK) {
-		std::shared_ptr<LooperPort> port;
-		status_t status = find_target(items, target, &port);
-		if (status != B_OK)
-			return status;
-		LockedWindow window(port, kBusyWait);
-		if (window.Window() == NULL)
-			return B_BUSY;
-		// An item is clicked in its view's middle, a window in its own.
-		BView* view = window.Window()->FindView(target);
-		BPoint where;
-		if (view != NULL) {
-			BRect bounds = view->Bounds();
-			where = view->ConvertToScreen(
-				BPoint((bounds.left + bounds.right) / 2,
-					(bounds.top + bounds.bottom) / 2));
-			where -= window.Window()->Frame().LeftTop();
-		} else {
-			BRect bounds = window.Window()->Bounds();
-			where = BPoint(bounds.Width() / 2, bounds.Height() / 2);
-		}
-		return post_mouse(window.Window(), where, buttons);
+		return with_target_window(items, target, [&](BWindow* w) -> status_t {
+			// An item is clicked in its view's middle, a window in its own.
+			BView* view = w->FindView(target);
+			BPoint where;
+			if (view != NULL) {
+				BRect bounds = view->Bounds();
+				where = view->ConvertToScreen(
+					BPoint((bounds.left + bounds.right) / 2,
+						(bounds.top + bounds.bottom) / 2));
+				where -= w->Frame().LeftTop();
+			} else {
+				BRect bounds = w->Bounds();
+				where = BPoint(bounds.Width() / 2, bounds.Height() / 2);
+			}
+			return post_mouse(w, where, buttons);
+		});
 	}
 
 	BPoint point(request.FindFloat("x"), request.FindFloat("y"));
@@ -328,34 +335,30 @@ script_type(const std::vector<ItemView>& items, const BMessage& request)
 	if (request.FindString("text", &text) != B_OK
 		|| request.FindString("target", &target) != B_OK)
 		return B_BAD_VALUE;
-	std::shared_ptr<LooperPort> port;
-	status_t status = find_target(items, target, &port);
-	if (status != B_OK)
-		return status;
-	LockedWindow window(port, kBusyWait);
-	if (window.Window() == NULL)
-		return B_BUSY;
-	for (const char* c = text; *c != '\0';) {
-		// One UTF-8 character per key.
-		int length = 1;
-		while (length < 4 && ((unsigned char)c[length] & 0xc0) == 0x80)
-			length++;
-		std::string bytes(c, length);
-		c += length;
-		for (uint32 what : {(uint32)B_KEY_DOWN, (uint32)B_KEY_UP}) {
-			BMessage key(what);
-			// A fresh message takes any field.
-			(void)key.AddInt64("when", system_time());
-			(void)key.AddInt32("modifiers", 0);
-			(void)key.AddInt32("key", 0);
-			(void)key.AddInt32("raw_char", (uint8)bytes[0]);
-			(void)key.AddString("bytes", bytes.c_str());
-			status = window.Window()->PostMessage(&key);
-			if (status != B_OK)
-				return status;
+	return with_target_window(items, target, [&](BWindow* w) -> status_t {
+		status_t status;
+		for (const char* c = text; *c != '\0';) {
+			// One UTF-8 character per key.
+			int length = 1;
+			while (length < 4 && ((unsigned char)c[length] & 0xc0) == 0x80)
+				length++;
+			std::string bytes(c, length);
+			c += length;
+			for (uint32 what : {(uint32)B_KEY_DOWN, (uint32)B_KEY_UP}) {
+				BMessage key(what);
+				// A fresh message takes any field.
+				(void)key.AddInt64("when", system_time());
+				(void)key.AddInt32("modifiers", 0);
+				(void)key.AddInt32("key", 0);
+				(void)key.AddInt32("raw_char", (uint8)bytes[0]);
+				(void)key.AddString("bytes", bytes.c_str());
+				status = w->PostMessage(&key);
+				if (status != B_OK)
+					return status;
+			}
 		}
-	}
-	return B_OK;
+		return B_OK;
+	});
 }
 
 
@@ -377,36 +380,33 @@ status_t
 script_save_png(const std::vector<ItemView>& items, const char* target,
 	const char* scratchFolder, BMessage* reply)
 {
-	std::shared_ptr<LooperPort> port;
-	status_t status = find_target(items, target, &port);
-	if (status != B_OK)
+	return with_target_window(items, target, [&](BWindow* w) -> status_t {
+		std::string path = std::string(scratchFolder) + "/picture-"
+			+ std::to_string(find_thread(NULL)) + ".png";
+		status_t status = WindowPrivate::SavePNG(w, path.c_str());
+		if (status != B_OK)
+			return status;
+		BFile file(path.c_str(), B_READ_ONLY);
+		off_t size = 0;
+		status = file.InitCheck();
+		if (status == B_OK)
+			status = file.GetSize(&size);
+		if (status == B_OK && (size <= 0 || (size_t)size > kMaxPNGSize))
+			status = B_BAD_DATA;
+		std::string bytes;
+		if (status == B_OK) {
+			bytes.resize(size);
+			if (file.ReadAt(0, &bytes[0], size) != size)
+				status = B_IO_ERROR;
+		}
+		// A picture left behind in the scratch folder is written over next
+		// time.
+		(void)host_remove(path.c_str());
+		if (status == B_OK)
+			status = reply->AddData("png", B_RAW_TYPE, bytes.data(),
+				bytes.size());
 		return status;
-	LockedWindow window(port, kBusyWait);
-	if (window.Window() == NULL)
-		return B_BUSY;
-	std::string path = std::string(scratchFolder) + "/picture-"
-		+ std::to_string(find_thread(NULL)) + ".png";
-	status = WindowPrivate::SavePNG(window.Window(), path.c_str());
-	if (status != B_OK)
-		return status;
-	BFile file(path.c_str(), B_READ_ONLY);
-	off_t size = 0;
-	status = file.InitCheck();
-	if (status == B_OK)
-		status = file.GetSize(&size);
-	if (status == B_OK && (size <= 0 || (size_t)size > kMaxPNGSize))
-		status = B_BAD_DATA;
-	std::string bytes;
-	if (status == B_OK) {
-		bytes.resize(size);
-		if (file.ReadAt(0, &bytes[0], size) != size)
-			status = B_IO_ERROR;
-	}
-	// A picture left behind in the scratch folder is written over next time.
-	(void)host_remove(path.c_str());
-	if (status == B_OK)
-		status = reply->AddData("png", B_RAW_TYPE, bytes.data(), bytes.size());
-	return status;
+	});
 }
 
 } // namespace BPrivate

@@ -23,15 +23,19 @@
 
 namespace {
 
-bool
-fill_address(const char* path, sockaddr_un& address)
+// A stream socket and the address of `path` for it; the caller closes it.
+status_t
+open_local_socket(const char* path, sockaddr_un& address, int* fd)
 {
 	memset(&address, 0, sizeof(address));
 	address.sun_family = AF_UNIX;
 	if (path == NULL || strlen(path) >= sizeof(address.sun_path))
-		return false;
+		return B_NAME_TOO_LONG;
 	strcpy(address.sun_path, path);
-	return true;
+	*fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+	if (*fd < 0)
+		return status_from_last_errno();
+	return B_OK;
 }
 
 
@@ -107,11 +111,10 @@ status_t
 host_local_listen(const char* path, int* _socket)
 {
 	sockaddr_un address;
-	if (!fill_address(path, address))
-		return B_NAME_TOO_LONG;
-	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-	if (fd < 0)
-		return status_from_last_errno();
+	int fd;
+	status_t opened = open_local_socket(path, address, &fd);
+	if (opened != B_OK)
+		return opened;
 	unlink(path);
 	if (bind(fd, (sockaddr*)&address, sizeof(address)) != 0
 		|| chmod(path, 0600) != 0 || listen(fd, 16) != 0) {
@@ -153,11 +156,10 @@ status_t
 host_local_connect(const char* path, int* _socket)
 {
 	sockaddr_un address;
-	if (!fill_address(path, address))
-		return B_NAME_TOO_LONG;
-	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-	if (fd < 0)
-		return status_from_last_errno();
+	int fd;
+	status_t opened = open_local_socket(path, address, &fd);
+	if (opened != B_OK)
+		return opened;
 	if (connect(fd, (sockaddr*)&address, sizeof(address)) != 0) {
 		status_t status = status_from_last_errno();
 		close(fd);

@@ -16,7 +16,6 @@
 
 #include "ConsoleWindow.h"
 #include "DemoOptions.h"
-#include "interface/WindowPrivate.h"
 
 
 namespace {
@@ -99,21 +98,7 @@ main(int argc, char** argv)
 			console->Show();
 		console->Unlock();
 	}
-	// A window that has gone has nothing to show.
-	(void)BPrivate::WindowPrivate::Flush(console);
-	printf("shown on %s\n", BPrivate::WindowPrivate::DisplayName());
-	fflush(stdout);
-
-	int status = 0;
-	if (png != NULL) {
-		status_t result = BPrivate::WindowPrivate::SavePNG(console, png);
-		if (result != B_OK) {
-			fprintf(stderr, "cannot write %s: %s\n", png,
-				strerror_status(result));
-			status = 1;
-		} else
-			printf("saved %s\n", png);
-	}
+	int status = report_shown(console, png);
 	// A pause cut short ends the demo sooner.
 	if (stay > 0)
 		(void)snooze(bigtime_t(stay * 1000000));

@@ -25,7 +25,6 @@
 #include "MessageCodes.h"
 #include "Settings.h"
 #include "SettingsFile.h"
-#include "interface/WindowPrivate.h"
 
 
 namespace {
@@ -137,21 +136,7 @@ main(int argc, char** argv)
 	(void)messenger.SendMessage(kShowSettings, &reply);
 
 	ConfigWindow* window = looper->fWindow;
-	// A window that has gone has nothing to show.
-	(void)BPrivate::WindowPrivate::Flush(window);
-	printf("shown on %s\n", BPrivate::WindowPrivate::DisplayName());
-	fflush(stdout);
-
-	int status = 0;
-	if (png != NULL) {
-		status_t result = BPrivate::WindowPrivate::SavePNG(window, png);
-		if (result != B_OK) {
-			fprintf(stderr, "cannot write %s: %s\n", png,
-				strerror_status(result));
-			status = 1;
-		} else
-			printf("saved %s\n", png);
-	}
+	int status = report_shown(window, png);
 	if (stay >= 0)
 		looper->WaitUntilClosed(stay == 0 ? -1 : stay);
 

@@ -8,7 +8,6 @@
 #include <limits.h>
 #include <poll.h>
 #include <pthread.h>
-#include <signal.h>
 #include <string.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -22,9 +21,10 @@
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <thread>
 
 #include <Errors.h>
+
+#include "host/x11/X11Thread.h"
 
 
 namespace BPrivate {
@@ -122,16 +122,7 @@ X11Clipboard::X11Clipboard(::Display* display) :
 	fMaxPropertyBytes = size_t(units) * 4 - 64;
 	XFlush(fDisplay);
 
-	std::thread([this] {
-		// A write to a server that has gone must end this thread through
-		// Xlib's I/O error, not the process through SIGPIPE.
-		sigset_t pipe;
-		sigemptyset(&pipe);
-		sigaddset(&pipe, SIGPIPE);
-		pthread_sigmask(SIG_BLOCK, &pipe, NULL);
-		fThread = pthread_self();
-		_Run();
-	}).detach();
+	start_connection_thread(fThread, [this] { _Run(); });
 }
 
 
@@ -141,8 +132,7 @@ X11Clipboard::_IOErrorExit(::Display* /*display*/, void* data)
 	X11Clipboard* self = (X11Clipboard*)data;
 	self->_FinishFetch(B_ERROR);
 	self->fDead = true;
-	if (pthread_equal(pthread_self(), self->fThread.load()))
-		pthread_exit(NULL);
+	end_connection_thread(self->fThread);
 }
 
 

@@ -3,16 +3,14 @@
 // when the server goes away.
 
 #include "host/x11/X11Display.h"
+#include "host/x11/X11Thread.h"
 
 #include <errno.h>
 #include <locale.h>
 #include <poll.h>
-#include <signal.h>
 #include <stdio.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
-
-#include <thread>
 
 namespace BPrivate {
 
@@ -46,18 +44,7 @@ X11Display::X11Display(::Display* display) :
 	InitTray();
 
 	fThread = pthread_t();
-	std::thread([this] {
-		// Writing to a connection that the server has closed raises
-		// SIGPIPE in the writing thread, which would end the process.
-		// Blocked here, the write fails and Xlib's I/O error handling
-		// ends this thread instead.
-		sigset_t pipe;
-		sigemptyset(&pipe);
-		sigaddset(&pipe, SIGPIPE);
-		pthread_sigmask(SIG_BLOCK, &pipe, NULL);
-		fThread = pthread_self();
-		_Loop();
-	}).detach();
+	start_connection_thread(fThread, [this] { _Loop(); });
 }
 
 
@@ -163,8 +150,7 @@ X11Display::_IOErrorExit(::Display* /*display*/, void* data)
 	// stack unwinds to _Loop(), which tells the windows.
 	X11Display* self = (X11Display*)data;
 	self->fDead = true;
-	if (pthread_equal(pthread_self(), self->fThread.load()))
-		pthread_exit(NULL);
+	end_connection_thread(self->fThread);
 }
 
 

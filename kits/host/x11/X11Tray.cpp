@@ -28,6 +28,29 @@ const long kXembedMapped = 1;
 const int kGrabTries = 50;
 const useconds_t kGrabRetryDelay = 2000;
 
+
+// Reads a property of one 32-bit value of `type`; false when the window
+// has none, or has gone.
+bool
+read_property_32(::Display* display, ::Window window, Atom property, Atom type,
+	unsigned long* value)
+{
+	Atom actualType;
+	int format;
+	unsigned long count;
+	unsigned long after;
+	unsigned char* data = NULL;
+	bool found = XGetWindowProperty(display, window, property, 0, 1, False,
+					 type, &actualType, &format, &count, &after, &data)
+			== Success
+		&& data != NULL && count == 1 && format == 32;
+	if (found)
+		*value = *(unsigned long*)data;
+	if (data != NULL)
+		XFree(data);
+	return found;
+}
+
 } // namespace
 
 
@@ -88,30 +111,21 @@ X11Display::CreateTrayIcon(const std::shared_ptr<WindowRecord>& record)
 	Visual* visual = fVisual;
 	int depth = fDepth;
 	::Window owner = fTrayOwner;
-	if (owner != None) {
-		Atom type;
-		int format;
-		unsigned long count;
-		unsigned long after;
-		unsigned char* data = NULL;
-		if (XGetWindowProperty(fDisplay, owner, fTrayVisual, 0, 1, False,
-				XA_VISUALID, &type, &format, &count, &after, &data)
-				== Success
-			&& data != NULL && count == 1 && format == 32) {
-			XVisualInfo wanted;
-			wanted.visualid = VisualID(*(unsigned long*)data);
-			int matches = 0;
-			XVisualInfo* info = XGetVisualInfo(fDisplay, VisualIDMask, &wanted,
-				&matches);
-			if (info != NULL && matches > 0) {
-				visual = info[0].visual;
-				depth = info[0].depth;
-			}
-			if (info != NULL)
-				XFree(info);
+	unsigned long visualID;
+	if (owner != None
+		&& read_property_32(fDisplay, owner, fTrayVisual, XA_VISUALID,
+			&visualID)) {
+		XVisualInfo wanted;
+		wanted.visualid = VisualID(visualID);
+		int matches = 0;
+		XVisualInfo* info = XGetVisualInfo(fDisplay, VisualIDMask, &wanted,
+			&matches);
+		if (info != NULL && matches > 0) {
+			visual = info[0].visual;
+			depth = info[0].depth;
 		}
-		if (data != NULL)
-			XFree(data);
+		if (info != NULL)
+			XFree(info);
 	}
 	XSetWindowAttributes attributes;
 	unsigned long mask = CWEventMask | CWBorderPixel;
@@ -258,20 +272,11 @@ X11Display::FindPanel(WindowRecord& record)
 		return;
 	bool vertical = attributes.height > 2 * attributes.width;
 	::Window owner = fTrayOwner;
-	if (owner != None) {
-		Atom type;
-		int format;
-		unsigned long count;
-		unsigned long after;
-		unsigned char* data = NULL;
-		if (XGetWindowProperty(fDisplay, owner, fTrayOrientation, 0, 1, False,
-				XA_CARDINAL, &type, &format, &count, &after, &data)
-				== Success
-			&& data != NULL && count == 1 && format == 32)
-			vertical = *(unsigned long*)data == 1;
-		if (data != NULL)
-			XFree(data);
-	}
+	unsigned long orientation;
+	if (owner != None
+		&& read_property_32(fDisplay, owner, fTrayOrientation, XA_CARDINAL,
+			&orientation))
+		vertical = orientation == 1;
 	std::lock_guard<std::mutex> guard(record.lock);
 	record.panel = IntRect(attributes.x, attributes.y,
 		attributes.x + attributes.width - 1,
