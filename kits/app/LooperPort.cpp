@@ -1,5 +1,6 @@
 #include "app/LooperPort.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -254,15 +255,24 @@ LooperPort::Lock(bigtime_t timeout)
 	}
 	if (fClosed)
 		return B_BAD_VALUE;
-	bool free = wait_with_timeout(fLockFree, guard, timeout,
-		[this] { return fClosed || fOwner < 0; });
-	if (fClosed)
+	if (fOwner < 0 && fLockWaiters.empty()) {
+		fOwner = self;
+		fOwnerCount = 1;
+		return B_OK;
+	}
+	fLockWaiters.push_back(self);
+	(void)wait_with_timeout(fLockFree, guard, timeout,
+		[this, self] { return fClosed || fOwner == self; });
+	if (fOwner == self) {
+		if (!fClosed)
+			return B_OK;
+		// Handed over as the port closed: nobody may hold it any more.
+		_PassLock();
 		return B_BAD_VALUE;
-	if (!free)
-		return B_TIMED_OUT;
-	fOwner = self;
-	fOwnerCount = 1;
-	return B_OK;
+	}
+	fLockWaiters.erase(
+		std::find(fLockWaiters.begin(), fLockWaiters.end(), self));
+	return fClosed ? B_BAD_VALUE : B_TIMED_OUT;
 }
 
 
@@ -274,10 +284,8 @@ LooperPort::Unlock()
 	// take the lock from its owner.
 	if (fOwner != find_thread(NULL) || fOwnerCount <= 0)
 		return;
-	if (--fOwnerCount == 0) {
-		fOwner = -1;
-		fLockFree.notify_one();
-	}
+	if (--fOwnerCount == 0)
+		_PassLock();
 }
 
 
@@ -288,10 +296,24 @@ LooperPort::UnlockFully()
 	if (fOwner != find_thread(NULL))
 		return 0;
 	int32 count = fOwnerCount;
-	fOwner = -1;
-	fOwnerCount = 0;
-	fLockFree.notify_one();
+	_PassLock();
 	return count;
+}
+
+
+void
+LooperPort::_PassLock()
+{
+	if (fLockWaiters.empty()) {
+		fOwner = -1;
+		fOwnerCount = 0;
+		return;
+	}
+	fOwner = fLockWaiters.front();
+	fOwnerCount = 1;
+	fLockWaiters.pop_front();
+	// Every waiter checks whether it is the one.
+	fLockFree.notify_all();
 }
 
 

@@ -64,6 +64,8 @@ public:
 	BLooper* Looper() const;
 
 	// The looper's recursive lock. B_BAD_VALUE once the port is closed.
+	// Waiting threads get it in the order they asked, so a looper that is
+	// never idle cannot keep it from them by taking it again at once.
 	[[nodiscard]] status_t Lock(bigtime_t timeout);
 	void Unlock();
 	// Gives up every lock the calling thread holds; answers how many.
@@ -72,6 +74,9 @@ public:
 	int32 CountLocks() const;
 
 private:
+	// Hands the lock to the first waiting thread, or frees it. fLock held.
+	void _PassLock();
+
 	mutable std::mutex fLock;
 	std::condition_variable fReadable;
 	std::condition_variable fWritable;
@@ -83,6 +88,7 @@ private:
 	thread_id fReader;
 	thread_id fOwner;
 	int32 fOwnerCount;
+	std::deque<thread_id> fLockWaiters;
 	bool fClosed;
 	bigtime_t fPulseRate;
 	std::chrono::steady_clock::time_point fNextPulse;

@@ -90,6 +90,9 @@ struct BAlert::Result {
 	std::condition_variable condition;
 	bool done = false;
 	int32 which = -1;
+	// Taken on the alert's thread, as the alert may be gone once Show()
+	// returns to Go().
+	thread_id thread = -1;
 };
 
 
@@ -207,6 +210,7 @@ BAlert::~BAlert()
 		std::lock_guard<std::mutex> guard(fResult->lock);
 		if (!fResult->done) {
 			fResult->done = true;
+			fResult->thread = Thread();
 			fResult->condition.notify_all();
 		}
 	}
@@ -263,6 +267,7 @@ BAlert::MessageReceived(BMessage* message)
 		std::lock_guard<std::mutex> guard(fResult->lock);
 		fResult->which = which;
 		fResult->done = true;
+		fResult->thread = Thread();
 		fResult->condition.notify_all();
 	}
 	Quit();
@@ -290,14 +295,16 @@ BAlert::Go()
 	std::shared_ptr<Result> result = std::make_shared<Result>();
 	fResult = result;
 	Show();
-	thread_id thread = Thread();
+	thread_id thread;
 	{
 		std::unique_lock<std::mutex> guard(result->lock);
 		result->condition.wait(guard, [&] { return result->done; });
+		thread = result->thread;
 	}
 	// The alert deletes itself on its thread; it is gone once that ends.
 	// A thread that has already ended has nothing to wait for.
-	(void)wait_for_thread(thread, NULL);
+	if (thread >= 0 && thread != find_thread(NULL))
+		(void)wait_for_thread(thread, NULL);
 	return result->which;
 }
 

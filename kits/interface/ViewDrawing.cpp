@@ -181,6 +181,7 @@ BView::SetFont(const BFont* font, uint32 mask)
 {
 	if (font == NULL)
 		return;
+	BFont before(fFont);
 	if (mask == B_FONT_ALL) {
 		fFont = *font;
 	} else {
@@ -207,7 +208,9 @@ BView::SetFont(const BFont* font, uint32 mask)
 		if (mask & B_FONT_FLAGS)
 			fFont.SetFlags(font->Flags());
 	}
-	Invalidate();
+	// A view that sets its font as it draws must not draw again for it.
+	if (fFont != before)
+		Invalidate();
 }
 
 

@@ -42,6 +42,18 @@ WindowPrivate::Flush(BWindow* window)
 }
 
 
+bool
+WindowPrivate::IsAtRest(BWindow* window)
+{
+	if (window == NULL || !window->Lock())
+		return false;
+	bool atRest = !window->fData->invalid.IsValid()
+		&& !window->fData->updatePosted;
+	window->Unlock();
+	return atRest;
+}
+
+
 uint32
 WindowPrivate::PixelAt(BWindow* window, int32 x, int32 y)
 {

@@ -18,6 +18,9 @@ public:
 	// Draws what is invalid, presents it and waits until the display has
 	// it. Locks the window itself; not from the window's own thread.
 	[[nodiscard]] static status_t Flush(BWindow* window);
+	// True when the window has nothing left to draw: no part of it is
+	// invalid and no update is on its way. Locks the window itself.
+	static bool IsAtRest(BWindow* window);
 	// One pixel of the window's picture as 0x00RRGGBB, as last drawn.
 	static uint32 PixelAt(BWindow* window, int32 x, int32 y);
 	// A tray icon window's panel, in screen coordinates, and whether it

@@ -1,6 +1,9 @@
 #include "HostInspect.h"
 
 #include <errno.h>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
@@ -76,4 +79,32 @@ write_raw_attribute(const std::string& path, const char* name,
 	const std::string& bytes)
 {
 	return setxattr(path.c_str(), name, bytes.data(), bytes.size(), 0) == 0;
+}
+
+
+pid_t
+current_task()
+{
+	return gettid();
+}
+
+
+bool
+task_is_sleeping(pid_t task)
+{
+	char path[64];
+	snprintf(path, sizeof(path), "/proc/self/task/%d/stat", int(task));
+	FILE* file = fopen(path, "r");
+	if (file == NULL)
+		return false;
+	char line[512];
+	bool sleeping = false;
+	if (fgets(line, sizeof(line), file) != NULL) {
+		// The state follows the name, which is in brackets and may hold
+		// anything.
+		const char* end = strrchr(line, ')');
+		sleeping = end != NULL && end[1] == ' ' && end[2] == 'S';
+	}
+	fclose(file);
+	return sleeping;
 }

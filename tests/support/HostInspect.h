@@ -31,4 +31,9 @@ std::string raw_attribute(const std::string& path, const char* name);
 bool write_raw_attribute(const std::string& path, const char* name,
 	const std::string& bytes);
 
+// The kernel's id of the calling thread.
+pid_t current_task();
+// Whether that thread of this process is asleep, waiting for something.
+bool task_is_sleeping(pid_t task);
+
 #endif

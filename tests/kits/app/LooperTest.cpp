@@ -13,6 +13,7 @@
 #include <Message.h>
 #include <Messenger.h>
 
+#include "HostInspect.h"
 #include "TestEnvironment.h"
 
 namespace {
@@ -238,6 +239,36 @@ TEST(LooperTest, LockExcludesTheHandlers)
 	journal.WaitFor(7);
 
 	looper->Lock();
+	looper->Quit();
+}
+
+
+// A looper that is never idle between its messages would otherwise keep
+// its lock from a thread that waits for it.
+TEST(LooperTest, TheLockGoesToTheThreadsInTheOrderTheyAsked)
+{
+	Watchdog watchdog(30);
+	// Idle: its own thread does not touch the lock meanwhile.
+	BLooper* looper = new BLooper;
+	looper->Run();
+	ASSERT_TRUE(looper->Lock());
+	std::atomic<pid_t> task{0};
+	status_t waited = B_ERROR;
+	std::thread waiter([&] {
+		task = current_task();
+		waited = looper->LockWithTimeout(10000000);
+		if (waited == B_OK)
+			looper->Unlock();
+	});
+	while (task == 0 || !task_is_sleeping(task))
+		(void)snooze(1000);
+	looper->Unlock();
+	// The waiting thread asked first, so taking the lock again at once
+	// fails.
+	EXPECT_EQ(B_TIMED_OUT, looper->LockWithTimeout(0));
+	waiter.join();
+	EXPECT_EQ(B_OK, waited);
+	ASSERT_TRUE(looper->Lock());
 	looper->Quit();
 }
 

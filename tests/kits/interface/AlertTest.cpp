@@ -94,6 +94,25 @@ TEST(AlertTest, LaysOutTextAndButtonsWithTheLastAsDefault)
 }
 
 
+// An alert that draws its icon anew every time it is drawn would keep its
+// thread busy for as long as it is shown.
+TEST(AlertTest, ComesToRestOnceDrawn)
+{
+	Watchdog watchdog(30, "alert test");
+	for (alert_type type : {B_EMPTY_ALERT, B_INFO_ALERT, B_IDEA_ALERT,
+			 B_WARNING_ALERT, B_STOP_ALERT}) {
+		SCOPED_TRACE(type);
+		BAlert* alert = new BAlert("Rest", "text", "OK", NULL, NULL,
+			B_WIDTH_AS_USUAL, type);
+		alert->Show();
+		display_test::settle(alert);
+		EXPECT_TRUE(BPrivate::WindowPrivate::IsAtRest(alert));
+		alert->Lock();
+		alert->Quit();
+	}
+}
+
+
 TEST(AlertTest, GoWithoutInvokerClosesItselfOnAButton)
 {
 	Watchdog watchdog(30, "alert test");
