@@ -253,19 +253,28 @@ TEST(LooperTest, TheLockGoesToTheThreadsInTheOrderTheyAsked)
 	looper->Run();
 	ASSERT_TRUE(looper->Lock());
 	std::atomic<pid_t> task{0};
+	std::atomic<bool> release{false};
 	status_t waited = B_ERROR;
 	std::thread waiter([&] {
 		task = current_task();
 		waited = looper->LockWithTimeout(10000000);
+		// Held until the test has tried to take it back.
+		while (!release)
+			(void)snooze(1000);
 		if (waited == B_OK)
 			looper->Unlock();
 	});
-	while (task == 0 || !task_is_sleeping(task))
+	// Asleep for a while, so waiting for the lock and not for anything else
+	// on its way there.
+	for (int asleep = 0; asleep < 20;) {
 		(void)snooze(1000);
+		asleep = task != 0 && task_is_sleeping(task) ? asleep + 1 : 0;
+	}
 	looper->Unlock();
 	// The waiting thread asked first, so taking the lock again at once
 	// fails.
 	EXPECT_EQ(B_TIMED_OUT, looper->LockWithTimeout(0));
+	release = true;
 	waiter.join();
 	EXPECT_EQ(B_OK, waited);
 	ASSERT_TRUE(looper->Lock());
