@@ -31,6 +31,16 @@ const unsigned long kDisabledPixel = 0xffffff;
 const double kPatience = 10;
 
 
+// Seconds since `start`.
+double
+seconds_since(std::chrono::steady_clock::time_point start)
+{
+	return std::chrono::duration<double>(
+		std::chrono::steady_clock::now() - start)
+		.count();
+}
+
+
 class Desktop {
 public:
 	Desktop() :
@@ -54,9 +64,14 @@ public:
 		DeskbarSession::
 			WaitFor([&] { return (Pixel(x, y) == colour) == equal; },
 				kPatience);
-		return std::chrono::duration<double>(
-			std::chrono::steady_clock::now() - start)
-			.count();
+		return seconds_since(start);
+	}
+
+	// Starts the program and finds its item's corner; false when either
+	// fails.
+	bool ShowItem(int* x, int* y)
+	{
+		return Ready() && fSession.Tracklore() == 0 && ItemCorner(x, y);
 	}
 
 	// The item's window's left top corner, from the host's list.
@@ -101,9 +116,7 @@ BM_LaunchToIcon(benchmark::State& state)
 			state.SkipWithError("no item");
 			return;
 		}
-		double seconds = std::chrono::duration<double>(
-							 std::chrono::steady_clock::now() - start)
-							 .count()
+		double seconds = seconds_since(start)
 			+ desktop.Until(x + 4, y + 4, kDisabledPixel);
 		state.SetIterationTime(seconds);
 		if (first)
@@ -125,8 +138,7 @@ BM_ClickToRedrawnIcon(benchmark::State& state)
 {
 	Desktop desktop;
 	int x, y;
-	if (!desktop.Ready() || desktop.Session().Tracklore() != 0
-		|| !desktop.ItemCorner(&x, &y)) {
+	if (!desktop.ShowItem(&x, &y)) {
 		state.SkipWithError("no item");
 		return;
 	}
@@ -137,9 +149,7 @@ BM_ClickToRedrawnIcon(benchmark::State& state)
 		desktop.Session().Deskbar("click Tracklore");
 		enabled = !enabled;
 		desktop.Until(x + 4, y + 4, enabled ? kEnabledPixel : kDisabledPixel);
-		state.SetIterationTime(std::chrono::duration<double>(
-			std::chrono::steady_clock::now() - start)
-								   .count());
+		state.SetIterationTime(seconds_since(start));
 	}
 }
 BENCHMARK(BM_ClickToRedrawnIcon)
@@ -153,8 +163,7 @@ BM_MenuOpening(benchmark::State& state)
 {
 	Desktop desktop;
 	int x, y;
-	if (!desktop.Ready() || desktop.Session().Tracklore() != 0
-		|| !desktop.ItemCorner(&x, &y)) {
+	if (!desktop.ShowItem(&x, &y)) {
 		state.SkipWithError("no item");
 		return;
 	}
@@ -165,9 +174,7 @@ BM_MenuOpening(benchmark::State& state)
 		auto start = std::chrono::steady_clock::now();
 		desktop.Session().Deskbar("click Tracklore secondary");
 		desktop.Until(menuX, menuY, background, false);
-		state.SetIterationTime(std::chrono::duration<double>(
-			std::chrono::steady_clock::now() - start)
-								   .count());
+		state.SetIterationTime(seconds_since(start));
 		desktop.Session().Deskbar("menu --close");
 		desktop.Until(menuX, menuY, background);
 	}

@@ -35,6 +35,7 @@
 #include "host/FileSystem.h"
 #include "host/LoadedImages.h"
 #include "host/LocalSockets.h"
+#include "storage/StoragePrivate.h"
 
 namespace BPrivate {
 
@@ -303,17 +304,9 @@ Host::_Restore()
 	if (file.InitCheck() != B_OK)
 		return;
 
-	off_t size = 0;
 	BMessage items;
-	status_t status = file.GetSize(&size);
-	if (status == B_OK && (size <= 0 || size > kMaxItemsFileSize))
-		status = B_BAD_DATA;
 	std::string bytes;
-	if (status == B_OK) {
-		bytes.resize(size);
-		if (file.ReadAt(0, &bytes[0], size) != size)
-			status = B_IO_ERROR;
-	}
+	status_t status = storage_read_file(file, kMaxItemsFileSize, &bytes);
 	if (status == B_OK) {
 		BMemoryIO stream(bytes.data(), bytes.size());
 		status = items.Unflatten(&stream);

@@ -23,6 +23,7 @@
 #include "host/FileSystem.h"
 #include "interface/MenuPrivate.h"
 #include "interface/WindowPrivate.h"
+#include "storage/StoragePrivate.h"
 
 namespace BPrivate {
 
@@ -37,7 +38,7 @@ const bigtime_t kWindowLockTimeout = 500000;
 const bigtime_t kBusyWait = 5000000;
 // How long a menu that a click opens may take to appear.
 const bigtime_t kMenuWait = 3000000;
-const size_t kMaxPNGSize = 48 * 1024 * 1024;
+const off_t kMaxPNGSize = 48 * 1024 * 1024;
 
 
 // A window of the process, locked for as long as the object lives.
@@ -387,18 +388,10 @@ script_save_png(const std::vector<ItemView>& items, const char* target,
 		if (status != B_OK)
 			return status;
 		BFile file(path.c_str(), B_READ_ONLY);
-		off_t size = 0;
+		std::string bytes;
 		status = file.InitCheck();
 		if (status == B_OK)
-			status = file.GetSize(&size);
-		if (status == B_OK && (size <= 0 || (size_t)size > kMaxPNGSize))
-			status = B_BAD_DATA;
-		std::string bytes;
-		if (status == B_OK) {
-			bytes.resize(size);
-			if (file.ReadAt(0, &bytes[0], size) != size)
-				status = B_IO_ERROR;
-		}
+			status = storage_read_file(file, kMaxPNGSize, &bytes);
 		// A picture left behind in the scratch folder is written over next
 		// time.
 		(void)host_remove(path.c_str());

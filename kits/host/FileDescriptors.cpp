@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/file.h>
@@ -10,6 +11,7 @@
 
 #include <new>
 
+#include "host/Clock.h"
 #include "host/HostFaults.h"
 #include "host/HostStatus.h"
 
@@ -221,6 +223,31 @@ status_t
 host_fd_stat(int fd, struct stat* st)
 {
 	return fstat(fd, st) < 0 ? status_from_last_errno() : B_OK;
+}
+
+
+status_t
+host_fd_wait(int fd, bool forWriting, bigtime_t timeout)
+{
+	bool forever = timeout == kHostForever || timeout < 0;
+	bigtime_t deadline = forever ? 0 : host_clock_now() + timeout;
+	for (;;) {
+		int milliseconds = -1;
+		if (!forever) {
+			bigtime_t left = deadline - host_clock_now();
+			bigtime_t rounded = left <= 0 ? 0 : (left + 999) / 1000;
+			milliseconds = rounded > 0x7fffffff ? 0x7fffffff : (int)rounded;
+		}
+		pollfd entry = {fd, short(forWriting ? POLLOUT : POLLIN), 0};
+		int ready = poll(&entry, 1, milliseconds);
+		if (ready > 0)
+			return B_OK;
+		if (ready == 0)
+			return B_TIMED_OUT;
+		// A signal only cuts the wait short.
+		if (errno != EINTR)
+			return status_from_last_errno();
+	}
 }
 
 

@@ -16,30 +16,32 @@ struct Fault {
 std::mutex sLock;
 Fault sFaults[kHostOperationCount];
 
-} // namespace
-
 
 void
-host_fail(host_operation operation, int32 nth, status_t status)
+arm(host_operation operation, int32 nth, status_t status, bool dies)
 {
 	if (operation < 0 || operation >= kHostOperationCount)
 		return;
 	std::lock_guard<std::mutex> lock(sLock);
 	sFaults[operation].countdown = nth < 0 ? 0 : nth;
 	sFaults[operation].status = status;
-	sFaults[operation].dies = false;
+	sFaults[operation].dies = dies;
+}
+
+} // namespace
+
+
+void
+host_fail(host_operation operation, int32 nth, status_t status)
+{
+	arm(operation, nth, status, false);
 }
 
 
 void
 host_die(host_operation operation, int32 nth)
 {
-	if (operation < 0 || operation >= kHostOperationCount)
-		return;
-	std::lock_guard<std::mutex> lock(sLock);
-	sFaults[operation].countdown = nth < 0 ? 0 : nth;
-	sFaults[operation].status = B_OK;
-	sFaults[operation].dies = true;
+	arm(operation, nth, B_OK, true);
 }
 
 

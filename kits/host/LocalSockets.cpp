@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "host/Clock.h"
+#include "host/FileDescriptors.h"
 #include "host/HostStatus.h"
 
 namespace {
@@ -36,16 +36,6 @@ open_local_socket(const char* path, sockaddr_un& address, int* fd)
 	if (*fd < 0)
 		return status_from_last_errno();
 	return B_OK;
-}
-
-
-int
-poll_timeout(bigtime_t timeout)
-{
-	if (timeout == kHostForever || timeout < 0)
-		return -1;
-	bigtime_t milliseconds = (timeout + 999) / 1000;
-	return milliseconds > 0x7fffffff ? 0x7fffffff : (int)milliseconds;
 }
 
 
@@ -191,15 +181,9 @@ host_local_read(int socket, void* buffer, size_t size, bigtime_t timeout)
 	char* at = static_cast<char*>(buffer);
 	size_t done = 0;
 	while (done < size) {
-		pollfd entry = {socket, POLLIN, 0};
-		int ready = poll(&entry, 1, poll_timeout(timeout));
-		if (ready < 0) {
-			if (errno == EINTR)
-				continue;
-			return status_from_last_errno();
-		}
-		if (ready == 0)
-			return B_TIMED_OUT;
+		status_t ready = host_fd_wait(socket, false, timeout);
+		if (ready != B_OK)
+			return ready;
 		ssize_t got = read(socket, at + done, size - done);
 		if (got < 0) {
 			if (errno == EINTR || errno == EAGAIN)

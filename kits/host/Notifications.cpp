@@ -31,15 +31,8 @@ connection()
 		g_object_unref(sConnection);
 		sConnection = NULL;
 	}
-	std::string address = session_bus_address();
-	if (address.empty())
-		return NULL;
-	sConnection = g_dbus_connection_new_for_address_sync(address.c_str(),
-		(GDBusConnectionFlags)(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
-			| G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-		NULL, NULL, NULL);
-	if (sConnection != NULL)
-		g_dbus_connection_set_exit_on_close(sConnection, FALSE);
+	// Without a bus there is nobody to notify; the reason is not needed.
+	sConnection = open_session_bus(NULL);
 	return sConnection;
 }
 

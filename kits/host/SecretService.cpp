@@ -1,5 +1,4 @@
 #include "host/SecretService.h"
-#include "host/SessionBus.h"
 
 #include <string.h>
 
@@ -103,19 +102,10 @@ SecretService::Impl::Connect()
 		g_object_unref(connection);
 		connection = NULL;
 	}
-	std::string address = session_bus_address();
-	if (address.empty())
-		return B_NAME_NOT_FOUND;
 	GError* error = NULL;
-	// A connection of our own: the shared one ends the process when the bus
-	// goes, and keeps the address it first saw.
-	connection = g_dbus_connection_new_for_address_sync(address.c_str(),
-		(GDBusConnectionFlags)(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
-			| G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-		NULL, NULL, &error);
+	connection = open_session_bus(&error);
 	if (connection == NULL)
-		return status_from_gerror(error);
-	g_dbus_connection_set_exit_on_close(connection, FALSE);
+		return error != NULL ? status_from_gerror(error) : B_NAME_NOT_FOUND;
 	return B_OK;
 }
 

@@ -32,6 +32,23 @@ session_bus_address()
 }
 
 
+GDBusConnection*
+open_session_bus(GError** error)
+{
+	std::string address = session_bus_address();
+	if (address.empty())
+		return NULL;
+	GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
+		address.c_str(),
+		(GDBusConnectionFlags)(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
+			| G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+		NULL, NULL, error);
+	if (connection != NULL)
+		g_dbus_connection_set_exit_on_close(connection, FALSE);
+	return connection;
+}
+
+
 struct SessionBusThread::Data {
 	GMainContext* context = NULL;
 	GMainLoop* loop = NULL;

@@ -4,12 +4,19 @@
 #include <functional>
 #include <string>
 
+#include <gio/gio.h>
+
 namespace BPrivate {
 
 // The session bus's address as the desktop gives it: DBUS_SESSION_BUS_ADDRESS,
 // else the user's $XDG_RUNTIME_DIR/bus; empty when there is neither, so that
 // no bus daemon is started behind the user's back.
 std::string session_bus_address();
+
+// A connection of the kits' own to that bus: the shared one ends the process
+// when the bus goes, and keeps the address it first saw. NULL when there is
+// no bus, with *error set (when error is not NULL) if GIO gave a reason.
+GDBusConnection* open_session_bus(GError** error);
 
 // One thread of the host's that runs GIO's main loop for the D-Bus objects
 // of the kits; everything that touches them runs there.

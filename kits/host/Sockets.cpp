@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/socket.h>
@@ -12,43 +11,24 @@
 #include <unistd.h>
 
 #include "host/Clock.h"
+#include "host/FileDescriptors.h"
 #include "host/HostFaults.h"
 #include "host/HostStatus.h"
 
 namespace {
 
-int
-timeout_milliseconds(bigtime_t timeout, bigtime_t deadline)
-{
-	if (timeout == kHostForever)
-		return -1;
-	bigtime_t left = deadline - host_clock_now();
-	return left <= 0 ? 0 : (int)((left + 999) / 1000);
-}
-
-
 // Waits for a non-blocking connect to finish.
 status_t
 finish_connect(int socket, bigtime_t timeout)
 {
-	bigtime_t deadline = timeout == kHostForever ? 0
-												 : host_clock_now() + timeout;
-	while (true) {
-		struct pollfd entry = {socket, POLLOUT, 0};
-		int ready = poll(&entry, 1, timeout_milliseconds(timeout, deadline));
-		if (ready < 0) {
-			if (errno == EINTR)
-				continue;
-			return status_from_last_errno();
-		}
-		if (ready == 0)
-			return B_TIMED_OUT;
-		int error = 0;
-		socklen_t length = sizeof(error);
-		if (getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
-			return status_from_last_errno();
-		return status_from_errno(error);
-	}
+	status_t status = host_fd_wait(socket, true, timeout);
+	if (status != B_OK)
+		return status;
+	int error = 0;
+	socklen_t length = sizeof(error);
+	if (getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+		return status_from_last_errno();
+	return status_from_errno(error);
 }
 
 // A receive or send time-out and a non-blocking socket both give EAGAIN.

@@ -660,26 +660,23 @@ private:
 status_t
 Item::Start()
 {
-	std::string address = session_bus_address();
-	if (address.empty())
+	// Without a bus the bus thread is not even started.
+	if (session_bus_address().empty())
 		return B_NAME_NOT_FOUND;
 	status_t status = B_OK;
 	StateRef state = fState;
 	SessionBusThread::Default().Run([&] {
 		GError* error = NULL;
-		state->connection = g_dbus_connection_new_for_address_sync(address
-																	   .c_str(),
-			GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
-				| G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-			NULL, NULL, &error);
+		state->connection = open_session_bus(&error);
 		if (state->connection == NULL) {
-			fprintf(stderr, "no session bus for the tray: %s\n",
-				error->message);
-			g_error_free(error);
+			if (error != NULL) {
+				fprintf(stderr, "no session bus for the tray: %s\n",
+					error->message);
+				g_error_free(error);
+			}
 			status = B_NAME_NOT_FOUND;
 			return;
 		}
-		g_dbus_connection_set_exit_on_close(state->connection, FALSE);
 		state->cancellable = g_cancellable_new();
 		GDBusNodeInfo* info = introspection();
 		state->itemObject = g_dbus_connection_register_object(state->connection,

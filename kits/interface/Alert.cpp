@@ -93,6 +93,18 @@ struct BAlert::Result {
 	// Taken on the alert's thread, as the alert may be gone once Show()
 	// returns to Go().
 	thread_id thread = -1;
+
+	// The first answer counts.
+	void Finish(int32 button, thread_id alertThread)
+	{
+		std::lock_guard<std::mutex> guard(lock);
+		if (done)
+			return;
+		which = button;
+		thread = alertThread;
+		done = true;
+		condition.notify_all();
+	}
 };
 
 
@@ -206,14 +218,8 @@ BAlert::_Init(const char* text, const char* button1, const char* button2,
 BAlert::~BAlert()
 {
 	delete fInvoker;
-	if (fResult) {
-		std::lock_guard<std::mutex> guard(fResult->lock);
-		if (!fResult->done) {
-			fResult->done = true;
-			fResult->thread = Thread();
-			fResult->condition.notify_all();
-		}
-	}
+	if (fResult)
+		fResult->Finish(-1, Thread());
 }
 
 
@@ -263,13 +269,8 @@ BAlert::MessageReceived(BMessage* message)
 		// An invoker without a target has nothing to send.
 		(void)fInvoker->Invoke(&copy);
 	}
-	if (fResult) {
-		std::lock_guard<std::mutex> guard(fResult->lock);
-		fResult->which = which;
-		fResult->done = true;
-		fResult->thread = Thread();
-		fResult->condition.notify_all();
-	}
+	if (fResult)
+		fResult->Finish(which, Thread());
 	Quit();
 }
 

@@ -2,7 +2,8 @@
 
 #include <math.h>
 #include <stdlib.h>
-#include <string.h>
+
+#include "ControlLabel.h"
 
 
 BBox::BBox(BRect frame, const char* name, uint32 resizingMode, uint32 flags,
@@ -114,13 +115,8 @@ BBox::Border() const
 void
 BBox::SetLabel(const char* label)
 {
-	if ((label == NULL && fLabel == NULL)
-		|| (label != NULL && fLabel != NULL && strcmp(label, fLabel) == 0)) {
-		return;
-	}
-	free(fLabel);
-	fLabel = label != NULL ? strdup(label) : NULL;
-	Invalidate();
+	if (BPrivate::replace_label(&fLabel, label))
+		Invalidate();
 }
 
 

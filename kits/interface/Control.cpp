@@ -6,6 +6,8 @@
 #include <Message.h>
 #include <Window.h>
 
+#include "ControlLabel.h"
+
 
 BControl::BControl(BRect frame, const char* name, const char* label,
 	BMessage* message, uint32 resizingMode, uint32 flags) :
@@ -68,9 +70,8 @@ BControl::KeyDown(const char* bytes, int32 numBytes)
 void
 BControl::SetLabel(const char* label)
 {
-	free(fLabel);
-	fLabel = label != NULL ? strdup(label) : NULL;
-	Invalidate();
+	if (BPrivate::replace_label(&fLabel, label))
+		Invalidate();
 }
 
 

@@ -1,6 +1,8 @@
 #include "ControlLabel.h"
 
 #include <math.h>
+#include <stdlib.h>
+#include <string.h>
 
 
 namespace BPrivate {
@@ -35,6 +37,18 @@ float
 control_label_width(const BView* view, const char* label, float markWidth)
 {
 	return ceilf(markWidth + (label != NULL ? view->StringWidth(label) : 0));
+}
+
+bool
+replace_label(char** field, const char* text)
+{
+	if ((text == NULL && *field == NULL)
+		|| (text != NULL && *field != NULL && strcmp(text, *field) == 0)) {
+		return false;
+	}
+	free(*field);
+	*field = text != NULL ? strdup(text) : NULL;
+	return true;
 }
 
 } // namespace BPrivate

@@ -15,6 +15,11 @@ void draw_control_label(BView* view, const char* label, float x, bool enabled,
 float
 control_label_width(const BView* view, const char* label, float markWidth);
 
+// Makes *field a copy of text (NULL stays NULL) and answers true; answers
+// false and changes nothing when they are the same, so that a setter
+// redraws only for a new text.
+bool replace_label(char** field, const char* text);
+
 } // namespace BPrivate
 
 #endif

@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "ControlLabel.h"
+
 
 BStringView::BStringView(BRect frame, const char* name, const char* text,
 	uint32 resizingMode, uint32 flags) :
@@ -70,13 +72,8 @@ BStringView::GetPreferredSize(float* width, float* height)
 void
 BStringView::SetText(const char* text)
 {
-	if ((text == NULL && fText == NULL)
-		|| (text != NULL && fText != NULL && strcmp(text, fText) == 0)) {
-		return;
-	}
-	free(fText);
-	fText = text != NULL ? strdup(text) : NULL;
-	Invalidate();
+	if (BPrivate::replace_label(&fText, text))
+		Invalidate();
 }
 
 

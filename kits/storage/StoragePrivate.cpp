@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include <File.h>
 #include <StorageDefs.h>
 #include <TypeConstants.h>
 
@@ -245,4 +246,18 @@ storage_leaf(const std::string& path)
 	if (slash == std::string::npos)
 		return path;
 	return path.substr(slash + 1);
+}
+
+
+status_t
+storage_read_file(BFile& file, off_t limit, std::string* bytes)
+{
+	off_t size = 0;
+	status_t status = file.GetSize(&size);
+	if (status != B_OK)
+		return status;
+	if (size <= 0 || size > limit)
+		return B_BAD_DATA;
+	bytes->resize(size);
+	return file.ReadAt(0, &(*bytes)[0], size) == size ? B_OK : B_IO_ERROR;
 }

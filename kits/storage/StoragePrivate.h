@@ -39,6 +39,13 @@ storage_path_ref(const std::string& path, entry_ref* ref);
 // set_stat()'s fields (B_STAT_MODE ...) as host_set_stat() names them.
 uint32 storage_host_stat_fields(uint32 what);
 
+class BFile;
+
+// The whole of an open file of 1 to `limit` bytes: B_BAD_DATA when it is
+// empty or larger, B_IO_ERROR when it reads short.
+[[nodiscard]] status_t
+storage_read_file(BFile& file, off_t limit, std::string* bytes);
+
 std::string storage_parent(const std::string& path);
 std::string storage_leaf(const std::string& path);
 

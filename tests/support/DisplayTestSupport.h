@@ -142,9 +142,12 @@ window_id(const char* title, int tries = 250)
 }
 
 
-// Asks a window to close as a window manager's close box does.
+// Sends a client message of the type named about the window `id`: to the
+// window itself, or to the root window for the window manager to act on.
+// A data word named by an atom is given as its name.
 inline bool
-send_delete_window(const std::string& id)
+send_client_message(const std::string& id, const char* type,
+	const char* firstAtom, long second, bool toWindowManager)
 {
 	::Display* display = XOpenDisplay(nullptr);
 	if (display == nullptr)
@@ -153,14 +156,28 @@ send_delete_window(const std::string& id)
 	memset(&event, 0, sizeof(event));
 	event.xclient.type = ClientMessage;
 	event.xclient.window = strtoul(id.c_str(), nullptr, 10);
-	event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+	event.xclient.message_type = XInternAtom(display, type, False);
 	event.xclient.format = 32;
-	event.xclient.data.l[0] = XInternAtom(display, "WM_DELETE_WINDOW", False);
-	event.xclient.data.l[1] = CurrentTime;
-	XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+	if (firstAtom != nullptr)
+		event.xclient.data.l[0] = XInternAtom(display, firstAtom, False);
+	event.xclient.data.l[1] = second;
+	if (toWindowManager) {
+		XSendEvent(display, DefaultRootWindow(display), False,
+			SubstructureRedirectMask | SubstructureNotifyMask, &event);
+	} else
+		XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
 	XSync(display, False);
 	XCloseDisplay(display);
 	return true;
+}
+
+
+// Asks a window to close as a window manager's close box does.
+inline bool
+send_delete_window(const std::string& id)
+{
+	return send_client_message(id, "WM_PROTOCOLS", "WM_DELETE_WINDOW",
+		CurrentTime, false);
 }
 
 
@@ -267,26 +284,11 @@ allowed_actions(const std::string& id)
 
 
 // Asks the window manager to close the window, as a pager or its own close
-// button does (_NET_CLOSE_WINDOW).
+// button does (_NET_CLOSE_WINDOW, from a pager: source 2).
 inline bool
 send_net_close_window(const std::string& id)
 {
-	::Display* display = XOpenDisplay(nullptr);
-	if (display == nullptr)
-		return false;
-	XEvent event;
-	memset(&event, 0, sizeof(event));
-	event.xclient.type = ClientMessage;
-	event.xclient.window = strtoul(id.c_str(), nullptr, 10);
-	event.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW",
-		False);
-	event.xclient.format = 32;
-	event.xclient.data.l[1] = 2;
-	XSendEvent(display, DefaultRootWindow(display), False,
-		SubstructureRedirectMask | SubstructureNotifyMask, &event);
-	XSync(display, False);
-	XCloseDisplay(display);
-	return true;
+	return send_client_message(id, "_NET_CLOSE_WINDOW", nullptr, 2, true);
 }
 
 

@@ -34,6 +34,17 @@ add_text_control(BView* parent, BRect frame, const char* name,
 }
 
 
+void
+add_check_box(BView* parent, BRect frame, const char* name, const char* label,
+	uint32 what, bool on)
+{
+	BCheckBox* box = new BCheckBox(frame, name, label, new BMessage(what),
+		B_FOLLOW_LEFT | B_FOLLOW_TOP, kControlFlags);
+	box->SetValue(on ? B_CONTROL_ON : B_CONTROL_OFF);
+	parent->AddChild(box);
+}
+
+
 bool
 is_on(BView* view)
 {
@@ -80,13 +91,9 @@ ConfigConnectionView::InitGUI()
 	add_text_control(this, BRect(r.left, r.top, r.right, r.top + 16),
 		kCddbHostControl, "CDDB Host", host.String());
 
-	BCheckBox* useFirewall = new BCheckBox(BRect(r.left, 36, 100, 52),
-		kUseFirewallControl, "Use Firewall", new BMessage(kUseFirewallChanged),
-		B_FOLLOW_LEFT | B_FOLLOW_TOP, kControlFlags);
-	useFirewall->SetValue(settings != NULL && settings->GetBool(kUseFirewallKey)
-			? B_CONTROL_ON
-			: B_CONTROL_OFF);
-	AddChild(useFirewall);
+	add_check_box(this, BRect(r.left, 36, 100, 52), kUseFirewallControl,
+		"Use Firewall", kUseFirewallChanged,
+		settings != NULL && settings->GetBool(kUseFirewallKey));
 
 	AddChild(new BRadioButton(BRect(110, 36, 170, 52), kHttpProxyControl,
 		"HTTP", new BMessage(kHttpProxyChosen), B_FOLLOW_LEFT | B_FOLLOW_TOP,
@@ -111,13 +118,9 @@ ConfigConnectionView::InitGUI()
 	add_text_control(this, BRect(r.left, 76, r.right, 92), kFirewallPortControl,
 		"Firewall Port", port);
 
-	BCheckBox* useAuth = new BCheckBox(BRect(r.left, 96, 160, 112),
-		kUseAuthControl, "Use Authentication", new BMessage(kUseAuthChanged),
-		B_FOLLOW_LEFT | B_FOLLOW_TOP, kControlFlags);
-	useAuth->SetValue(settings != NULL && settings->GetBool(kUseFirewallAuthKey)
-			? B_CONTROL_ON
-			: B_CONTROL_OFF);
-	AddChild(useAuth);
+	add_check_box(this, BRect(r.left, 96, 160, 112), kUseAuthControl,
+		"Use Authentication", kUseAuthChanged,
+		settings != NULL && settings->GetBool(kUseFirewallAuthKey));
 
 	add_text_control(this, BRect(r.left, 116, r.right, 132),
 		kFirewallUserControl, "Firewall User",

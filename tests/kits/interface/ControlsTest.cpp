@@ -9,15 +9,18 @@
 
 #include <gtest/gtest.h>
 
+#include <Box.h>
 #include <CheckBox.h>
 #include <Looper.h>
 #include <Message.h>
 #include <RadioButton.h>
+#include <StringView.h>
 #include <TextControl.h>
 #include <TextView.h>
 #include <Window.h>
 
 #include "DisplayTestSupport.h"
+#include "interface/WindowPrivate.h"
 #include "TestEnvironment.h"
 
 namespace {
@@ -220,5 +223,39 @@ TEST_F(ControlsTest, ADisabledControlKeepsItsValueAndTakesNothing)
 	fWindow->Lock();
 	EXPECT_STREQ(text->Text(), "xkept");
 	EXPECT_EQ(fWindow->fInvoked, std::vector<std::string>({"text=0"}));
+	fWindow->Unlock();
+}
+
+
+// A view told what it already shows has nothing to draw: a view that sets
+// its label as it draws would otherwise draw for ever.
+TEST_F(ControlsTest, SettingWhatAViewAlreadyShowsDrawsNothing)
+{
+	fWindow->Lock();
+	BBox* box = new BBox(BRect(160, 10, 290, 60), "box");
+	box->SetLabel("Box");
+	fWindow->AddChild(box);
+	BStringView* line = new BStringView(BRect(160, 70, 290, 86), "line",
+		"Line");
+	fWindow->AddChild(line);
+	fWindow->Unlock();
+	Settle();
+	ASSERT_TRUE(BPrivate::WindowPrivate::IsAtRest(fWindow));
+
+	fWindow->Lock();
+	Control("check")->SetLabel("Check");
+	Control("check")->SetValue(Control("check")->Value());
+	Control("one")->SetEnabled(true);
+	box->SetLabel("Box");
+	line->SetText("Line");
+	BFont font;
+	line->GetFont(&font);
+	line->SetFont(&font);
+	// Asked while the lock is held: the window's thread would draw what
+	// was invalidated as soon as it has the lock.
+	EXPECT_TRUE(BPrivate::WindowPrivate::IsAtRest(fWindow));
+
+	Control("check")->SetLabel("Checked");
+	EXPECT_FALSE(BPrivate::WindowPrivate::IsAtRest(fWindow));
 	fWindow->Unlock();
 }
