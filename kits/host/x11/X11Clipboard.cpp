@@ -4,13 +4,9 @@
 
 #include "host/Clipboard.h"
 
-#include <errno.h>
 #include <limits.h>
-#include <poll.h>
 #include <pthread.h>
 #include <string.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -18,8 +14,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
-#include <functional>
 #include <mutex>
 
 #include <Errors.h>
@@ -53,8 +47,6 @@ private:
 
 	static void _IOErrorExit(::Display* display, void* data);
 
-	bool _Enqueue(std::function<void()> command);
-	void _Run();
 	void _HandleEvent(XEvent& event);
 	void _Serve(const XSelectionRequestEvent& request);
 	void _Received(const XSelectionEvent& event);
@@ -63,8 +55,7 @@ private:
 
 	::Display* fDisplay;
 	::Window fWindow;
-	int fWakeFd;
-	std::atomic<bool> fDead;
+	ConnectionLoop fLoop;
 	std::atomic<pthread_t> fThread;
 
 	Atom fClipboard;
@@ -76,9 +67,6 @@ private:
 	Atom fIncr;
 	Atom fProperty;
 	size_t fMaxPropertyBytes;
-
-	std::mutex fQueueLock;
-	std::deque<std::function<void()>> fQueue;
 
 	// Used on the clipboard's thread only.
 	std::string fOwned;
@@ -96,8 +84,7 @@ private:
 
 X11Clipboard::X11Clipboard(::Display* display) :
 	fDisplay(display),
-	fWakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
-	fDead(false),
+	fLoop(display, 0),
 	fThread(pthread_t()),
 	fOwner(false),
 	fFetchTarget(None),
@@ -122,7 +109,8 @@ X11Clipboard::X11Clipboard(::Display* display) :
 	fMaxPropertyBytes = size_t(units) * 4 - 64;
 	XFlush(fDisplay);
 
-	start_connection_thread(fThread, [this] { _Run(); });
+	start_connection_thread(fThread,
+		[this] { fLoop.Run([this](XEvent& event) { _HandleEvent(event); }); });
 }
 
 
@@ -131,31 +119,15 @@ X11Clipboard::_IOErrorExit(::Display* /*display*/, void* data)
 {
 	X11Clipboard* self = (X11Clipboard*)data;
 	self->_FinishFetch(B_ERROR);
-	self->fDead = true;
+	self->fLoop.SetDead();
 	end_connection_thread(self->fThread);
-}
-
-
-bool
-X11Clipboard::_Enqueue(std::function<void()> command)
-{
-	if (fDead)
-		return false;
-	{
-		std::lock_guard<std::mutex> guard(fQueueLock);
-		fQueue.push_back(std::move(command));
-	}
-	uint64_t one = 1;
-	while (write(fWakeFd, &one, sizeof(one)) < 0 && errno == EINTR)
-		;
-	return true;
 }
 
 
 status_t
 X11Clipboard::SetText(const std::string& text)
 {
-	if (!_Enqueue([this, text] {
+	if (!fLoop.Enqueue([this, text] {
 			fOwned = text;
 			XSetSelectionOwner(fDisplay, fClipboard, fWindow, CurrentTime);
 			fOwner = XGetSelectionOwner(fDisplay, fClipboard) == fWindow;
@@ -175,7 +147,7 @@ X11Clipboard::GetText(std::string* text)
 		fFetch = Fetch();
 		fFetch.active = true;
 	}
-	if (!_Enqueue([this] {
+	if (!fLoop.Enqueue([this] {
 			if (fOwner) {
 				{
 					std::lock_guard<std::mutex> guard(fFetchLock);
@@ -217,43 +189,6 @@ X11Clipboard::_FinishFetch(status_t status)
 	fFetch.status = status;
 	fFetch.done = true;
 	fFetchDone.notify_all();
-}
-
-
-void
-X11Clipboard::_Run()
-{
-	struct pollfd fds[2];
-	fds[0].fd = fWakeFd;
-	fds[0].events = POLLIN;
-	fds[1].fd = ConnectionNumber(fDisplay);
-	fds[1].events = POLLIN;
-	while (!fDead) {
-		XFlush(fDisplay);
-		if (XPending(fDisplay) == 0) {
-			if (poll(fds, 2, -1) < 0 && errno != EINTR)
-				break;
-		}
-		if (fds[0].revents & POLLIN) {
-			uint64_t count;
-			while (read(fWakeFd, &count, sizeof(count)) < 0 && errno == EINTR)
-				;
-		}
-		std::deque<std::function<void()>> commands;
-		{
-			std::lock_guard<std::mutex> guard(fQueueLock);
-			commands.swap(fQueue);
-		}
-		for (auto& command : commands)
-			command();
-		while (XPending(fDisplay) > 0) {
-			XEvent event;
-			XNextEvent(fDisplay, &event);
-			_HandleEvent(event);
-		}
-		if ((fds[1].revents & (POLLHUP | POLLERR)) != 0)
-			XSync(fDisplay, False);
-	}
 }
 
 

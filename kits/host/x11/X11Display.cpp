@@ -5,21 +5,16 @@
 #include "host/x11/X11Display.h"
 #include "host/x11/X11Thread.h"
 
-#include <errno.h>
 #include <locale.h>
-#include <poll.h>
 #include <stdio.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 namespace BPrivate {
 
 X11Display::X11Display(::Display* display) :
 	fDisplay(display),
 	fScreen(DefaultScreen(display)),
-	fWakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
-	fDead(false),
-	fWoken(false),
+	fLoop(display,
+		ConnectionLoop::kCoalesceWakeUps | ConnectionLoop::kStopOnceDead),
 	fInputMethod(NULL),
 	fInputMethodTried(false)
 {
@@ -72,14 +67,7 @@ X11Display::CreateWindow(const HostWindowSpec& spec,
 bool
 X11Display::Enqueue(std::function<void()> command)
 {
-	{
-		std::lock_guard<std::mutex> guard(fQueueLock);
-		if (fDead)
-			return false;
-		fQueue.push_back(std::move(command));
-	}
-	Wake();
-	return true;
+	return fLoop.Enqueue(std::move(command));
 }
 
 
@@ -103,20 +91,9 @@ X11Display::_OpenInputMethod()
 
 
 void
-X11Display::Wake()
-{
-	if (fWoken.exchange(true))
-		return;
-	uint64_t one = 1;
-	while (write(fWakeFd, &one, sizeof(one)) < 0 && errno == EINTR)
-		;
-}
-
-
-void
 X11Display::LoseDisplay()
 {
-	if (fDead.exchange(true))
+	if (fLoop.SetDead())
 		return;
 	std::vector<std::shared_ptr<HostWindowClient>> clients;
 	for (auto& entry : fWindows) {
@@ -129,8 +106,7 @@ X11Display::LoseDisplay()
 	event.when = now_micros();
 	for (auto& client : clients)
 		client->HandleHostEvent(event);
-	std::lock_guard<std::mutex> guard(fQueueLock);
-	fQueue.clear();
+	fLoop.DropCommands();
 }
 
 
@@ -149,7 +125,7 @@ X11Display::_IOErrorExit(::Display* /*display*/, void* data)
 	// back into Xlib would go on with a connection that has gone. Its
 	// stack unwinds to _Loop(), which tells the windows.
 	X11Display* self = (X11Display*)data;
-	self->fDead = true;
+	self->fLoop.SetDead();
 	end_connection_thread(self->fThread);
 }
 
@@ -172,8 +148,12 @@ X11Display::_Error(::Display* display, XErrorEvent* event)
 void
 X11Display::_Loop()
 {
+	auto handleEvent = [this](XEvent& event) {
+		if (!XFilterEvent(&event, None))
+			_HandleEvent(event);
+	};
 	try {
-		_Run();
+		fLoop.Run(handleEvent);
 	} catch (...) {
 		// The thread's end from _IOErrorExit (a forced unwind), which has
 		// to go on once the windows know.
@@ -181,63 +161,6 @@ X11Display::_Loop()
 		throw;
 	}
 	LoseDisplay();
-}
-
-
-void
-X11Display::_Run()
-{
-	struct pollfd fds[2];
-	fds[0].fd = fWakeFd;
-	fds[0].events = POLLIN;
-	fds[1].fd = ConnectionNumber(fDisplay);
-	fds[1].events = POLLIN;
-	while (!fDead) {
-		XFlush(fDisplay);
-		if (fDead)
-			break;
-		if (XPending(fDisplay) == 0 && !fDead) {
-			int result = poll(fds, 2, -1);
-			if (result < 0 && errno != EINTR)
-				break;
-		}
-		if (fds[0].revents & POLLIN) {
-			uint64_t count;
-			while (read(fWakeFd, &count, sizeof(count)) < 0 && errno == EINTR)
-				;
-		}
-		fWoken = false;
-		// What the window threads asked for, their pictures to put on the
-		// screen (PresentDirty) among it.
-		_RunCommands();
-		while (!fDead && XPending(fDisplay) > 0) {
-			XEvent event;
-			XNextEvent(fDisplay, &event);
-			if (XFilterEvent(&event, None))
-				continue;
-			_HandleEvent(event);
-		}
-		if ((fds[1].revents & (POLLHUP | POLLERR)) != 0 && !fDead) {
-			// Let Xlib notice the broken connection and report it.
-			XSync(fDisplay, False);
-		}
-	}
-}
-
-
-void
-X11Display::_RunCommands()
-{
-	std::deque<std::function<void()>> commands;
-	{
-		std::lock_guard<std::mutex> guard(fQueueLock);
-		commands.swap(fQueue);
-	}
-	for (auto& command : commands) {
-		if (fDead)
-			break;
-		command();
-	}
 }
 
 

@@ -6,7 +6,10 @@
 // their pictures through a mailbox per window, and wake it through an
 // eventfd that it polls together with the connection.
 //
-//   X11Display.cpp       the connection, its thread and the command queue
+//   X11Display.cpp       the connection, its thread and what happens when
+//                        the server goes away
+//   X11Thread.cpp        the thread's loop and its command queue, shared
+//                        with the clipboard's connection
 //   X11Events.cpp        X events turned into HostEvents for the windows
 //   X11Presentation.cpp  windows on the server and their pictures
 //   X11Tray.cpp          the system tray's icons (XEmbed) and pop-up menus
@@ -14,7 +17,6 @@
 #include <pthread.h>
 
 #include <atomic>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,6 +28,7 @@
 #include <X11/Xutil.h>
 
 #include "host/Display.h"
+#include "host/x11/X11Thread.h"
 
 namespace BPrivate {
 
@@ -103,7 +106,7 @@ public:
 
 	const char* Name() const override { return "x11"; }
 	IntRect ScreenFrame() override;
-	bool IsConnected() const override { return !fDead; }
+	bool IsConnected() const override { return !fLoop.IsDead(); }
 	HostWindow* CreateWindow(const HostWindowSpec& spec,
 		std::shared_ptr<HostWindowClient> client) override;
 	bool HasSystemTray() override;
@@ -113,7 +116,6 @@ public:
 	// From any thread: runs `command` on the display thread.
 	// False when the display has gone and runs nothing any more.
 	bool Enqueue(std::function<void()> command);
-	void Wake();
 
 	// On the display thread.
 	void CreateXWindow(const std::shared_ptr<WindowRecord>& r);
@@ -121,7 +123,7 @@ public:
 	void ApplyFlags(WindowRecord& record);
 	void PresentDirty(WindowRecord& record);
 	void StartTextInput(WindowRecord& record);
-	bool Alive() const { return !fDead; }
+	bool Alive() const { return !fLoop.IsDead(); }
 	::Display* XDisplay() { return fDisplay; }
 	void LoseDisplay();
 
@@ -144,8 +146,6 @@ private:
 	static int _Error(::Display* display, XErrorEvent* event);
 
 	void _Loop();
-	void _Run();
-	void _RunCommands();
 	void _HandleEvent(XEvent& event);
 	void _Deliver(WindowRecord& record, const HostEvent& event);
 	void _OpenInputMethod();
@@ -153,9 +153,7 @@ private:
 
 	::Display* fDisplay;
 	int fScreen;
-	int fWakeFd;
-	std::atomic<bool> fDead;
-	std::atomic<bool> fWoken;
+	ConnectionLoop fLoop;
 	std::atomic<pthread_t> fThread;
 	// Opened when the first window takes text input: opening it reads
 	// the locale's compose table, which costs milliseconds.
@@ -189,9 +187,6 @@ private:
 	std::function<void(bool)> fTrayListener;
 	// The server time of the newest input event, for grabs.
 	Time fLastInputTime;
-
-	std::mutex fQueueLock;
-	std::deque<std::function<void()>> fQueue;
 
 	// Only the display thread touches these.
 	std::map<::Window, std::shared_ptr<WindowRecord>> fWindows;
