@@ -21,8 +21,7 @@ enum {
 	kHostKeyUp,
 	kHostCloseRequested,
 	kHostFrameChanged,
-	kHostActivated,
-	kHostDisplayLost
+	kHostActivated
 };
 
 // Modifier keys held, as the display reports them.

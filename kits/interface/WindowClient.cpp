@@ -89,7 +89,6 @@ WindowClient::WindowClient(const BMessenger& target, uint32 flags,
 	const IntRect& frame) :
 	fTarget(target),
 	fFlags(flags),
-	fDisplayLost(false),
 	fButtons(0),
 	fPointerTime(-1),
 	fFrame(frame)
@@ -220,9 +219,6 @@ WindowClient::HandleHostEvent(const HostEvent& event)
 			(void)message.AddInt64("when", event.when);
 			(void)message.AddBool("active", event.active);
 			break;
-		case kHostDisplayLost:
-			fDisplayLost = true;
-			return;
 		default:
 			return;
 	}

@@ -29,12 +29,10 @@ public:
 	// it is not taken for a change.
 	void SetFrame(const IntRect& frame);
 	void SetFlags(uint32 flags) { fFlags = flags; }
-	bool DisplayLost() const { return fDisplayLost; }
 
 private:
 	BMessenger fTarget;
 	std::atomic<uint32> fFlags;
-	std::atomic<bool> fDisplayLost;
 	std::mutex fLock;
 	BPoint fPointer;
 	uint32 fButtons;

@@ -93,19 +93,9 @@ X11Display::_OpenInputMethod()
 void
 X11Display::LoseDisplay()
 {
-	if (fLoop.SetDead())
-		return;
-	std::vector<std::shared_ptr<HostWindowClient>> clients;
-	for (auto& entry : fWindows) {
-		std::lock_guard<std::mutex> guard(entry.second->lock);
-		if (entry.second->client)
-			clients.push_back(entry.second->client);
-	}
-	HostEvent event;
-	event.kind = kHostDisplayLost;
-	event.when = now_micros();
-	for (auto& client : clients)
-		client->HandleHostEvent(event);
+	// Already dead when the I/O error handler ended the thread; the commands
+	// it left are dropped all the same.
+	(void)fLoop.SetDead();
 	fLoop.DropCommands();
 }
 
@@ -123,7 +113,8 @@ X11Display::_IOErrorExit(::Display* /*display*/, void* data)
 {
 	// Instead of exiting the process, the display thread ends here: going
 	// back into Xlib would go on with a connection that has gone. Its
-	// stack unwinds to _Loop(), which tells the windows.
+	// stack unwinds to _Loop(). The windows go on drawing into their own
+	// pictures.
 	X11Display* self = (X11Display*)data;
 	self->fLoop.SetDead();
 	end_connection_thread(self->fThread);
@@ -156,7 +147,7 @@ X11Display::_Loop()
 		fLoop.Run(handleEvent);
 	} catch (...) {
 		// The thread's end from _IOErrorExit (a forced unwind), which has
-		// to go on once the windows know.
+		// to go on once the queue is emptied.
 		LoseDisplay();
 		throw;
 	}
