@@ -48,6 +48,14 @@ struct WindowRecord {
 	int32 width = 0;
 	int32 height = 0;
 	IntRect dirty;
+	// What changed, within the picture, taken out of the mailbox. With the
+	// lock held.
+	IntRect TakeDirty()
+	{
+		IntRect area = dirty & IntRect(0, 0, width - 1, height - 1);
+		dirty = IntRect();
+		return area;
+	}
 
 	// Kept by the display thread only.
 	int32 lastX = 0;

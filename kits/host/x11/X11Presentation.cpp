@@ -357,9 +357,7 @@ X11Display::PresentDirty(WindowRecord& record)
 		return;
 	}
 	std::lock_guard<std::mutex> guard(record.lock);
-	IntRect area = record.dirty
-		& IntRect(0, 0, record.width - 1, record.height - 1);
-	record.dirty = IntRect();
+	IntRect area = record.TakeDirty();
 	if (!area.IsValid())
 		return;
 	XImage* image = XCreateImage(fDisplay, fVisual, fDepth, ZPixmap, 0,

@@ -303,9 +303,7 @@ X11Display::PresentTrayIcon(WindowRecord& record)
 	if (record.xid == 0)
 		return;
 	std::lock_guard<std::mutex> guard(record.lock);
-	IntRect area = record.dirty
-		& IntRect(0, 0, record.width - 1, record.height - 1);
-	record.dirty = IntRect();
+	IntRect area = record.TakeDirty();
 	if (!area.IsValid())
 		return;
 	// The changed part alone, opaque where the window has an alpha channel.
