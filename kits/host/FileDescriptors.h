@@ -57,8 +57,7 @@ off_t host_fd_seek(int fd, off_t position, int whence);
 
 // Waits until fd can be read (or written), at most `timeout` (kHostForever,
 // or a negative value, for no limit); B_TIMED_OUT when it passed first.
-[[nodiscard]] status_t
-host_fd_wait(int fd, bool forWriting, bigtime_t timeout);
+[[nodiscard]] status_t host_fd_wait(int fd, bool forWriting, bigtime_t timeout);
 
 // The advisory lock of a node, exclusive; B_BUSY while another holds it.
 [[nodiscard]] status_t host_fd_lock(int fd);

@@ -38,11 +38,11 @@ open_session_bus(GError** error)
 	std::string address = session_bus_address();
 	if (address.empty())
 		return NULL;
-	GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
-		address.c_str(),
-		(GDBusConnectionFlags)(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
-			| G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-		NULL, NULL, error);
+	GDBusConnection*
+		connection = g_dbus_connection_new_for_address_sync(address.c_str(),
+			(GDBusConnectionFlags)(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
+				| G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+			NULL, NULL, error);
 	if (connection != NULL)
 		g_dbus_connection_set_exit_on_close(connection, FALSE);
 	return connection;
