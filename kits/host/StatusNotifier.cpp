@@ -69,15 +69,6 @@ const char* kIntrospection =
 	"</node>";
 
 
-GDBusInterfaceInfo*
-item_interface()
-{
-	static GDBusNodeInfo* sInfo = g_dbus_node_info_new_for_xml(kIntrospection,
-		NULL);
-	return g_dbus_node_info_lookup_interface(sInfo, kItemInterface);
-}
-
-
 std::atomic<int32> sItemCount(0);
 
 
@@ -335,9 +326,10 @@ Item::Start()
 			return;
 		}
 		state->cancellable = g_cancellable_new();
+		static GDBusInterfaceInfo* sInterface = interface_info(kIntrospection,
+			kItemInterface);
 		state->itemObject = g_dbus_connection_register_object(state->connection,
-			kItemPath, item_interface(), &kVTable, hold(state), release,
-			&error);
+			kItemPath, sInterface, &kVTable, hold(state), release, &error);
 		if (state->itemObject != 0)
 			state->menuObject = export_menu(state, &error);
 		if (state->menuObject == 0) {

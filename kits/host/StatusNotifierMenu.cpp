@@ -65,15 +65,6 @@ const char* kIntrospection =
 	"</node>";
 
 
-GDBusInterfaceInfo*
-menu_interface()
-{
-	static GDBusNodeInfo* sInfo = g_dbus_node_info_new_for_xml(kIntrospection,
-		NULL);
-	return g_dbus_node_info_lookup_interface(sInfo, kMenuInterface);
-}
-
-
 // The properties of a menu entry (0 is the root), those asked for or all.
 GVariant*
 entry_properties(const ItemState& state, int32 id, GVariant* names)
@@ -285,12 +276,11 @@ menu_method(GDBusConnection*, const gchar*, const gchar*, const gchar*,
 }
 
 
+// The menu's own properties do not change.
 GVariant*
 menu_property(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-	const gchar* name, GError** error, gpointer data)
+	const gchar* name, GError** error, gpointer)
 {
-	StateRef state = *static_cast<StateRef*>(data);
-	std::lock_guard<std::mutex> guard(state->lock);
 	if (strcmp(name, "Version") == 0)
 		return g_variant_new_uint32(3);
 	if (strcmp(name, "TextDirection") == 0)
@@ -314,8 +304,10 @@ const GDBusInterfaceVTable kMenuVTable = {menu_method, menu_property, NULL,
 guint
 export_menu(const StateRef& state, GError** error)
 {
+	static GDBusInterfaceInfo* sInterface = interface_info(kIntrospection,
+		kMenuInterface);
 	return g_dbus_connection_register_object(state->connection, kMenuPath,
-		menu_interface(), &kMenuVTable, hold(state), release, error);
+		sInterface, &kMenuVTable, hold(state), release, error);
 }
 
 

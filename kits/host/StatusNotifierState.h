@@ -82,6 +82,19 @@ release(gpointer data)
 }
 
 
+// An interface of an introspection text, parsed once by each caller that
+// keeps it; it lives on after the rest of the text is gone.
+inline GDBusInterfaceInfo*
+interface_info(const char* introspection, const char* name)
+{
+	GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(introspection, NULL);
+	GDBusInterfaceInfo* info = g_dbus_interface_info_ref(
+		g_dbus_node_info_lookup_interface(node, name));
+	g_dbus_node_info_unref(node);
+	return info;
+}
+
+
 inline void
 emit(ItemState& state, const char* path, const char* interface,
 	const char* signal, GVariant* parameters)
