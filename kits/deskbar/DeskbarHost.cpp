@@ -32,6 +32,7 @@
 #include "deskbar/DeskbarItems.h"
 #include "deskbar/DeskbarLink.h"
 #include "deskbar/TrayPresenter.h"
+#include "host/Display.h"
 #include "host/FileSystem.h"
 #include "host/LoadedImages.h"
 #include "host/LocalSockets.h"
@@ -240,6 +241,15 @@ Host::Run()
 	_MakeStandardFolders();
 
 	fReaper = std::thread(&Host::_Reap, this);
+	// A host whose X display went away shows its items nowhere: it ends
+	// like a quit, keeping them, so that the next session's start brings
+	// up a host on that session's display.
+	Display::Default()->SetLossListener([this] {
+		host_log("the X display went away; the host ends");
+		std::lock_guard<std::mutex> guard(fQuitLock);
+		fQuitting = true;
+		fQuitSignal.notify_all();
+	});
 	{
 		// Clients wait for the items to be back before they are answered.
 		std::lock_guard<std::recursive_mutex> guard(fItemsLock);
@@ -264,6 +274,7 @@ Host::Run()
 	std::unique_lock<std::mutex> guard(fQuitLock);
 	fQuitSignal.wait(guard, [this] { return fQuitting.load(); });
 	guard.unlock();
+	Display::Default()->SetLossListener(nullptr);
 	_Quit();
 	return 0;
 }

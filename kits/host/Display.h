@@ -172,6 +172,10 @@ public:
 	SetSystemTrayListener(std::function<void(bool present)> /*listener*/)
 	{
 	}
+	// A call, once, when the display goes away (at once when it has gone
+	// already), on whatever thread notices; it must not block. A display
+	// that cannot go away never calls it. An empty listener forgets it.
+	virtual void SetLossListener(std::function<void()> /*listener*/) { }
 };
 
 // The back ends.

@@ -1,5 +1,5 @@
-// A StatusNotifierItem and its com.canonical.dbusmenu on a private
-// connection to the session bus. All GDBus work runs on the session bus
+// A StatusNotifierItem on a private connection to the session bus, with its
+// menu (StatusNotifierMenu.cpp). All GDBus work runs on the session bus
 // thread; the item's state that other threads set is guarded by a mutex.
 
 #include "host/StatusNotifier.h"
@@ -8,16 +8,16 @@
 #include <string.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 
 #include <gio/gio.h>
 
 #include "host/SessionBus.h"
+#include "host/StatusNotifierMenu.h"
 
 namespace BPrivate {
+
+using namespace status_notifier;
 
 namespace {
 
@@ -26,8 +26,6 @@ const char* kWatcherPath = "/StatusNotifierWatcher";
 const char* kWatcherInterface = "org.kde.StatusNotifierWatcher";
 const char* kItemPath = "/StatusNotifierItem";
 const char* kItemInterface = "org.kde.StatusNotifierItem";
-const char* kMenuPath = "/MenuBar";
-const char* kMenuInterface = "com.canonical.dbusmenu";
 const int kCallTimeout = 5000;
 // How long Create() waits to learn whether a watcher is there.
 const auto kFirstAnswer = std::chrono::seconds(3);
@@ -68,130 +66,10 @@ const char* kIntrospection =
 	"  <signal name='NewToolTip'/>"
 	"  <signal name='NewStatus'><arg type='s'/></signal>"
 	" </interface>"
-	" <interface name='com.canonical.dbusmenu'>"
-	"  <property name='Version' type='u' access='read'/>"
-	"  <property name='TextDirection' type='s' access='read'/>"
-	"  <property name='Status' type='s' access='read'/>"
-	"  <property name='IconThemePath' type='as' access='read'/>"
-	"  <method name='GetLayout'>"
-	"   <arg type='i' name='parentId' direction='in'/>"
-	"   <arg type='i' name='recursionDepth' direction='in'/>"
-	"   <arg type='as' name='propertyNames' direction='in'/>"
-	"   <arg type='u' name='revision' direction='out'/>"
-	"   <arg type='(ia{sv}av)' name='layout' direction='out'/>"
-	"  </method>"
-	"  <method name='GetGroupProperties'>"
-	"   <arg type='ai' name='ids' direction='in'/>"
-	"   <arg type='as' name='propertyNames' direction='in'/>"
-	"   <arg type='a(ia{sv})' name='properties' direction='out'/>"
-	"  </method>"
-	"  <method name='GetProperty'>"
-	"   <arg type='i' name='id' direction='in'/>"
-	"   <arg type='s' name='name' direction='in'/>"
-	"   <arg type='v' name='value' direction='out'/>"
-	"  </method>"
-	"  <method name='Event'>"
-	"   <arg type='i' name='id' direction='in'/>"
-	"   <arg type='s' name='eventId' direction='in'/>"
-	"   <arg type='v' name='data' direction='in'/>"
-	"   <arg type='u' name='timestamp' direction='in'/>"
-	"  </method>"
-	"  <method name='EventGroup'>"
-	"   <arg type='a(isvu)' name='events' direction='in'/>"
-	"   <arg type='ai' name='idErrors' direction='out'/>"
-	"  </method>"
-	"  <method name='AboutToShow'>"
-	"   <arg type='i' name='id' direction='in'/>"
-	"   <arg type='b' name='needUpdate' direction='out'/>"
-	"  </method>"
-	"  <method name='AboutToShowGroup'>"
-	"   <arg type='ai' name='ids' direction='in'/>"
-	"   <arg type='ai' name='updatesNeeded' direction='out'/>"
-	"   <arg type='ai' name='idErrors' direction='out'/>"
-	"  </method>"
-	"  <signal name='ItemsPropertiesUpdated'>"
-	"   <arg type='a(ia{sv})'/><arg type='a(ias)'/></signal>"
-	"  <signal name='LayoutUpdated'><arg type='u'/><arg type='i'/></signal>"
-	"  <signal name='ItemActivationRequested'>"
-	"   <arg type='i'/><arg type='u'/></signal>"
-	" </interface>"
 	"</node>";
 
 
-GDBusNodeInfo*
-introspection()
-{
-	static GDBusNodeInfo* sInfo = g_dbus_node_info_new_for_xml(kIntrospection,
-		NULL);
-	return sInfo;
-}
-
-
 std::atomic<int32> sItemCount(0);
-
-
-// What the item is, shared between the caller's threads and the bus's.
-struct ItemState {
-	std::mutex lock;
-	std::shared_ptr<StatusNotifierClient> client; // NULL once the item went
-	std::string id;
-	std::string title;
-	std::string busName;
-	std::string toolTipTitle;
-	std::string toolTipText;
-	int32 iconWidth = 0;
-	int32 iconHeight = 0;
-	std::vector<uint8> iconBytes; // A, R, G, B per pixel
-	std::vector<StatusNotifierEntry> entries;
-	uint32 revision = 1;
-	bool iconPending = false;
-	bool toolTipPending = false;
-	bool menuPending = false;
-	std::atomic<bool> registered{false};
-
-	// Only the bus's thread touches these.
-	GDBusConnection* connection = NULL;
-	guint itemObject = 0;
-	guint menuObject = 0;
-	guint watch = 0;
-	guint hostSignal = 0;
-	GCancellable* cancellable = NULL;
-
-	// Create() waits for the first answer about the watcher.
-	std::condition_variable answered;
-	bool hasAnswer = false;
-
-	std::shared_ptr<StatusNotifierClient> Client()
-	{
-		std::lock_guard<std::mutex> guard(lock);
-		return client;
-	}
-
-	void Answer()
-	{
-		std::lock_guard<std::mutex> guard(lock);
-		hasAnswer = true;
-		answered.notify_all();
-	}
-};
-
-typedef std::shared_ptr<ItemState> StateRef;
-
-
-// The item's state reaches GDBus's callbacks through a heap copy of the
-// shared pointer, freed when GDBus lets go of it.
-StateRef*
-hold(const StateRef& state)
-{
-	return new StateRef(state);
-}
-
-
-void
-release(gpointer data)
-{
-	delete static_cast<StateRef*>(data);
-}
 
 
 GVariant*
@@ -216,295 +94,65 @@ empty_pixmaps()
 }
 
 
-// The properties of a menu entry (0 is the root), those asked for or all.
-GVariant*
-entry_properties(const ItemState& state, int32 id, GVariant* names)
-{
-	auto wanted = [names](const char* name) {
-		if (names == NULL || g_variant_n_children(names) == 0)
-			return true;
-		for (gsize i = 0; i < g_variant_n_children(names); i++) {
-			const gchar* asked = NULL;
-			g_variant_get_child(names, i, "&s", &asked);
-			if (strcmp(asked, name) == 0)
-				return true;
-		}
-		return false;
-	};
-	GVariantBuilder builder;
-	g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
-	if (id == 0) {
-		if (wanted("children-display")) {
-			g_variant_builder_add(&builder, "{sv}", "children-display",
-				g_variant_new_string("submenu"));
-		}
-		return g_variant_builder_end(&builder);
-	}
-	const StatusNotifierEntry& entry = state.entries[id - 1];
-	if (entry.separator) {
-		if (wanted("type")) {
-			g_variant_builder_add(&builder, "{sv}", "type",
-				g_variant_new_string("separator"));
-		}
-	} else if (wanted("label")) {
-		g_variant_builder_add(&builder, "{sv}", "label",
-			g_variant_new_string(entry.label.c_str()));
-	}
-	if (wanted("enabled")) {
-		g_variant_builder_add(&builder, "{sv}", "enabled",
-			g_variant_new_boolean(entry.enabled && !entry.separator));
-	}
-	if (wanted("visible")) {
-		g_variant_builder_add(&builder, "{sv}", "visible",
-			g_variant_new_boolean(TRUE));
-	}
-	if (entry.toggleType != 0 && !entry.separator) {
-		if (wanted("toggle-type")) {
-			g_variant_builder_add(&builder, "{sv}", "toggle-type",
-				g_variant_new_string(
-					entry.toggleType == 2 ? "radio" : "checkmark"));
-		}
-		if (wanted("toggle-state")) {
-			g_variant_builder_add(&builder, "{sv}", "toggle-state",
-				g_variant_new_int32(entry.marked ? 1 : 0));
-		}
-	}
-	return g_variant_builder_end(&builder);
-}
-
-
-bool
-valid_id(const ItemState& state, int32 id)
-{
-	return id >= 0 && id <= int32(state.entries.size());
-}
-
-
-GVariant*
-layout_node(const ItemState& state, int32 id, int32 depth, GVariant* names)
-{
-	GVariantBuilder children;
-	g_variant_builder_init(&children, G_VARIANT_TYPE("av"));
-	if (id == 0 && depth != 0) {
-		for (size_t i = 0; i < state.entries.size(); i++) {
-			g_variant_builder_add(&children, "v",
-				layout_node(state, int32(i) + 1, depth - 1, names));
-		}
-	}
-	return g_variant_new("(i@a{sv}av)", id, entry_properties(state, id, names),
-		&children);
-}
-
-
 void
-emit(ItemState& state, const char* path, const char* interface,
-	const char* signal, GVariant* parameters)
-{
-	if (state.connection == NULL)
-		return;
-	g_dbus_connection_emit_signal(state.connection, NULL, path, interface,
-		signal, parameters, NULL);
-}
-
-
-// #pragma mark - the item's methods and properties
-
-
-void
-item_method(GDBusConnection*, const gchar*, const gchar*,
-	const gchar* interface, const gchar* method, GVariant* parameters,
+item_method(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+	const gchar* method, GVariant* parameters,
 	GDBusMethodInvocation* invocation, gpointer data)
 {
-	StateRef state = *static_cast<StateRef*>(data);
-	std::shared_ptr<StatusNotifierClient> client = state->Client();
-	if (strcmp(interface, kMenuInterface) == 0) {
-		std::unique_lock<std::mutex> guard(state->lock);
-		if (strcmp(method, "GetLayout") == 0) {
-			gint32 parent;
-			gint32 depth;
-			GVariant* names;
-			g_variant_get(parameters, "(ii@as)", &parent, &depth, &names);
-			if (!valid_id(*state, parent)) {
-				g_variant_unref(names);
-				guard.unlock();
-				g_dbus_method_invocation_return_dbus_error(invocation,
-					"com.canonical.dbusmenu.Error.UnknownId", "no such entry");
-				return;
-			}
-			GVariant* node = layout_node(*state, parent, depth, names);
-			g_variant_unref(names);
-			uint32 revision = state->revision;
-			guard.unlock();
-			g_dbus_method_invocation_return_value(invocation,
-				g_variant_new("(u@(ia{sv}av))", revision, node));
-			return;
+	std::shared_ptr<StatusNotifierClient>
+		client = static_cast<StateRef*>(data)->get()->Client();
+	if (strcmp(method, "Activate") == 0
+		|| strcmp(method, "SecondaryActivate") == 0) {
+		gint32 x;
+		gint32 y;
+		g_variant_get(parameters, "(ii)", &x, &y);
+		if (client) {
+			if (method[0] == 'A')
+				client->Activated(x, y);
+			else
+				client->SecondaryActivated(x, y);
 		}
-		if (strcmp(method, "GetGroupProperties") == 0) {
-			GVariant* ids;
-			GVariant* names;
-			g_variant_get(parameters, "(@ai@as)", &ids, &names);
-			GVariantBuilder builder;
-			g_variant_builder_init(&builder, G_VARIANT_TYPE("a(ia{sv})"));
-			for (gsize i = 0; i < g_variant_n_children(ids); i++) {
-				gint32 id;
-				g_variant_get_child(ids, i, "i", &id);
-				if (valid_id(*state, id)) {
-					g_variant_builder_add(&builder, "(i@a{sv})", id,
-						entry_properties(*state, id, names));
-				}
-			}
-			g_variant_unref(ids);
-			g_variant_unref(names);
-			guard.unlock();
-			g_dbus_method_invocation_return_value(invocation,
-				g_variant_new("(a(ia{sv}))", &builder));
-			return;
-		}
-		if (strcmp(method, "GetProperty") == 0) {
-			gint32 id;
-			const gchar* name;
-			g_variant_get(parameters, "(i&s)", &id, &name);
-			GVariant* value = NULL;
-			if (valid_id(*state, id)) {
-				GVariant* all = entry_properties(*state, id, NULL);
-				g_variant_ref_sink(all);
-				value = g_variant_lookup_value(all, name, NULL);
-				g_variant_unref(all);
-			}
-			guard.unlock();
-			if (value == NULL) {
-				g_dbus_method_invocation_return_dbus_error(invocation,
-					"com.canonical.dbusmenu.Error.UnknownProperty",
-					"no such property");
-				return;
-			}
-			g_dbus_method_invocation_return_value(invocation,
-				g_variant_new("(v)", value));
-			return;
-		}
-		int32 count = int32(state->entries.size());
-		guard.unlock();
-		// The host reports a choice as a "clicked" event of the entry.
-		auto clicked = [&](gint32 id, const gchar* event) {
-			if (strcmp(event, "clicked") != 0)
-				return true;
-			if (id < 1 || id > count)
-				return false;
-			if (client)
-				client->MenuEntryChosen(id - 1);
-			return true;
-		};
-		if (strcmp(method, "Event") == 0) {
-			gint32 id;
-			const gchar* event;
-			g_variant_get(parameters, "(i&svu)", &id, &event, NULL, NULL);
-			if (!clicked(id, event)) {
-				g_dbus_method_invocation_return_dbus_error(invocation,
-					"com.canonical.dbusmenu.Error.UnknownId", "no such entry");
-				return;
-			}
-			g_dbus_method_invocation_return_value(invocation, NULL);
-			return;
-		}
-		if (strcmp(method, "EventGroup") == 0) {
-			GVariantIter* events;
-			g_variant_get(parameters, "(a(isvu))", &events);
-			GVariantBuilder errors;
-			g_variant_builder_init(&errors, G_VARIANT_TYPE("ai"));
-			gint32 id;
-			const gchar* event;
-			GVariant* eventData;
-			guint32 timestamp;
-			while (g_variant_iter_loop(events, "(i&svu)", &id, &event,
-				&eventData, &timestamp)) {
-				if (!clicked(id, event))
-					g_variant_builder_add(&errors, "i", id);
-			}
-			g_variant_iter_free(events);
-			g_dbus_method_invocation_return_value(invocation,
-				g_variant_new("(ai)", &errors));
-			return;
-		}
-		if (strcmp(method, "AboutToShow") == 0) {
-			g_dbus_method_invocation_return_value(invocation,
-				g_variant_new("(b)", FALSE));
-			return;
-		}
-		if (strcmp(method, "AboutToShowGroup") == 0) {
-			g_dbus_method_invocation_return_value(invocation,
-				g_variant_new("(@ai@ai)",
-					g_variant_new_array(G_VARIANT_TYPE_INT32, NULL, 0),
-					g_variant_new_array(G_VARIANT_TYPE_INT32, NULL, 0)));
-			return;
-		}
-	} else {
-		if (strcmp(method, "Activate") == 0
-			|| strcmp(method, "SecondaryActivate") == 0) {
-			gint32 x;
-			gint32 y;
-			g_variant_get(parameters, "(ii)", &x, &y);
-			if (client) {
-				if (method[0] == 'A')
-					client->Activated(x, y);
-				else
-					client->SecondaryActivated(x, y);
-			}
-		}
-		// ContextMenu, Scroll and the activation token have nothing to do:
-		// the host draws the menu from the dbusmenu.
-		g_dbus_method_invocation_return_value(invocation, NULL);
-		return;
 	}
-	g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR,
-		G_DBUS_ERROR_UNKNOWN_METHOD, "no method %s", method);
+	// ContextMenu, Scroll and the activation token have nothing to do:
+	// the host draws the menu from the dbusmenu.
+	g_dbus_method_invocation_return_value(invocation, NULL);
 }
 
 
 GVariant*
-item_property(GDBusConnection*, const gchar*, const gchar*,
-	const gchar* interface, const gchar* name, GError** error, gpointer data)
+item_property(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+	const gchar* name, GError** error, gpointer data)
 {
 	StateRef state = *static_cast<StateRef*>(data);
 	std::lock_guard<std::mutex> guard(state->lock);
-	if (strcmp(interface, kMenuInterface) == 0) {
-		if (strcmp(name, "Version") == 0)
-			return g_variant_new_uint32(3);
-		if (strcmp(name, "TextDirection") == 0)
-			return g_variant_new_string("ltr");
-		if (strcmp(name, "Status") == 0)
-			return g_variant_new_string("normal");
-		if (strcmp(name, "IconThemePath") == 0)
-			return g_variant_new_strv(NULL, 0);
-	} else {
-		if (strcmp(name, "Category") == 0)
-			return g_variant_new_string("ApplicationStatus");
-		if (strcmp(name, "Id") == 0)
-			return g_variant_new_string(state->id.c_str());
-		if (strcmp(name, "Title") == 0)
-			return g_variant_new_string(state->title.c_str());
-		if (strcmp(name, "Status") == 0)
-			return g_variant_new_string("Active");
-		if (strcmp(name, "WindowId") == 0)
-			return g_variant_new_uint32(0);
-		if (strcmp(name, "IconPixmap") == 0)
-			return pixmaps(*state);
-		if (strcmp(name, "OverlayIconPixmap") == 0
-			|| strcmp(name, "AttentionIconPixmap") == 0)
-			return empty_pixmaps();
-		if (strcmp(name, "IconThemePath") == 0 || strcmp(name, "IconName") == 0
-			|| strcmp(name, "OverlayIconName") == 0
-			|| strcmp(name, "AttentionIconName") == 0
-			|| strcmp(name, "AttentionMovieName") == 0)
-			return g_variant_new_string("");
-		if (strcmp(name, "ToolTip") == 0) {
-			return g_variant_new("(s@a(iiay)ss)", "", empty_pixmaps(),
-				state->toolTipTitle.c_str(), state->toolTipText.c_str());
-		}
-		if (strcmp(name, "ItemIsMenu") == 0)
-			return g_variant_new_boolean(FALSE);
-		if (strcmp(name, "Menu") == 0)
-			return g_variant_new_object_path(kMenuPath);
+	if (strcmp(name, "Category") == 0)
+		return g_variant_new_string("ApplicationStatus");
+	if (strcmp(name, "Id") == 0)
+		return g_variant_new_string(state->id.c_str());
+	if (strcmp(name, "Title") == 0)
+		return g_variant_new_string(state->title.c_str());
+	if (strcmp(name, "Status") == 0)
+		return g_variant_new_string("Active");
+	if (strcmp(name, "WindowId") == 0)
+		return g_variant_new_uint32(0);
+	if (strcmp(name, "IconPixmap") == 0)
+		return pixmaps(*state);
+	if (strcmp(name, "OverlayIconPixmap") == 0
+		|| strcmp(name, "AttentionIconPixmap") == 0)
+		return empty_pixmaps();
+	if (strcmp(name, "IconThemePath") == 0 || strcmp(name, "IconName") == 0
+		|| strcmp(name, "OverlayIconName") == 0
+		|| strcmp(name, "AttentionIconName") == 0
+		|| strcmp(name, "AttentionMovieName") == 0)
+		return g_variant_new_string("");
+	if (strcmp(name, "ToolTip") == 0) {
+		return g_variant_new("(s@a(iiay)ss)", "", empty_pixmaps(),
+			state->toolTipTitle.c_str(), state->toolTipText.c_str());
 	}
+	if (strcmp(name, "ItemIsMenu") == 0)
+		return g_variant_new_boolean(FALSE);
+	if (strcmp(name, "Menu") == 0)
+		return g_variant_new_object_path(kMenuPath);
 	g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY,
 		"no property %s", name);
 	return NULL;
@@ -678,16 +326,12 @@ Item::Start()
 			return;
 		}
 		state->cancellable = g_cancellable_new();
-		GDBusNodeInfo* info = introspection();
+		static GDBusInterfaceInfo* sInterface = interface_info(kIntrospection,
+			kItemInterface);
 		state->itemObject = g_dbus_connection_register_object(state->connection,
-			kItemPath, g_dbus_node_info_lookup_interface(info, kItemInterface),
-			&kVTable, hold(state), release, &error);
-		if (state->itemObject != 0) {
-			state->menuObject =
-				g_dbus_connection_register_object(state->connection, kMenuPath,
-					g_dbus_node_info_lookup_interface(info, kMenuInterface),
-					&kVTable, hold(state), release, &error);
-		}
+			kItemPath, sInterface, &kVTable, hold(state), release, &error);
+		if (state->itemObject != 0)
+			state->menuObject = export_menu(state, &error);
 		if (state->menuObject == 0) {
 			fprintf(stderr, "the tray item cannot be exported: %s\n",
 				error->message);
@@ -863,10 +507,8 @@ Item::_Flush()
 			emit(*state, kItemPath, kItemInterface, "NewIcon", NULL);
 		if (toolTip)
 			emit(*state, kItemPath, kItemInterface, "NewToolTip", NULL);
-		if (menu) {
-			emit(*state, kMenuPath, kMenuInterface, "LayoutUpdated",
-				g_variant_new("(ui)", revision, 0));
-		}
+		if (menu)
+			announce_menu(*state, revision);
 	});
 }
 

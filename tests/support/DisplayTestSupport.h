@@ -29,42 +29,12 @@
 #include <Window.h>
 
 #include "ChildProcess.h"
+#include "PrivateXServer.h"
 #include "TemporaryFolder.h"
 #include "TestEnvironment.h"
 #include "interface/WindowPrivate.h"
 
 namespace display_test {
-
-// An X server of the test's own, on a display number it picks itself.
-class PrivateXServer {
-public:
-	PrivateXServer()
-	{
-		// Xvfb writes its display number once it accepts clients.
-		std::string line;
-		if (fProcess.Start({"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0",
-							   "1024x768x24", "-nolisten", "tcp", "-noreset"},
-				fFolder.Path("output"), true)
-			&& fProcess.ReadLine(line, 10) && !line.empty()) {
-			fDisplay = ":" + line;
-		}
-	}
-
-	bool IsRunning() const { return !fDisplay.empty(); }
-	const std::string& Name() const { return fDisplay; }
-
-	void Stop()
-	{
-		fProcess.Stop();
-		fDisplay.clear();
-	}
-
-private:
-	TemporaryFolder fFolder{"xvfb"};
-	ChildProcess fProcess;
-	std::string fDisplay;
-};
-
 
 // Held by a test that moves the pointer, types or looks at the screen, so
 // that tests run in parallel take the shared display one at a time.

@@ -2,6 +2,7 @@
 // program's Deskbar item and exits.
 
 #include <stdio.h>
+#include <string.h>
 
 #include <Deskbar.h>
 #include <Errors.h>
@@ -23,12 +24,52 @@ exit_status(status_t result)
 	return (result & 0xff) != 0 ? result & 0xff : 1;
 }
 
+
+const char* const kUsage =
+	"Usage: %s [--help | --version]\n"
+	"Adds the CD icon to the desktop's tray, starting the Deskbar host when\n"
+	"none runs; run again, removes it.\n"
+	"\n"
+	"  --help     print this help and exit\n"
+	"  --version  print the version and exit\n"
+	"\n"
+	"Exit status: 0 when the icon was added or removed; otherwise not 0,\n"
+	"with the reason on standard error.\n";
+
+
+// --help and --version are answered without touching the Deskbar item;
+// any other argument leaves the launch a toggle, as it always was. True
+// when one was answered.
+bool
+answer_option(int argc, char** argv)
+{
+	for (int i = 1; i < argc && strcmp(argv[i], "--") != 0; i++) {
+		if (strcmp(argv[i], "--help") == 0) {
+			printf(kUsage, kProgramName);
+			return true;
+		}
+		if (strcmp(argv[i], "--version") == 0) {
+			printf("%s %s\n", kProgramName, kProgramVersion);
+			return true;
+		}
+	}
+	return false;
+}
+
 } // namespace
 
 
 int
-main()
+main(int argc, char** argv)
 {
+	if (answer_option(argc, argv)) {
+		// An answer that did not reach its reader is no success.
+		if (fflush(stdout) == 0 && !ferror(stdout))
+			return 0;
+		fprintf(stderr, "%s: cannot write to standard output\n", kProgramName);
+		return 1;
+	}
+
 	BDeskbar deskbar;
 	status_t result = B_OK;
 

@@ -6,5 +6,8 @@
 const char* const kProgramSignature = "application/x-vnd.vantrel-Tracklore";
 // The Deskbar item's name, which is its view's name.
 const char* const kDeskbarItemName = "Tracklore";
+// The program's name and version, as `Tracklore --version` says them.
+const char* const kProgramName = "Tracklore";
+const char* const kProgramVersion = "2.0";
 
 #endif

@@ -97,6 +97,31 @@ X11Display::LoseDisplay()
 	// it left are dropped all the same.
 	(void)fLoop.SetDead();
 	fLoop.DropCommands();
+	std::function<void()> listener;
+	{
+		std::lock_guard<std::mutex> guard(fLossListenerLock);
+		listener.swap(fLossListener);
+	}
+	if (listener)
+		listener();
+}
+
+
+void
+X11Display::SetLossListener(std::function<void()> listener)
+{
+	{
+		std::lock_guard<std::mutex> guard(fLossListenerLock);
+		// The display is marked dead before its listener is taken: one
+		// that comes later is told here.
+		if (!fLoop.IsDead()) {
+			fLossListener = std::move(listener);
+			return;
+		}
+		fLossListener = nullptr;
+	}
+	if (listener)
+		listener();
 }
 
 

@@ -120,6 +120,7 @@ public:
 	bool HasSystemTray() override;
 	void
 	SetSystemTrayListener(std::function<void(bool present)> listener) override;
+	void SetLossListener(std::function<void()> listener) override;
 
 	// From any thread: runs `command` on the display thread.
 	// False when the display has gone and runs nothing any more.
@@ -193,6 +194,8 @@ private:
 	std::atomic<::Window> fTrayOwner;
 	std::mutex fTrayListenerLock;
 	std::function<void(bool)> fTrayListener;
+	std::mutex fLossListenerLock;
+	std::function<void()> fLossListener;
 	// The server time of the newest input event, for grabs.
 	Time fLastInputTime;
 

@@ -21,6 +21,7 @@
 
 #include "ChildProcess.h"
 #include "DeskbarSession.h"
+#include "PrivateXServer.h"
 #include "TestEnvironment.h"
 #include "deskbar/DeskbarLink.h"
 #include "host/GLibThreadSanitizer.h"
@@ -305,6 +306,56 @@ TEST_F(DeskbarHostTest, AutostartEntryWhileItemsAreHeld)
 	ASSERT_EQ(0, fSession.Tracklore());
 	EXPECT_TRUE(DeskbarSession::WaitFor(
 		[this] { return access(Autostart().c_str(), F_OK) != 0; }));
+}
+
+
+// The X server of a session that ended takes the host with it, items kept
+// and views ended as at a quit; the next session's start (its autostart
+// entry runs the host) shows them on its own display.
+TEST_F(DeskbarHostTest, EndsWhenItsDisplayGoesAway)
+{
+	Watchdog watchdog(60);
+	display_test::PrivateXServer first;
+	if (!first.IsRunning())
+		GTEST_SKIP() << "Xvfb cannot be started here";
+	unsetenv("TL_DISPLAY");
+	setenv("DISPLAY", first.Name().c_str(), 1);
+	ASSERT_EQ(0, fSession.Tracklore());
+	std::string list = fSession.Deskbar("list");
+	ASSERT_NE(std::string::npos, list.find("route=window")) << list;
+	// Stored by the item's view only when it ends.
+	ASSERT_EQ(0, Status("click Tracklore"));
+
+	first.Stop();
+	ASSERT_TRUE(DeskbarSession::WaitFor([this] {
+		return !fSession.HostRunning();
+	})) << fSession.Log();
+	EXPECT_NE(std::string::npos,
+		fSession.Log().find("the X display went away; the host ends"))
+		<< fSession.Log();
+	EXPECT_NE(std::string::npos, fSession.Settings().find("enabled = true"))
+		<< fSession.Settings();
+	EXPECT_NE(std::string::npos, read_file(ItemsFile()).find("Tracklore"));
+
+	display_test::PrivateXServer second;
+	ASSERT_TRUE(second.IsRunning());
+	setenv("DISPLAY", second.Name().c_str(), 1);
+	ChildProcess host;
+	ASSERT_TRUE(host.Start({DeskbarSession::DeskbarProgram(), "--notify-ready"},
+		fEnvironment.Path("host.out"), true))
+		<< host.Error();
+	std::string line;
+	ASSERT_TRUE(host.ReadLine(line, 10)) << fSession.Log();
+	EXPECT_TRUE(HasTracklore());
+	list = fSession.Deskbar("list");
+	EXPECT_NE(std::string::npos, list.find("item 1 \"Tracklore\" route=window"))
+		<< list;
+	EXPECT_FALSE(run_command(
+		"xdotool search --pid " + std::to_string(host.Pid()) + " 2>/dev/null")
+					 .empty());
+
+	EXPECT_EQ(0, Status("quit"));
+	EXPECT_TRUE(host.WaitForExit(10));
 }
 
 } // namespace

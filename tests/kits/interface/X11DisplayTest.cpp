@@ -1,8 +1,10 @@
 // Windows on the X display that the test command starts: what they show,
 // and how the window manager's and the user's actions reach them.
 
+#include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 
 #include "TestEnvironment.h"
 #include "DisplayTestSupport.h"
+#include "ScreenPixels.h"
 
 
 namespace {
@@ -103,6 +106,93 @@ TEST_F(X11DisplayTest, ShowsTheWindowsPixels)
 	EXPECT_EQ(0xc81e28u, shot.At(149, 139));
 	EXPECT_EQ(0xc81e28u, shot.At(100, 100));
 	EXPECT_NE(0xc81e28u, shot.At(150, 140));
+}
+
+
+// Paints every pixel in a colour of its own place (red the column, green
+// the row) and of the view's generation (blue), so that a part put on the
+// screen from the wrong place of the picture shows.
+class PlacePainter : public BView {
+public:
+	PlacePainter(BRect frame) :
+		BView(frame, "places", B_FOLLOW_ALL_SIDES, B_WILL_DRAW)
+	{
+	}
+
+	void Draw(BRect update) override
+	{
+		for (int32 y = (int32)update.top; y <= (int32)update.bottom; y++) {
+			for (int32 x = (int32)update.left; x <= (int32)update.right; x++) {
+				SetHighColor(x * 2, y * 3, fGeneration * 40);
+				FillRect(BRect(x, y, x, y));
+			}
+		}
+	}
+
+	int32 fGeneration = 0;
+};
+
+
+// Only the invalidated part is drawn and put on the screen again: the
+// screen must show the window's own picture, where it is, after each.
+TEST_F(X11DisplayTest, PartialUpdatesShowThePictureWhereItBelongs)
+{
+	const int32 kWidth = 100;
+	const int32 kHeight = 80;
+	Open("x11 partial", BRect(620, 420, 620 + kWidth - 1, 420 + kHeight - 1));
+	fWindow->Lock();
+	PlacePainter* painter = new PlacePainter(fWindow->Bounds());
+	fWindow->AddChild(painter);
+	fWindow->Unlock();
+	settle(fWindow);
+	int left, top;
+	ASSERT_TRUE(client_origin(window_id("x11 partial"), &left, &top));
+	ScreenPixels screen(getenv("DISPLAY"));
+	ASSERT_TRUE(screen.IsOpen());
+
+	const BRect parts[] = {
+		BRect(30, 20, 69, 49),	// inside
+		BRect(0, 0, 9, 9),		// at the origin
+		BRect(90, 70, 99, 79),	// at the far corner
+		BRect(75, -10, 140, 5), // over the edges
+		BRect(10, 40, 10, 40),	// one pixel
+	};
+	for (const BRect& part : parts) {
+		fWindow->Lock();
+		painter->fGeneration++;
+		painter->Invalidate(part);
+		fWindow->Unlock();
+		settle(fWindow);
+
+		std::vector<unsigned long> shown = screen.Area(left, top, kWidth,
+			kHeight);
+		ASSERT_EQ(size_t(kWidth * kHeight), shown.size());
+		int wrong = 0;
+		std::string first;
+		for (int32 y = 0; y < kHeight; y++) {
+			for (int32 x = 0; x < kWidth; x++) {
+				uint32 drawn = BPrivate::WindowPrivate::PixelAt(fWindow, x, y)
+					& 0xffffff;
+				if (shown[size_t(y) * kWidth + x] == drawn)
+					continue;
+				if (wrong++ == 0) {
+					char text[80];
+					snprintf(text, sizeof(text), "(%d, %d): %06lx, drawn %06x",
+						(int)x, (int)y, shown[size_t(y) * kWidth + x],
+						(unsigned)drawn);
+					first = text;
+				}
+			}
+		}
+		// The invalidated part was drawn anew; the rest kept its picture.
+		int32 inside = (int32)std::max(part.left, 0.0f);
+		int32 row = (int32)std::max(part.top, 0.0f);
+		EXPECT_EQ(uint32(painter->fGeneration * 40),
+			BPrivate::WindowPrivate::PixelAt(fWindow, inside, row) & 0xff);
+		EXPECT_EQ(0, wrong)
+			<< "after invalidating (" << part.left << ", " << part.top << ")-("
+			<< part.right << ", " << part.bottom << "), first at " << first;
+	}
 }
 
 

@@ -142,6 +142,53 @@ TEST_F(TrackloreTest, LaunchedTwiceAddsThenRemoves)
 }
 
 
+// --help and --version answer and leave the item alone, wherever they
+// stand before "--"; any other argument leaves a launch the toggle it is.
+TEST_F(TrackloreTest, HelpAndVersionAnswerWithoutToggling)
+{
+	Watchdog watchdog(60);
+	const struct {
+		const char* arguments;
+		const char* beginning;
+		int status;
+	} answers[] = {
+		{"--help", "Usage: Tracklore [--help | --version]\n", 0},
+		{"--version", "Tracklore 2.0\n", 0},
+		{"--verbose --version --help", "Tracklore 2.0\n", 0},
+		// An answer that cannot be written is not a success.
+		{"--version >/dev/full", "Tracklore: cannot write to standard output",
+			1},
+	};
+	for (const auto& answer : answers) {
+		int status = -1;
+		// Standard error to the pipe first, so that a case may send the
+		// output elsewhere.
+		std::string output = run_command(DeskbarSession::TrackloreProgram()
+				+ " 2>&1 " + answer.arguments,
+			&status);
+		EXPECT_EQ(answer.status, status) << answer.arguments;
+		EXPECT_EQ(0u, output.find(answer.beginning))
+			<< answer.arguments << ": " << output;
+		EXPECT_FALSE(fSession.HostRunning()) << answer.arguments;
+	}
+
+	const struct {
+		const char* arguments;
+		int hasItem;
+	} toggles[] = {{"--verbose", 0}, {"-- --help", 1}, {"-h", 0}};
+	for (const auto& toggle : toggles) {
+		int status = -1;
+		std::string output = run_command(DeskbarSession::TrackloreProgram()
+				+ " " + toggle.arguments + " 2>&1",
+			&status);
+		EXPECT_EQ(0, status) << toggle.arguments << ": " << output;
+		EXPECT_EQ("", output) << toggle.arguments;
+		Deskbar("has Tracklore", &status);
+		EXPECT_EQ(toggle.hasItem, status) << toggle.arguments;
+	}
+}
+
+
 TEST_F(TrackloreTest, IconClicksAndMenu)
 {
 	Watchdog watchdog(90);
