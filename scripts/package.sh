@@ -31,6 +31,11 @@ if ! (cd "$work/tracklore" \
 	exit 1
 fi
 
+echo "== the menu entry and the metainfo"
+staged=$work/tracklore/debian/tracklore/usr/share
+desktop-file-validate "$staged/applications/tracklore.desktop"
+appstreamcli validate --no-net --pedantic "$staged"/metainfo/*.metainfo.xml
+
 echo "== lintian"
 if ! lintian --fail-on error,warning --info "$work"/*.changes \
 	>"$out/lintian.txt" 2>&1; then
