@@ -168,6 +168,7 @@ cleanup() {
 	exit $status
 }
 trap cleanup EXIT
+trap "exit 130" INT TERM
 chmod 0755 "$TL_PT_ROOT"
 mkdir -p "$TL_PT_ROOT/log" "$TL_PT_ROOT/scripts"
 cp "$tl_root/scripts/test-package.sh" "$tl_root/scripts/lib.sh" "$TL_PT_ROOT/scripts/"
@@ -183,12 +184,22 @@ HOME=$TL_PT_HOME XDG_CONFIG_HOME=$TL_PT_HOME/.config DBUS_SESSION_BUS_ADDRESS= \
 	"$settings_tool" set filename_format string '%n - %t' >/dev/null
 chown -R "$TL_PT_USER:" "$TL_PT_HOME" "$TL_PT_ROOT/run" "$TL_PT_ROOT/log"
 
-echo "== apt installs the package, and installs it again"
-apt-get install -y -q "$TL_PT_ROOT/$(basename "$deb")" >"$TL_PT_ROOT/log/install.log" 2>&1 \
-	|| { cat "$TL_PT_ROOT/log/install.log" >&2; exit 1; }
-apt-get install -y -q --reinstall "$TL_PT_ROOT/$(basename "$deb")" \
-	>>"$TL_PT_ROOT/log/install.log" 2>&1 \
-	|| { cat "$TL_PT_ROOT/log/install.log" >&2; exit 1; }
+# The same package under an older version, to upgrade from.
+older=$TL_PT_ROOT/older.deb
+dpkg-deb -R "$deb" "$TL_PT_ROOT/older"
+sed -i 's/^Version: .*/&~older/' "$TL_PT_ROOT/older/DEBIAN/control"
+dpkg-deb -b "$TL_PT_ROOT/older" "$older" >/dev/null
+rm -rf "$TL_PT_ROOT/older"
+
+echo "== apt installs an older package, upgrades it, and installs it again"
+apt_install() {
+	apt-get install -y -q "$@" >>"$TL_PT_ROOT/log/install.log" 2>&1 \
+		|| { cat "$TL_PT_ROOT/log/install.log" >&2; exit 1; }
+}
+apt_install "$older"
+apt_install "$TL_PT_ROOT/$(basename "$deb")"
+apt_install --reinstall "$TL_PT_ROOT/$(basename "$deb")"
+[ "$(dpkg-query -W -f='${Version}' tracklore)" = "$(dpkg-deb -f "$deb" Version)" ]
 dpkg -L tracklore >"$TL_PT_ROOT/files"
 
 unshare -m -n -- bash "$TL_PT_ROOT/scripts/test-package.sh" --namespace
