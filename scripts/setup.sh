@@ -33,6 +33,8 @@ packages=(
 	# WAV files (sox, ffmpeg) and systemd-analyze for its user unit
 	libfuse3-dev fuse3 libcdio-dev libcdio-paranoia-dev libudev-dev
 	libdiscid-dev sox ffmpeg systemd
+	# the Debian package (scripts/package.sh) and its installed test
+	debhelper dpkg-dev fakeroot lintian appstream man-db file
 	# the lookup benchmark: libcddb as the peer client it is measured
 	# against, strace for its system-call census
 	libcddb2-dev strace

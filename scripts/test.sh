@@ -49,4 +49,7 @@ for fuzzer in "$tl_root"/build-fuzz/tests/*Fuzz; do
 	fi
 	grep -E '^(Done|stat::)' "$log" || true
 done
+# The Debian package, built from a clean tree, installed and used as a
+# user would, then purged.
+"$tl_root/scripts/test-package.sh"
 echo "== all tests passed"

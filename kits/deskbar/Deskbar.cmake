@@ -8,6 +8,9 @@ target_include_directories(deskbar PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 set_target_properties(deskbar PROPERTIES
 	RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
 	BUILD_RPATH ${CMAKE_CURRENT_BINARY_DIR})
+tl_install_command(deskbar tracklore-deskbar)
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/deskbar/main/tracklore-deskbar.1
+	DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The dynamic linker that the system's own programs name.
 execute_process(COMMAND readelf -l ${CMAKE_COMMAND}

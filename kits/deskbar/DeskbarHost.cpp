@@ -113,6 +113,23 @@ exec_argument(const std::string& path)
 }
 
 
+// A path as a desktop entry's string value.
+std::string
+entry_string(const std::string& path)
+{
+	std::string escaped;
+	for (char c : path) {
+		if (c == '\\')
+			escaped += "\\\\";
+		else if (c == '\n')
+			escaped += "\\n";
+		else
+			escaped += c;
+	}
+	return escaped;
+}
+
+
 status_t
 write_file_atomically(const std::string& path, const std::string& bytes)
 {
@@ -409,6 +426,11 @@ Host::_WriteAutostart()
 				"Comment=Shows the Deskbar items in the desktop's tray\n"
 				"Exec="
 		+ exec_argument(program)
+		+ "\n"
+		  // Once the host's file is gone (its package removed), the session
+		  // starts nothing at login.
+		  "TryExec="
+		+ entry_string(program)
 		+ "\n"
 		  "Terminal=false\n"
 		  "NoDisplay=true\n";

@@ -14,7 +14,7 @@ namespace BPrivate {
 
 status_t
 write_png(const char* path, const uint32* pixels, int32 width, int32 height,
-	int32 bytesPerRow)
+	int32 bytesPerRow, bool alpha)
 {
 	if (path == NULL || pixels == NULL || width <= 0 || height <= 0)
 		return B_BAD_VALUE;
@@ -30,7 +30,8 @@ write_png(const char* path, const uint32* pixels, int32 width, int32 height,
 		fclose(file);
 		return B_NO_MEMORY;
 	}
-	std::vector<png_byte> row(size_t(width) * 3);
+	const int channels = alpha ? 4 : 3;
+	std::vector<png_byte> row(size_t(width) * channels);
 	// libpng reports its errors by jumping back here.
 	if (setjmp(png_jmpbuf(png))) {
 		png_destroy_write_struct(&png, &info);
@@ -39,17 +40,20 @@ write_png(const char* path, const uint32* pixels, int32 width, int32 height,
 		return B_IO_ERROR;
 	}
 	png_init_io(png, file);
-	png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB,
-		PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-		PNG_FILTER_TYPE_DEFAULT);
+	png_set_IHDR(png, info, width, height, 8,
+		alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+		PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
 	png_write_info(png, info);
 	for (int32 y = 0; y < height; y++) {
 		const uint32* from = (const uint32*)((const uint8*)pixels
 			+ size_t(y) * bytesPerRow);
 		for (int32 x = 0; x < width; x++) {
-			row[x * 3] = (from[x] >> 16) & 0xff;
-			row[x * 3 + 1] = (from[x] >> 8) & 0xff;
-			row[x * 3 + 2] = from[x] & 0xff;
+			png_byte* to = &row[size_t(x) * channels];
+			to[0] = (from[x] >> 16) & 0xff;
+			to[1] = (from[x] >> 8) & 0xff;
+			to[2] = from[x] & 0xff;
+			if (alpha)
+				to[3] = (from[x] >> 24) & 0xff;
 		}
 		png_write_row(png, row.data());
 	}

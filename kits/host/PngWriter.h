@@ -5,9 +5,10 @@
 
 namespace BPrivate {
 
-// Writes 0x00RRGGBB pixels as an 8-bit RGB PNG file.
+// Writes 0x00RRGGBB pixels as an 8-bit RGB PNG file; with alpha,
+// 0xAARRGGBB pixels as an RGBA one.
 [[nodiscard]] status_t write_png(const char* path, const uint32* pixels,
-	int32 width, int32 height, int32 bytesPerRow);
+	int32 width, int32 height, int32 bytesPerRow, bool alpha = false);
 
 } // namespace BPrivate
 

@@ -3,6 +3,12 @@
 // build puts into a program file and BResources reads back.
 //
 //   rescomp DEFINITION OUTPUT
+//   rescomp --png PROGRAM TYPE ID SIZE OUTPUT
+//
+// The second form draws an icon of a built program file, read back from
+// its resources as the program reads it, as a PNG picture of SIZE pixels
+// (a whole multiple of the icon's own size, each pixel a square), for the
+// desktop's icon theme.
 //
 // The definition, one statement per line ('#' starts a comment line):
 //   string 'TYPE' ID "NAME" "TEXT"        a NUL-terminated string
@@ -24,9 +30,13 @@
 #include <string>
 #include <vector>
 
+#include <Errors.h>
+#include <File.h>
 #include <GraphicsDefs.h>
 #include <InterfaceDefs.h>
+#include <Resources.h>
 
+#include "host/PngWriter.h"
 #include "storage/ResourceTable.h"
 
 using BPrivate::ResourceEntry;
@@ -209,14 +219,106 @@ parse(Parser& parser, std::istream& in)
 	return true;
 }
 
+
+// The whole text as a number.
+bool
+whole_number(const std::string& text, long& value)
+{
+	size_t at = 0;
+	return read_number(text, at, value) && at == text.size();
+}
+
+
+// ABCD, or 'ABCD' as in a definition, as a type code.
+bool
+parse_type(std::string text, type_code* type)
+{
+	if (text.size() == 6 && text.front() == '\'' && text.back() == '\'')
+		text = text.substr(1, 4);
+	if (text.size() != 4)
+		return false;
+	*type = 0;
+	for (char c : text)
+		*type = (*type << 8) | (uint8)c;
+	return true;
+}
+
+
+int
+write_icon_png(char** argv)
+{
+	const char* program = argv[0];
+	type_code type;
+	long id;
+	long size;
+	if (!parse_type(argv[1], &type) || !whole_number(argv[2], id)
+		|| !whole_number(argv[3], size) || size <= 0 || size > 1024) {
+		fprintf(stderr,
+			"rescomp: a type as ICON, an id and a size of 1 "
+			"to 1024 pixels expected\n");
+		return 2;
+	}
+	BFile file(program, B_READ_ONLY);
+	BResources resources;
+	status_t status = file.InitCheck();
+	if (status == B_OK)
+		status = resources.SetTo(&file);
+	if (status != B_OK) {
+		fprintf(stderr, "rescomp: cannot read the resources of %s: %s\n",
+			program, strerror_status(status));
+		return 1;
+	}
+	size_t length = 0;
+	const uint8* icon = (const uint8*)resources.LoadResource(type, (int32)id,
+		&length);
+	long side = length == 256 ? 16 : length == 1024 ? 32 : 0;
+	if (icon == NULL || side == 0) {
+		fprintf(stderr, "rescomp: %s has no icon %s %ld\n", program, argv[1],
+			id);
+		return 1;
+	}
+	if (size % side != 0) {
+		fprintf(stderr,
+			"rescomp: the icon is %ld pixels square; %ld is not "
+			"a multiple of that\n",
+			side, size);
+		return 1;
+	}
+	long scale = size / side;
+	const color_map* map = system_colors();
+	std::vector<uint32> pixels(size_t(size) * size);
+	for (long y = 0; y < size; y++) {
+		for (long x = 0; x < size; x++) {
+			uint8 index = icon[(y / scale) * side + x / scale];
+			rgb_color color = map->color_list[index];
+			pixels[size_t(y) * size + x] = index == B_TRANSPARENT_MAGIC_CMAP8
+				? 0
+				: 0xff000000u | (uint32(color.red) << 16)
+					| (uint32(color.green) << 8) | color.blue;
+		}
+	}
+	status = BPrivate::write_png(argv[4], pixels.data(), size, size, size * 4,
+		true);
+	if (status != B_OK) {
+		fprintf(stderr, "rescomp: cannot write %s: %s\n", argv[4],
+			strerror_status(status));
+		return 1;
+	}
+	return 0;
+}
+
 } // namespace
 
 
 int
 main(int argc, char** argv)
 {
+	if (argc == 7 && strcmp(argv[1], "--png") == 0)
+		return write_icon_png(argv + 2);
 	if (argc != 3) {
-		fprintf(stderr, "usage: rescomp DEFINITION OUTPUT\n");
+		fprintf(stderr,
+			"usage: rescomp DEFINITION OUTPUT\n"
+			"       rescomp --png PROGRAM TYPE ID SIZE OUTPUT\n");
 		return 2;
 	}
 	std::ifstream in(argv[1]);

@@ -295,7 +295,11 @@ TEST_F(DeskbarHostTest, AutostartEntryWhileItemsAreHeld)
 		[this] { return !read_file(Autostart()).empty(); }));
 	std::string entry = read_file(Autostart());
 	EXPECT_NE(std::string::npos,
-		entry.find("Exec=" + DeskbarSession::DeskbarProgram()))
+		entry.find("\nExec=" + DeskbarSession::DeskbarProgram()))
+		<< entry;
+	// Nothing starts at login once the host is gone.
+	EXPECT_NE(std::string::npos,
+		entry.find("\nTryExec=" + DeskbarSession::DeskbarProgram()))
 		<< entry;
 	int status = -1;
 	std::string output = run_command("desktop-file-validate " + Autostart()
