@@ -15,7 +15,7 @@ notify(const char* summary, const char* body)
 {
 	Settings* settings = Settings::get_settings();
 	if (lookups_cut_short()
-		|| (settings != NULL && !settings->GetBool(kNotifyKey, true)))
+		|| (settings != NULL && !settings->GetBool(kNotifyKey)))
 		return;
 	// Without a notification server the console has said it all.
 	(void)BPrivate::show_desktop_notification(kApplication, summary,

@@ -1,5 +1,7 @@
 #include "Settings.h"
 
+#include <stdint.h>
+
 #include <Autolock.h>
 #include <Errors.h>
 #include <Locker.h>
@@ -50,6 +52,26 @@ make_room(BMessage* message, const char* key, type_code type)
 	// A field of another type is there to be removed.
 	if (message->GetInfo(key, &stored) == B_OK && stored != type)
 		(void)message->RemoveName(key);
+}
+
+
+// What the key table gives a missing key read as `type`; "" for a key
+// that is not the program's or is read as another type than its own.
+const char*
+missing_text(const char* key, type_code type)
+{
+	const SettingsKey* row = find_settings_key(key);
+	return row != NULL && row->type == type ? row->missing : "";
+}
+
+
+int64
+missing_integer(const char* key, type_code type, int64 low, int64 high)
+{
+	int64 number;
+	return parse_settings_integer(missing_text(key, type), low, high, &number)
+		? number
+		: 0;
 }
 
 
@@ -241,7 +263,7 @@ Settings::GetString(const char* key)
 	BAutolock locker(store_lock());
 	BString value;
 	if (FindString(key, 0, &value) != B_OK)
-		value = "";
+		value = missing_text(key, B_STRING_TYPE);
 	return value;
 }
 
@@ -249,16 +271,11 @@ Settings::GetString(const char* key)
 bool
 Settings::GetBool(const char* key)
 {
-	return GetBool(key, false);
-}
-
-
-bool
-Settings::GetBool(const char* key, bool fallback)
-{
 	BAutolock locker(store_lock());
 	bool value;
-	return FindBool(key, 0, &value) == B_OK ? value : fallback;
+	if (FindBool(key, 0, &value) == B_OK)
+		return value;
+	return parse_settings_bool(missing_text(key, B_BOOL_TYPE), &value) && value;
 }
 
 
@@ -267,7 +284,9 @@ Settings::GetInt32(const char* key)
 {
 	BAutolock locker(store_lock());
 	int32 value;
-	return FindInt32(key, 0, &value) == B_OK ? value : 0;
+	if (FindInt32(key, 0, &value) == B_OK)
+		return value;
+	return (int32)missing_integer(key, B_INT32_TYPE, INT32_MIN, INT32_MAX);
 }
 
 
@@ -276,7 +295,9 @@ Settings::GetInt16(const char* key)
 {
 	BAutolock locker(store_lock());
 	int16 value;
-	return FindInt16(key, 0, &value) == B_OK ? value : 0;
+	if (FindInt16(key, 0, &value) == B_OK)
+		return value;
+	return (int16)missing_integer(key, B_INT16_TYPE, INT16_MIN, INT16_MAX);
 }
 
 
@@ -285,7 +306,11 @@ Settings::GetRect(const char* key)
 {
 	BAutolock locker(store_lock());
 	BRect value;
-	return FindRect(key, 0, &value) == B_OK ? value : BRect(0, 0, 0, 0);
+	if (FindRect(key, 0, &value) == B_OK)
+		return value;
+	if (!parse_settings_rect(missing_text(key, B_RECT_TYPE), &value))
+		value = BRect(0, 0, 0, 0);
+	return value;
 }
 
 
