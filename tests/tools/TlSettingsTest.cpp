@@ -391,3 +391,40 @@ TEST(TlSettingsTest, KeysTakeOnlyTheValuesTheProgramOffers)
 		EXPECT_EQ(c.shown, output);
 	}
 }
+
+
+// Twenty runs at once, with this process saving its own store over and
+// over among them: each run and each save keeps what the others stored.
+TEST(TlSettingsTest, RunsAtOnceKeepEveryOthersKeys)
+{
+	Watchdog watchdog(60);
+	TestEnvironment environment;
+	const std::string done = environment.Path("done");
+	const std::string failures = environment.Path("failures");
+	std::string command = "(for i in $(seq 1 20); do (" + std::string(kTool)
+		+ " set key$i int32 $i >/dev/null 2>&1 || echo \"key$i: $?\") & done; "
+		  "wait) >"
+		+ failures + " 2>&1; touch " + done + " &";
+	ASSERT_EQ(0, system(command.c_str()));
+	int32 saves = 0;
+	while (!std::filesystem::exists(done)) {
+		Settings::Initialize(kSettingsFolder, kSettingsFile);
+		Settings* settings = Settings::get_settings();
+		ASSERT_NE(nullptr, settings);
+		settings->SetInt32("mine", ++saves);
+		Settings::Save();
+		ASSERT_EQ(nullptr, Settings::get_settings())
+			<< Settings::TakeReport().String();
+	}
+	EXPECT_EQ("", read_file(failures));
+
+	Settings::Initialize(kSettingsFolder, kSettingsFile);
+	Settings* settings = Settings::get_settings();
+	ASSERT_NE(nullptr, settings);
+	for (int32 i = 1; i <= 20; i++) {
+		std::string key = "key" + std::to_string(i);
+		EXPECT_EQ(i, settings->GetInt32(key.c_str())) << key;
+	}
+	EXPECT_EQ(saves, settings->GetInt32("mine"));
+	Settings::Save();
+}

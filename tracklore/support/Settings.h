@@ -21,7 +21,15 @@ public:
 	static void Initialize(const char* base, const char* leaf);
 	static Settings* get_settings();
 	static Settings* Load();
+	// Writes the keys this process has changed over what the file holds
+	// then, so that what other processes stored since it was read stays;
+	// the read, the change and the new file's rename hold the file's lock,
+	// which every saving process takes. Releases the store when done.
 	static void Save();
+	// Takes in what other processes have stored since the file was read,
+	// for every key this process has not changed; nothing when the file
+	// is as it was read.
+	static void Update();
 	// What went wrong with the settings file at the last load or save, or
 	// with a setting that could not be stored, for the console or standard
 	// error; each is given out once. Empty when nothing did.

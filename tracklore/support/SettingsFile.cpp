@@ -13,6 +13,7 @@
 #include <FindDirectory.h>
 #include <Message.h>
 #include <Node.h>
+#include <OS.h>
 
 #include "app/MessagePrivate.h"
 
@@ -28,6 +29,10 @@ const mode_t kStagingMode = 0700;
 const size_t kMaxFileSize = 1024 * 1024;
 // How many damaged files are kept side by side.
 const int32 kMaxAside = 100;
+// A save holds the folder's lock for milliseconds; one that holds it far
+// longer has hung, and the caller is told rather than kept waiting.
+const bigtime_t kLockWait = 10000000;
+const bigtime_t kLockPoll = 2000;
 
 
 // Whether the entry is a plain file and not a link to one.
@@ -86,8 +91,16 @@ SettingsFile::Path() const
 }
 
 
+bool
+SettingsFileVersion::operator==(const SettingsFileVersion& other) const
+{
+	return device == other.device && node == other.node && size == other.size
+		&& seconds == other.seconds && nanoseconds == other.nanoseconds;
+}
+
+
 status_t
-SettingsFile::Read(BMessage* content)
+SettingsFile::Read(BMessage* content, SettingsFileVersion* version)
 {
 	// Emptying a message cannot fail.
 	(void)content->MakeEmpty();
@@ -122,6 +135,17 @@ SettingsFile::Read(BMessage* content)
 		return status;
 	if (opened != expected)
 		return B_NOT_ALLOWED;
+	if (version != NULL) {
+		struct stat info;
+		status = file.GetStat(&info);
+		if (status != B_OK)
+			return status;
+		version->device = info.st_dev;
+		version->node = info.st_ino;
+		version->size = info.st_size;
+		version->seconds = info.st_mtim.tv_sec;
+		version->nanoseconds = info.st_mtim.tv_nsec;
+	}
 
 	// A file left readable by others by an older version is closed to them
 	// at once, not only at the next save.
@@ -229,6 +253,39 @@ SettingsFile::MakeFolder()
 	if (fStatus != B_OK)
 		return fStatus;
 	return create_directory(fFolder.Path(), kFolderMode);
+}
+
+
+status_t
+SettingsFile::Lock()
+{
+	if (fStatus != B_OK)
+		return fStatus;
+	status_t status = fLock.SetTo(fFolder.Path());
+	bigtime_t deadline = system_time() + kLockWait;
+	if (status == B_OK)
+		status = fLock.Lock();
+	while (status == B_BUSY && system_time() < deadline) {
+		// A pause cut short only asks again sooner.
+		(void)snooze(kLockPoll);
+		status = fLock.Lock();
+	}
+	if (status == B_BUSY)
+		status = B_TIMED_OUT;
+	if (status != B_OK)
+		fLock.Unset();
+	return status;
+}
+
+
+void
+SettingsFile::Unlock()
+{
+	// Closing the folder ends its lock whether or not the unlock went
+	// through.
+	if (fLock.InitCheck() == B_OK)
+		(void)fLock.Unlock();
+	fLock.Unset();
 }
 
 
