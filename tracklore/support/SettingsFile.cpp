@@ -9,6 +9,7 @@
 #include <DataIO.h>
 #include <Directory.h>
 #include <Entry.h>
+#include <Errors.h>
 #include <File.h>
 #include <FindDirectory.h>
 #include <Message.h>
@@ -165,6 +166,31 @@ SettingsFile::Read(BMessage* content, SettingsFileVersion* version)
 	// taken from a file that is no message.
 	BPrivate::read_whole_fields(bytes.data(), bytes.size(), content);
 	return B_BAD_DATA;
+}
+
+
+BString
+SettingsFile::Problem()
+{
+	BMessage content;
+	status_t status = Read(&content);
+	BString text;
+	if (status == B_OK || status == B_ENTRY_NOT_FOUND)
+		return text;
+	text << "Settings file '" << Path() << "' ";
+	if (status == B_BAD_DATA) {
+		text << "is damaged: the Deskbar item moves it aside and starts from "
+			 << (int32)content.CountNames(B_ANY_TYPE)
+			 << " settings read from it, the others from their defaults.";
+	} else if (status == B_NOT_ALLOWED) {
+		text << "is a link or not a plain file: it is neither read nor saved "
+				"over; the settings start from their defaults.";
+	} else {
+		text << "cannot be read (" << strerror_status(status)
+			 << "): it is not saved over; the settings start from their "
+				"defaults.";
+	}
+	return text;
 }
 
 

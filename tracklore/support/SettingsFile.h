@@ -53,6 +53,10 @@ public:
 	// or the error that kept the file from being read. The version read
 	// goes to `version` when it is given.
 	status_t Read(BMessage* content, SettingsFileVersion* version = NULL);
+	// What is wrong with the file as it stands, as a sentence for the
+	// user; "" when nothing is (no file is nothing wrong). The file is read,
+	// not changed, but for being closed to others.
+	BString Problem();
 	// Moves a damaged file out of the way, to leaf.damaged, or to
 	// leaf.damaged.2 and on when that is taken; the name it got goes to
 	// `aside`.
