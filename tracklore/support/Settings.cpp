@@ -319,15 +319,17 @@ Settings::Save()
 	if (status == B_BAD_DATA) {
 		BString aside;
 		status = file.MoveAside(&aside);
+		BString damaged("Settings file '");
+		damaged << file.Path() << "' was damaged since it was read: ";
 		if (status == B_OK) {
-			BString damaged("Settings file '");
-			damaged << file.Path() << "' was damaged since it was read: kept "
-					<< "as '" << aside << "'; the settings saved are this "
-					<< "program's.";
-			report(damaged);
+			damaged << "kept as '" << aside << "'; the settings saved are "
+					<< "this program's.";
 			content = *ms_settings;
-		} else
-			status = B_BAD_DATA;
+		} else {
+			damaged << "it cannot be moved aside (" << strerror_status(status)
+					<< ") and is not saved over.";
+		}
+		report(damaged);
 	} else if (status == B_ENTRY_NOT_FOUND)
 		status = B_OK;
 	if (status == B_OK) {
