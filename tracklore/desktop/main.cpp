@@ -11,6 +11,7 @@
 
 #include "ProgramIdentity.h"
 #include "Publish.h"
+#include "SettingsFile.h"
 
 namespace {
 
@@ -69,6 +70,12 @@ main(int argc, char** argv)
 		fprintf(stderr, "%s: cannot write to standard output\n", kProgramName);
 		return 1;
 	}
+
+	// The item's console, where it reports what is wrong with its settings
+	// file, starts hidden.
+	BString problem = SettingsFile(kSettingsFolder, kSettingsFile).Problem();
+	if (problem.Length() > 0)
+		fprintf(stderr, "%s: %s\n", kProgramName, problem.String());
 
 	BDeskbar deskbar;
 	status_t result = B_OK;

@@ -13,6 +13,7 @@
 #include "CddbTimeout.h"
 #include "ConfigWindow.h"
 #include "ConsoleWindow.h"
+#include "DiscNotice.h"
 #include "LookupFolders.h"
 #include "MessageCodes.h"
 #include "ProgramIdentity.h"
@@ -49,10 +50,13 @@ CDDBLooper::CDDBLooper() :
 	fConsoleWindow = new ConsoleWindow(frame);
 	fConsoleWindow->Hide();
 	fConsoleWindow->Show();
-	// What went wrong with the settings file before there was a console.
+	// What went wrong with the settings file before there was a console;
+	// the console is hidden, so the desktop is told too.
 	BString report = Settings::TakeReport();
-	if (report.Length() > 0)
+	if (report.Length() > 0) {
 		fConsoleWindow->Print("%s\n", report.String());
+		notify_settings_problem(report.String());
+	}
 
 	Run();
 }
@@ -104,6 +108,9 @@ CDDBLooper::MessageReceived(BMessage* message)
 			(void)ref.set_name(name);
 			// A pause cut short only starts the lookup sooner.
 			(void)snooze(kNewFileDelay);
+			// What was stored from outside while the item runs (tlsettings,
+			// a new server) holds from the next lookup on.
+			Settings::Update();
 			ProcessCDDAFile(&ref);
 			break;
 		}
@@ -113,7 +120,9 @@ CDDBLooper::MessageReceived(BMessage* message)
 				fConfigWindow->Activate(true);
 				break;
 			}
-			// Built here, on the looper's thread: its pages read the store.
+			// Built here, on the looper's thread: its pages read the store,
+			// with what was stored from outside since it was read.
+			Settings::Update();
 			fConfigWindow = new ConfigWindow(
 				stored_frame(kConfigFrameKey, kDefaultConfigFrame));
 			fConfigWindow->Show();
@@ -209,8 +218,10 @@ CDDBLooper::ScanToDoDirectory()
 
 	while (!entries.IsEmpty()) {
 		BEntry* entry = (BEntry*)entries.ItemAt(0);
-		if (entry->GetRef(&ref) == B_OK)
+		if (entry->GetRef(&ref) == B_OK) {
+			Settings::Update();
 			ProcessCDDAFile(&ref);
+		}
 		entries.RemoveItem((int32)0);
 		delete entry;
 	}
