@@ -525,12 +525,15 @@ TEST_F(CdfsTest, RefusesBadCommandsAndMountsNothing)
 // bytes, one after the other in one file.
 struct TestDisc {
 	std::vector<int32> sectors;
+	// Discs of other seeds differ in every sector.
+	int seed = 0;
 
 	// The byte at offset i of track (counted from 0): no two sectors or
 	// tracks alike, so a read from the wrong place shows.
-	static char Byte(size_t track, size_t i)
+	char Byte(size_t track, size_t i) const
 	{
-		return (char)((i * 31 + track * 17 + i / kSectorBytes * 7) & 0xff);
+		return (char)((i * 31 + track * 17 + i / kSectorBytes * 7 + seed * 101)
+			& 0xff);
 	}
 
 	std::string Track(size_t track) const
@@ -1098,17 +1101,51 @@ TEST_F(CdfsImageTest, AFailedReadEndsThatReadNotTheDaemon)
 	EXPECT_EQ(disc.Track(0).substr(0, 4096),
 		read_at(tracks + "Track 01", 44, 4096));
 
-	// A disc ejected while a track is open: the next read fails at once.
+	// A disc ejected while a track is open: the next read fails at once,
+	// also where the track was read before (and the kernel kept it).
 	int fd = open((tracks + "Track 02").c_str(), O_RDONLY);
 	ASSERT_GE(fd, 0);
 	char buffer[8192];
-	EXPECT_EQ((ssize_t)sizeof(buffer), read(fd, buffer, sizeof(buffer)));
+	ssize_t got;
+	size_t total = 0;
+	while ((got = read(fd, buffer, sizeof(buffer))) > 0)
+		total += got;
+	EXPECT_EQ(44 + 300u * 2352, total);
 	ASSERT_EQ(0, Cdfs({"eject", "Audio CD"}).status);
-	EXPECT_EQ(-1, pread(fd, buffer, sizeof(buffer), 2352 * 200));
-	EXPECT_EQ(EIO, errno);
+	for (off_t offset : {(off_t)0, (off_t)2352 * 200}) {
+		SCOPED_TRACE(offset);
+		EXPECT_EQ(-1, pread(fd, buffer, sizeof(buffer), offset));
+		EXPECT_EQ(EIO, errno);
+	}
 	close(fd);
 	EXPECT_TRUE(fDaemon.Process().Running());
 	EXPECT_TRUE(cd_volume_names().empty());
+}
+
+
+TEST_F(CdfsImageTest, ADiscMountedAfterAnotherNeverGetsItsSamples)
+{
+	// Two discs of the same track sizes under the same volume name: the
+	// second one's track has the path and size of the first one's.
+	TestDisc first{{300, 300}, 1};
+	TestDisc second{{300, 300}, 2};
+	std::string images[] = {WriteImage(first, "cue", "first"),
+		WriteImage(second, "cue", "second")};
+	const TestDisc* discs[] = {&first, &second};
+	std::string track = fVolumes + "/Audio CD/cdda/Track 01";
+	size_t size = first.Track(0).size();
+	// The track read whole, then only its first half, before the eject.
+	for (size_t before : {size, size / 2}) {
+		SCOPED_TRACE(before);
+		for (int disc = 0; disc < 2; disc++) {
+			SCOPED_TRACE(disc);
+			ASSERT_EQ(0, Cdfs({"mount", images[disc]}).status);
+			size_t wanted = disc == 0 ? before : size;
+			EXPECT_TRUE(read_at(track, 44, wanted)
+				== discs[disc]->Track(0).substr(0, wanted));
+			ASSERT_EQ(0, Cdfs({"eject", "Audio CD"}).status);
+		}
+	}
 }
 
 

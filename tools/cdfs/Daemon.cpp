@@ -1,7 +1,7 @@
 #include "Daemon.h"
 
 #define FUSE_USE_VERSION 35
-#include <fuse.h>
+#include <fuse_lowlevel.h>
 
 #include <dirent.h>
 #include <errno.h>
@@ -260,26 +260,26 @@ Daemon::Run(const Command& command)
 
 	const char* argv[] = {"cdfs", "-o", kMountOptions, NULL};
 	struct fuse_args args = FUSE_ARGS_INIT(3, (char**)argv);
-	struct fuse* fuse = fuse_new(&args, &DiscTable::Operations(),
-		sizeof(fuse_operations), &fTable);
+	struct fuse_session* session = fuse_session_new(&args,
+		&DiscTable::Operations(), sizeof(fuse_lowlevel_ops), &fTable);
 	fuse_opt_free_args(&args);
-	if (fuse == NULL) {
+	if (session == NULL) {
 		fprintf(stderr, "cdfs: cannot set up the file system\n");
 		return 1;
 	}
-	if (fuse_mount(fuse, fPaths.volumes.c_str()) != 0) {
+	if (fuse_session_mount(session, fPaths.volumes.c_str()) != 0) {
 		fprintf(stderr, "cdfs: cannot mount the file system at %s\n",
 			fPaths.volumes.c_str());
-		fuse_destroy(fuse);
+		fuse_session_destroy(session);
 		return 1;
 	}
-	struct fuse_session* session = fuse_get_session(fuse);
 	if (fuse_set_signal_handlers(session) != 0) {
 		fprintf(stderr, "cdfs: cannot handle signals\n");
-		fuse_unmount(fuse);
-		fuse_destroy(fuse);
+		fuse_session_unmount(session);
+		fuse_session_destroy(session);
 		return 1;
 	}
+	fTable.SetSession(session);
 
 	ControlServer control;
 	DriveWatcher drives;
@@ -315,7 +315,7 @@ Daemon::Run(const Command& command)
 		config.clone_fd = 0;
 		config.max_idle_threads = 4;
 		// The loop ends with the number of the signal that stopped it.
-		int ended = fuse_loop_mt(fuse, &config);
+		int ended = fuse_session_loop_mt(session, &config);
 		if (ended != 0 && ended != SIGTERM && ended != SIGINT
 			&& ended != SIGHUP) {
 			fprintf(stderr, "cdfs: the file system ended: %s\n",
@@ -326,9 +326,10 @@ Daemon::Run(const Command& command)
 
 	// The mount goes first: a command or a drive that is busy may be
 	// waiting for the file system, and fails instead of waiting for ever.
+	fTable.SetSession(NULL);
 	fuse_remove_signal_handlers(session);
-	fuse_unmount(fuse);
-	fuse_destroy(fuse);
+	fuse_session_unmount(session);
+	fuse_session_destroy(session);
 	drives.Stop();
 	control.Stop();
 	{
