@@ -26,8 +26,6 @@
 namespace {
 
 const size_t kMaxNameLength = 255;
-// Room kept in a requested name for " 99" and the like.
-const size_t kNameSuffixRoom = 8;
 const int kMaxNameTries = 1000;
 // A disc's nodes: its root, its track folder, then one per track.
 const ino_t kNodesPerDisc = 256;
@@ -795,10 +793,22 @@ DiscTable::Add(const DiscLayout& layout, std::unique_ptr<DiscSource> source,
 	const std::string& sourceText, const std::string& device, DiscInfo& info,
 	std::string& error)
 {
-	if (check_entry_name(requested) != 0
-		|| requested.size() + kNameSuffixRoom > kMaxNameLength) {
-		error = "the volume name '" + requested + "' cannot be used";
-		return B_BAD_VALUE;
+	switch (check_entry_name(requested)) {
+		case 0:
+			break;
+		case ENAMETOOLONG:
+			error = "the volume name is longer than "
+				+ std::to_string(kMaxNameLength) + " bytes";
+			return B_NAME_TOO_LONG;
+		case EILSEQ:
+			error = "the volume name is not valid UTF-8";
+			return B_BAD_VALUE;
+		default:
+			error = requested.empty() ? std::string("the volume name is empty")
+				: requested.find('/') != std::string::npos
+				? "the volume name '" + requested + "' contains a '/'"
+				: "the volume name cannot be '" + requested + "'";
+			return B_BAD_VALUE;
 	}
 	std::shared_ptr<Disc> disc = std::make_shared<Disc>();
 	disc->discId = discId;
@@ -847,7 +857,14 @@ DiscTable::Add(const DiscLayout& layout, std::unique_ptr<DiscSource> source,
 			error = "no free volume name";
 			return B_NAME_IN_USE;
 		}
-		name = requested + " " + std::to_string(copy);
+		// The number takes the name's last characters when the whole
+		// would be too long.
+		std::string suffix = " " + std::to_string(copy);
+		size_t keep = std::min(requested.size(),
+			kMaxNameLength - suffix.size());
+		while (keep > 0 && (requested[keep] & 0xc0) == 0x80)
+			keep--;
+		name = requested.substr(0, keep) + suffix;
 	}
 	disc->name = name;
 	disc->serial = fNextSerial++;
