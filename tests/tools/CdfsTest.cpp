@@ -1416,7 +1416,7 @@ kill_with_helper(CdfsDaemon& daemon)
 
 TEST_F(CdfsImageTest, AnImageOnItsOwnVolumesCannotFreezeTheDaemon)
 {
-	TestDisc disc{{300, 300}};
+	TestDisc disc{{3000, 300}};
 	ASSERT_EQ(0,
 		Cdfs({"mount", WriteImage(disc, "cue"), "--name", "R1"}).status);
 	// A cue sheet whose data file is a track of that disc.
@@ -1431,14 +1431,15 @@ TEST_F(CdfsImageTest, AnImageOnItsOwnVolumesCannotFreezeTheDaemon)
 		nested.output.find("lies on the volumes folder that cdfs serves"))
 		<< nested.output;
 
-	// Ten readers at once, of the nested disc where it was mounted.
+	// Ten readers at once, each of its own part of the nested disc where it
+	// was mounted, so that the daemon gets ten reads at once.
 	std::string track = fVolumes
 		+ (nested.status == 0 ? "/Nested/cdda/Track 01" : "/R1/cdda/Track 01");
 	std::atomic<int> finished(0);
 	std::vector<std::thread> readers;
 	for (int reader = 0; reader < 10; reader++) {
-		readers.emplace_back([&] {
-			(void)read_at(track, 0, 44 + 300 * 2352);
+		readers.emplace_back([&, reader] {
+			(void)read_at(track, 44 + reader * 300 * 2352, 300 * 2352);
 			finished++;
 		});
 	}

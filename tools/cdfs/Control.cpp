@@ -152,23 +152,53 @@ write_all(int fd, const char* data, size_t size)
 }
 
 
+enum Received {
+	kReceiveFailed,
+	kReceiveEnded,
+	kReceiveMore
+};
+
+
+// Receives what the other end sent into text: kReceiveEnded once it stops
+// writing, kReceiveFailed on an error (a blocking receive that timed out
+// too) or past the limit.
+Received
+receive_some(int fd, std::string& text, size_t limit, int flags)
+{
+	char buffer[4096];
+	ssize_t got = recv(fd, buffer, sizeof(buffer), flags);
+	if (got < 0) {
+		bool again = errno == EINTR
+			|| ((flags & MSG_DONTWAIT) != 0 && errno == EAGAIN);
+		return again ? kReceiveMore : kReceiveFailed;
+	}
+	if (got == 0)
+		return kReceiveEnded;
+	if (text.size() + got > limit)
+		return kReceiveFailed;
+	text.append(buffer, got);
+	return kReceiveMore;
+}
+
+
 // Reads until the other end stops writing; false past the limit.
 bool
 read_all(int fd, std::string& text, size_t limit)
 {
-	char buffer[4096];
 	while (true) {
-		ssize_t got = recv(fd, buffer, sizeof(buffer), 0);
-		if (got < 0 && errno == EINTR)
-			continue;
-		if (got < 0)
-			return false;
-		if (got == 0)
-			return true;
-		if (text.size() + got > limit)
-			return false;
-		text.append(buffer, got);
+		Received received = receive_some(fd, text, limit, 0);
+		if (received != kReceiveMore)
+			return received == kReceiveEnded;
 	}
+}
+
+
+int64
+now_milliseconds()
+{
+	struct timespec now;
+	clock_gettime(CLOCK_MONOTONIC, &now);
+	return (int64)now.tv_sec * 1000 + now.tv_nsec / 1000000;
 }
 
 
@@ -177,15 +207,9 @@ read_all(int fd, std::string& text, size_t limit)
 bool
 read_request(int fd, int wake, std::string& text, size_t limit)
 {
-	struct timespec now;
-	clock_gettime(CLOCK_MONOTONIC, &now);
-	int64 deadline = (int64)now.tv_sec * 1000 + now.tv_nsec / 1000000
-		+ kRequestSeconds * 1000;
-	char buffer[4096];
+	int64 deadline = now_milliseconds() + kRequestSeconds * 1000;
 	while (true) {
-		clock_gettime(CLOCK_MONOTONIC, &now);
-		int64 left = deadline
-			- ((int64)now.tv_sec * 1000 + now.tv_nsec / 1000000);
+		int64 left = deadline - now_milliseconds();
 		if (left <= 0)
 			return false;
 		struct pollfd fds[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
@@ -196,18 +220,12 @@ read_request(int fd, int wake, std::string& text, size_t limit)
 			return false;
 		if (ready == 0)
 			continue;
-		ssize_t got = recv(fd, buffer, sizeof(buffer), MSG_DONTWAIT);
-		if (got < 0 && (errno == EINTR || errno == EAGAIN))
-			continue;
-		if (got < 0)
-			return false;
-		if (got == 0)
-			return true;
-		if (text.size() + got > limit)
-			return false;
-		text.append(buffer, got);
+		Received received = receive_some(fd, text, limit, MSG_DONTWAIT);
+		if (received != kReceiveMore)
+			return received == kReceiveEnded;
 	}
 }
+
 
 // Whether the other end of a connected socket runs as this user.
 bool

@@ -548,6 +548,18 @@ reply_sized(fuse_req_t request, const std::string& data, size_t size)
 }
 
 
+// The attributes of a node (NULL for the top folder, which has none),
+// found under the table's lock, which the caller holds. The errno to
+// answer when there is no such node, else 0.
+int
+find_attributes(DiscTable& discs, fuse_ino_t number, Attributes*& attributes)
+{
+	Node node = find_node(discs, number);
+	attributes = node.AttributesOf();
+	return node.kind == Node::kNone ? node.error : 0;
+}
+
+
 void
 fs_getxattr(fuse_req_t request, fuse_ino_t number, const char* name,
 	size_t size)
@@ -556,16 +568,14 @@ fs_getxattr(fuse_req_t request, fuse_ino_t number, const char* name,
 	std::string value;
 	{
 		std::lock_guard<std::mutex> lock(discs.fLock);
-		Node node = find_node(discs, number);
-		if (node.kind == Node::kNone) {
-			reply_error(request, node.error);
-			return;
-		}
-		Attributes* attributes = node.AttributesOf();
+		Attributes* attributes;
+		int error = find_attributes(discs, number, attributes);
 		auto found = attributes == NULL ? Attributes::iterator()
 										: attributes->find(name);
-		if (attributes == NULL || found == attributes->end()) {
-			reply_error(request, ENODATA);
+		if (error == 0 && (attributes == NULL || found == attributes->end()))
+			error = ENODATA;
+		if (error != 0) {
+			reply_error(request, error);
 			return;
 		}
 		value = found->second;
@@ -581,10 +591,10 @@ set_attribute(DiscTable& discs, fuse_ino_t number, const char* name,
 	if (strncmp(name, kHostAttrPrefix, strlen(kHostAttrPrefix)) != 0)
 		return ENOTSUP;
 	std::lock_guard<std::mutex> lock(discs.fLock);
-	Node node = find_node(discs, number);
-	if (node.kind == Node::kNone)
-		return node.error;
-	Attributes* attributes = node.AttributesOf();
+	Attributes* attributes;
+	int error = find_attributes(discs, number, attributes);
+	if (error != 0)
+		return error;
 	if (attributes == NULL)
 		return ENOTSUP;
 	bool exists = attributes->count(name) != 0;
@@ -613,12 +623,13 @@ fs_listxattr(fuse_req_t request, fuse_ino_t number, size_t size)
 	std::string names;
 	{
 		std::lock_guard<std::mutex> lock(discs.fLock);
-		Node node = find_node(discs, number);
-		if (node.kind == Node::kNone) {
-			reply_error(request, node.error);
+		Attributes* attributes;
+		int error = find_attributes(discs, number, attributes);
+		if (error != 0) {
+			reply_error(request, error);
 			return;
 		}
-		if (Attributes* attributes = node.AttributesOf()) {
+		if (attributes != NULL) {
 			for (const auto& attribute : *attributes) {
 				names += attribute.first;
 				names += '\0';
@@ -633,14 +644,12 @@ void
 fs_removexattr(fuse_req_t request, fuse_ino_t number, const char* name)
 {
 	DiscTable& discs = table(request);
-	int error = 0;
+	int error;
 	{
 		std::lock_guard<std::mutex> lock(discs.fLock);
-		Node node = find_node(discs, number);
-		Attributes* attributes = node.AttributesOf();
-		if (node.kind == Node::kNone)
-			error = node.error;
-		else if (attributes == NULL || attributes->erase(name) == 0)
+		Attributes* attributes;
+		error = find_attributes(discs, number, attributes);
+		if (error == 0 && (attributes == NULL || attributes->erase(name) == 0))
 			error = ENODATA;
 	}
 	reply_error(request, error);
