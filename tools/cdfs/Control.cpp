@@ -10,11 +10,11 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <Errors.h>
 
+#include "host/Clock.h"
 #include "host/VolumeTable.h"
 
 namespace {
@@ -193,27 +193,18 @@ read_all(int fd, std::string& text, size_t limit)
 }
 
 
-int64
-now_milliseconds()
-{
-	struct timespec now;
-	clock_gettime(CLOCK_MONOTONIC, &now);
-	return (int64)now.tv_sec * 1000 + now.tv_nsec / 1000000;
-}
-
-
 // Reads a whole request: until the other end stops writing, within the
 // limit and the deadline, or until wake can be read. False if not.
 bool
 read_request(int fd, int wake, std::string& text, size_t limit)
 {
-	int64 deadline = now_milliseconds() + kRequestSeconds * 1000;
+	bigtime_t deadline = host_clock_now() + kRequestSeconds * 1000000LL;
 	while (true) {
-		int64 left = deadline - now_milliseconds();
+		bigtime_t left = deadline - host_clock_now();
 		if (left <= 0)
 			return false;
 		struct pollfd fds[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
-		int ready = poll(fds, 2, (int)left);
+		int ready = poll(fds, 2, (int)((left + 999) / 1000));
 		if (ready < 0 && errno == EINTR)
 			continue;
 		if (ready < 0 || fds[1].revents != 0)
