@@ -1126,6 +1126,10 @@ TEST_F(CdfsImageTest, RefusesImagesThatLie)
 		hundredCue += track;
 	}
 	write_file(folder + "/empty.raw", "");
+	// Longer than the 99:59:74 a CD can hold (past 2 GiB), without data.
+	write_file(folder + "/long.raw", "");
+	ASSERT_EQ(0,
+		truncate((folder + "/long.raw").c_str(), (off_t)2352 * 1000000));
 	make_folders(folder + "/folder.raw");
 	ASSERT_EQ(0, mkfifo((folder + "/fifo.raw").c_str(), 0600));
 	const std::string oneTrack = " TRACK 01 AUDIO\n  INDEX 01 00:00:00\n";
@@ -1164,6 +1168,8 @@ TEST_F(CdfsImageTest, RefusesImagesThatLie)
 			"the data file is too short for its tracks"},
 		{"folder.cue", "FILE \"folder.raw\" BINARY\n" + oneTrack,
 			"folder.raw' is a folder"},
+		{"long.cue", "FILE \"long.raw\" BINARY\n" + oneTrack,
+			"longer than a CD can be"},
 		// A FIFO would hold up every command until the reader gave up.
 		{"fifo.cue", "FILE \"fifo.raw\" BINARY\n" + oneTrack,
 			"fifo.raw' is neither a file nor a block device"},
