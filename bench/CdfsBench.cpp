@@ -159,19 +159,13 @@ BENCHMARK(BM_ReadATrackThroughTheMountCold)
 void
 BM_MountToToDoFile(benchmark::State& state)
 {
-	std::string toDo = disc().environment.ConfigHome() + "/cdda/TODO";
 	for (auto _ : state) {
 		std::string name = "Timed " + std::to_string(disc().mounts++);
 		if (!disc().Run("mount '" + disc().cue + "' --name '" + name + "'"))
 			abort();
 		state.PauseTiming();
+		// The to-do file goes with the disc: each mount takes the same name.
 		disc().Run("eject '" + name + "'");
-		// The to-do files stay after an eject; the next mount would take
-		// the next free name.
-		std::error_code error;
-		for (const auto& entry :
-			std::filesystem::directory_iterator(toDo, error))
-			std::filesystem::remove(entry.path(), error);
 		state.ResumeTiming();
 	}
 }

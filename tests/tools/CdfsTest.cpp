@@ -1,17 +1,21 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -216,8 +220,8 @@ TEST_F(CdfsTest, ComputesTheDiscIdOfATableOfContents)
 		{{"--frames", "150,18000,36000", "--leadout", "51040"}, "1402a603"},
 		// The same disc given by its lengths, from frame 150 on.
 		{{"--lengths", "17850,18000,15040"}, "1402a603"},
-		// One track from second 0 to second 60: sum 0, 60 seconds (0x3c).
-		{{"--frames", "0", "--leadout", "4500"}, "00003c01"},
+		// One track from second 2 to second 62: sum 2, 60 seconds (0x3c).
+		{{"--frames", "150", "--leadout", "4650"}, "02003c01"},
 		// Seconds 2 and 266 (digit sums 2 + 14 = 16), lead-out at 533.
 		{{"--frames", "150,20000", "--leadout", "40000"}, "10021302"},
 		// 99 tracks of 2000 frames: the digit sums add up to 1401, and
@@ -405,9 +409,9 @@ TEST_F(CdfsTest, MountsTheSameDiscTwiceAndEjectsByNameOrId)
 	EXPECT_NE(std::string::npos, missing.output.find("cdfs: "))
 		<< missing.output;
 
-	// Ejecting leaves the to-do files to the lookup.
-	BDirectory toDo(ToDoFolder().c_str());
-	EXPECT_EQ(4, toDo.CountEntries());
+	// An ejected disc is not to be looked up: its to-do file went with it.
+	EXPECT_EQ(std::set<std::string>{third.values["disc id"]},
+		folder_names(ToDoFolder()));
 }
 
 
@@ -452,36 +456,39 @@ TEST_F(CdfsTest, UnmountsADiscWhoseToDoFileCannotBeWritten)
 }
 
 
-TEST_F(CdfsTest, MountsAHundredTracks)
+TEST_F(CdfsTest, MountsNinetyNineTracks)
 {
 	std::string lengths = "750";
-	for (int i = 1; i < 100; i++)
+	for (int i = 1; i < 99; i++)
 		lengths += ",750";
 	CdfsRun mount = Cdfs({"mount", "--lengths", lengths});
 	ASSERT_EQ(0, mount.status) << mount.output;
-	EXPECT_EQ("100", mount.values["tracks"]);
+	EXPECT_EQ("99", mount.values["tracks"]);
 	BDirectory tracks((fVolumes + "/Audio CD/cdda").c_str());
-	EXPECT_EQ(100, tracks.CountEntries());
+	EXPECT_EQ(99, tracks.CountEntries());
 	EXPECT_TRUE(tracks.Contains("Track 99"));
-	EXPECT_TRUE(tracks.Contains("Track 100"));
 	std::string record = read_file(
 		ToDoFolder() + "/" + mount.values["disc id"]);
 	ASSERT_EQ(1612u, record.size());
-	EXPECT_EQ(std::string("\x64\0\0\0", 4), record.substr(0, 4));
-	// The last entry: start 150 + 99 * 750 = 74400, length 750.
-	EXPECT_EQ(std::string("\xa0\x22\x01\x00\xee\x02\x00\x00", 8),
-		record.substr(4 + 99 * 16, 8));
+	EXPECT_EQ(std::string("\x63\0\0\0", 4), record.substr(0, 4));
+	// The last entry: start 150 + 98 * 750 = 73650, length 750; the room
+	// for a hundredth stays empty.
+	EXPECT_EQ(std::string("\xb2\x1f\x01\x00\xee\x02\x00\x00", 8),
+		record.substr(4 + 98 * 16, 8));
+	EXPECT_EQ(std::string(16, '\0'), record.substr(4 + 99 * 16, 16));
 }
 
 
 TEST_F(CdfsTest, RefusesBadCommandsAndMountsNothing)
 {
 	std::string tooMany = "750";
-	for (int i = 1; i < 101; i++)
+	for (int i = 1; i < 100; i++)
 		tooMany += ",750";
 	struct Case {
 		std::vector<std::string> args;
 		int status;
+		// What the message says, where it matters.
+		std::string says = "";
 	} cases[] = {
 		{{}, 2},
 		{{"spin"}, 2},
@@ -494,15 +501,30 @@ TEST_F(CdfsTest, RefusesBadCommandsAndMountsNothing)
 		{{"mount", "--frames", "150,", "--leadout", "18000"}, 2},
 		{{"mount", "--lengths", "100,0"}, 2},
 		{{"mount", "--lengths", "2147483000,2000"}, 2},
-		{{"mount", "--lengths", tooMany}, 2},
+		{{"mount", "--lengths", tooMany}, 2, "more than 99 tracks"},
+		// No CD has tables like these.
+		{{"mount", "--frames", "150", "--leadout", "2147483647"}, 2,
+			"longer than a CD can be"},
+		{{"mount", "--frames", "150", "--leadout", "450000"}, 2,
+			"longer than a CD can be"},
+		{{"mount", "--lengths", "449850"}, 2, "longer than a CD can be"},
+		{{"mount", "--frames", "0", "--leadout", "4500"}, 2,
+			"inside the lead-in"},
+		{{"mount", "--frames", "149,1000", "--leadout", "4500"}, 2,
+			"inside the lead-in"},
 		{{"mount", "--lengths", "100", "--frames", "150", "--leadout", "300"},
 			2},
 		{{"mount", "--lengths", "100", "--id", "xyz"}, 2},
 		{{"mount", "--lengths", "100", "--id", "123456789"}, 2},
 		{{"mount", "--lengths", "100", "--name"}, 2},
-		{{"mount", "--lengths", "100", "--name", "A/B"}, 1},
-		{{"mount", "--lengths", "100", "--name", ""}, 1},
-		{{"mount", "--lengths", "100", "--name", ".."}, 1},
+		{{"mount", "--lengths", "100", "--name", "A/B"}, 1, "contains a '/'"},
+		{{"mount", "--lengths", "100", "--name", ""}, 1,
+			"the volume name is empty"},
+		{{"mount", "--lengths", "100", "--name", ".."}, 1, "cannot be '..'"},
+		{{"mount", "--lengths", "100", "--name", std::string(256, 'n')}, 1,
+			"longer than 255 bytes"},
+		{{"mount", "--lengths", "100", "--name", "bad \xff"}, 1,
+			"not valid UTF-8"},
 		{{"mount", "--lengths", "100", "--colour", "red"}, 2},
 		{{"eject"}, 2},
 		{{"eject", "Audio CD"}, 1},
@@ -515,9 +537,190 @@ TEST_F(CdfsTest, RefusesBadCommandsAndMountsNothing)
 		SCOPED_TRACE(trace);
 		CdfsRun run = Cdfs(test.args);
 		EXPECT_EQ(test.status, run.status) << run.output;
+		EXPECT_NE(std::string::npos, run.output.find(test.says)) << run.output;
 	}
 	EXPECT_TRUE(cd_volume_names().empty());
 	EXPECT_FALSE(BEntry(ToDoFolder().c_str()).Exists());
+}
+
+
+TEST_F(CdfsTest, PrintsItsUsageWhenAsked)
+{
+	for (const char* option : {"--help", "-h"}) {
+		SCOPED_TRACE(option);
+		CdfsRun run = Cdfs({option});
+		EXPECT_EQ(0, run.status);
+		EXPECT_EQ(0u, run.output.find("usage: cdfs daemon")) << run.output;
+		for (const char* word :
+			{"--no-drives", "--ready-fd", "--name", "--frames", "--leadout",
+				"--lengths", "--id", "--key", "eject", "list", "Exit status"}) {
+			EXPECT_NE(std::string::npos, run.output.find(word)) << word;
+		}
+	}
+}
+
+
+TEST_F(CdfsTest, TakesVolumeNamesAsLongAsRenamesDo)
+{
+	// 255 bytes; a second volume's number takes the last characters, and
+	// a character cut in two goes whole.
+	struct Case {
+		std::string name;
+		std::string second;
+	} cases[] = {
+		{std::string(255, 'n'), std::string(253, 'n') + " 2"},
+		{std::string(252, 'n') + "\xc3\xa9x", std::string(252, 'n') + " 2"},
+	};
+	for (const Case& test : cases) {
+		CdfsRun first = Cdfs(
+			{"mount", "--lengths", "100", "--name", test.name});
+		ASSERT_EQ(0, first.status) << first.output;
+		EXPECT_EQ(test.name, first.values["volume"]);
+		CdfsRun second = Cdfs(
+			{"mount", "--lengths", "100", "--name", test.name});
+		ASSERT_EQ(0, second.status) << second.output;
+		EXPECT_EQ(test.second, second.values["volume"]);
+		EXPECT_EQ((std::vector<std::string>{test.second, test.name}),
+			cd_volume_names());
+		EXPECT_EQ(0, Cdfs({"eject", first.values["disc id"]}).status);
+	}
+}
+
+
+TEST_F(CdfsTest, ListsEachDiscOnOneLine)
+{
+	const std::string name = "a\tb\nc\\d\x01"
+							 "e \xc3\xa9";
+	ASSERT_EQ(0,
+		Cdfs({"mount", "--lengths", "100", "--id", "0000ab01", "--name", name})
+			.status);
+	CdfsRun list = Cdfs({"list"});
+	ASSERT_EQ(0, list.status);
+	const std::string escaped = "a\\tb\\nc\\\\d\\x01e \xc3\xa9";
+	EXPECT_EQ("0000ab01\t" + escaped + "\t" + fVolumes + "/" + escaped
+			+ "\tsimulated\n",
+		list.output);
+}
+
+
+TEST_F(CdfsTest, AnEjectedDiscsToDoFileGoesWithIt)
+{
+	const std::vector<std::string> disc = {"mount", "--lengths", "1000,2000"};
+	CdfsRun first = Cdfs(disc);
+	ASSERT_EQ(0, first.status) << first.output;
+	// The lookup took the first volume's to-do file; a second volume of
+	// the disc gets its name, and keeps it when the first leaves.
+	ASSERT_EQ(0, unlink(first.values["to-do file"].c_str()));
+	CdfsRun second = Cdfs(disc);
+	ASSERT_EQ(0, second.status) << second.output;
+	EXPECT_EQ(first.values["to-do file"], second.values["to-do file"]);
+	ASSERT_EQ(0, Cdfs({"eject", "Audio CD"}).status);
+	EXPECT_TRUE(BEntry(second.values["to-do file"].c_str()).Exists());
+	ASSERT_EQ(0, Cdfs({"eject", "Audio CD 2"}).status);
+	EXPECT_TRUE(folder_names(ToDoFolder()).empty());
+
+	// However often the disc comes and goes, its to-do file has one name.
+	for (int round = 0; round < 3; round++) {
+		CdfsRun again = Cdfs(disc);
+		ASSERT_EQ(0, again.status) << again.output;
+		EXPECT_EQ(first.values["to-do file"], again.values["to-do file"]);
+		ASSERT_EQ(0, Cdfs({"eject", "Audio CD"}).status);
+	}
+	EXPECT_TRUE(folder_names(ToDoFolder()).empty());
+}
+
+
+// A connection to the daemon's socket, as a command would make it; -1
+// when there is none.
+int
+connect_to_daemon(const std::string& runtime)
+{
+	std::string folder = runtime + "/tracklore-cdfs";
+	std::string socketPath;
+	for (const std::string& name : folder_names(folder)) {
+		if (name.size() > 7 && name.substr(name.size() - 7) == ".socket")
+			socketPath = folder + "/" + name;
+	}
+	struct sockaddr_un address = {};
+	address.sun_family = AF_UNIX;
+	if (socketPath.empty() || socketPath.size() >= sizeof(address.sun_path))
+		return -1;
+	memcpy(address.sun_path, socketPath.c_str(), socketPath.size());
+	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+	if (fd >= 0
+		&& connect(fd, (struct sockaddr*)&address, sizeof(address)) < 0) {
+		close(fd);
+		fd = -1;
+	}
+	return fd;
+}
+
+
+// What the daemon sends before it closes the connection; "(open)" when it
+// keeps it open for that long.
+std::string
+answer_within(int fd, int seconds)
+{
+	std::string answer;
+	struct pollfd wait = {fd, POLLIN, 0};
+	while (poll(&wait, 1, seconds * 1000) > 0) {
+		char buffer[256];
+		ssize_t got = recv(fd, buffer, sizeof(buffer), 0);
+		if (got <= 0)
+			return answer;
+		answer.append(buffer, got);
+	}
+	return "(open)";
+}
+
+
+TEST_F(CdfsTest, ASlowCallerHoldsUpNobodyButItself)
+{
+	std::string runtime = getenv("XDG_RUNTIME_DIR");
+	// Eight callers that send nothing, and one that sends a byte now and
+	// then and never ends its command.
+	std::vector<int> idle;
+	for (int i = 0; i < 8; i++) {
+		idle.push_back(connect_to_daemon(runtime));
+		ASSERT_GE(idle.back(), 0);
+	}
+	int slow = connect_to_daemon(runtime);
+	ASSERT_GE(slow, 0);
+	std::atomic<bool> slowDropped(false);
+	std::thread dripping([&] {
+		for (int i = 0; i < 100 && !slowDropped; i++) {
+			if (send(slow, "l", 1, MSG_NOSIGNAL) < 0)
+				slowDropped = true;
+			usleep(200000);
+		}
+	});
+
+	CdfsRun list = Cdfs({"list"});
+	EXPECT_EQ(0, list.status) << list.output;
+	ASSERT_EQ(0, Cdfs({"mount", "--lengths", "100"}).status);
+
+	// The daemon lets go of them once their time to send is up.
+	for (int fd : idle)
+		EXPECT_EQ("", answer_within(fd, 20));
+	EXPECT_EQ("", answer_within(slow, 20));
+	slowDropped = true;
+	dripping.join();
+	for (int fd : idle)
+		close(fd);
+	close(slow);
+
+	// Too many callers at once: the ones past the bound hear so at once.
+	std::vector<int> crowd;
+	for (int i = 0; i < 20; i++) {
+		crowd.push_back(connect_to_daemon(runtime));
+		ASSERT_GE(crowd.back(), 0);
+	}
+	for (size_t i = 16; i < crowd.size(); i++) {
+		EXPECT_NE(std::string::npos, answer_within(crowd[i], 10).find("busy"))
+			<< i;
+	}
+	for (int fd : crowd)
+		close(fd);
 }
 
 
@@ -525,12 +728,15 @@ TEST_F(CdfsTest, RefusesBadCommandsAndMountsNothing)
 // bytes, one after the other in one file.
 struct TestDisc {
 	std::vector<int32> sectors;
+	// Discs of other seeds differ in every sector.
+	int seed = 0;
 
 	// The byte at offset i of track (counted from 0): no two sectors or
 	// tracks alike, so a read from the wrong place shows.
-	static char Byte(size_t track, size_t i)
+	char Byte(size_t track, size_t i) const
 	{
-		return (char)((i * 31 + track * 17 + i / kSectorBytes * 7) & 0xff);
+		return (char)((i * 31 + track * 17 + i / kSectorBytes * 7 + seed * 101)
+			& 0xff);
 	}
 
 	std::string Track(size_t track) const
@@ -643,12 +849,15 @@ protected:
 		const std::string& stem = "disc")
 	{
 		make_folders(fEnvironment.Path("images"));
-		bool bigEndian = kind != "cue";
+		bool bigEndian = kind == "motorola" || kind == "toc";
 		std::string bin = stem + (bigEndian ? ".be.raw" : ".raw");
 		write_file(fEnvironment.Path("images/" + bin), disc.Bin(bigEndian));
 		std::string sheet = kind == "toc" ? disc.Toc(bin) : disc.Cue(bin);
 		if (kind == "motorola")
 			sheet.replace(sheet.find("BINARY"), 6, "MOTOROLA");
+		// Some editors start a text with a byte-order mark.
+		if (kind == "marked")
+			sheet.insert(0, "\xef\xbb\xbf");
 		std::string image = fEnvironment.Path(
 			"images/" + stem + (kind == "toc" ? ".toc" : ".cue"));
 		write_file(image, sheet);
@@ -717,7 +926,7 @@ TEST_F(CdfsImageTest, ServesAnImageAsWavTracks)
 {
 	// Track lengths of 4 s, 5 s and 3.4 s.
 	TestDisc disc{{300, 375, 255}};
-	for (const char* kind : {"cue", "motorola", "toc"}) {
+	for (const char* kind : {"cue", "motorola", "toc", "marked"}) {
 		SCOPED_TRACE(kind);
 		CdfsRun mount = Cdfs({"mount", WriteImage(disc, kind)});
 		ASSERT_EQ(0, mount.status) << mount.output << fDaemon.Log();
@@ -832,8 +1041,8 @@ TEST_F(CdfsImageTest, NamesLastWhileMountedAndStartOverWhenInsertedAgain)
 		BEntry((fVolumes + "/Audio CD/cdda/Track 01").c_str()).Exists());
 	EXPECT_TRUE(
 		BEntry((fVolumes + "/Audio CD/cdda/Track 02").c_str()).Exists());
-	// The first to-do file stayed for the lookup; this one is new.
-	EXPECT_EQ(mount.values["to-do file"] + "-2", again.values["to-do file"]);
+	// The first to-do file went with its disc; this one takes its name.
+	EXPECT_EQ(mount.values["to-do file"], again.values["to-do file"]);
 	EXPECT_EQ(1612u, read_file(again.values["to-do file"]).size());
 }
 
@@ -907,9 +1116,23 @@ TEST_F(CdfsImageTest, RefusesImagesThatLie)
 	write_file(folder + "/noise.cue",
 		std::string("\x01\xff\x00FILE\n\"\"\"", 11));
 	std::string hundred = "CD_DA\n";
-	for (int t = 0; t < 100; t++)
+	std::string hundredCue = "FILE \"short.raw\" BINARY\n";
+	for (int t = 0; t < 100; t++) {
 		hundred += "TRACK AUDIO\nFILE \"short.raw\" " + TestDisc::Time(t * 6)
 			+ " 00:00:06\n";
+		char track[64];
+		snprintf(track, sizeof(track), " TRACK %02d AUDIO\n  INDEX 01 %s\n",
+			t + 1, TestDisc::Time(t * 6).c_str());
+		hundredCue += track;
+	}
+	write_file(folder + "/empty.raw", "");
+	// Longer than the 99:59:74 a CD can hold (past 2 GiB), without data.
+	write_file(folder + "/long.raw", "");
+	ASSERT_EQ(0,
+		truncate((folder + "/long.raw").c_str(), (off_t)2352 * 1000000));
+	make_folders(folder + "/folder.raw");
+	ASSERT_EQ(0, mkfifo((folder + "/fifo.raw").c_str(), 0600));
+	const std::string oneTrack = " TRACK 01 AUDIO\n  INDEX 01 00:00:00\n";
 	struct Case {
 		const char* name;
 		std::string text;
@@ -924,7 +1147,7 @@ TEST_F(CdfsImageTest, RefusesImagesThatLie)
 			"FILE \"short.raw\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n"
 			" TRACK 02 AUDIO\n  INDEX 01 00:04:00\n TRACK 03 AUDIO\n  INDEX 01 "
 			"00:20:00\n",
-			"order"},
+			"the data file is too short for its tracks"},
 		{"order.cue",
 			"FILE \"short.raw\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n"
 			" TRACK 02 AUDIO\n  INDEX 01 00:06:00\n TRACK 03 AUDIO\n  INDEX 01 "
@@ -940,6 +1163,25 @@ TEST_F(CdfsImageTest, RefusesImagesThatLie)
 		{"notracks.cue", "FILE \"short.raw\" BINARY\n", "no tracks"},
 		{"zero.toc", "CD_DA\n", "cannot be read"},
 		{"hundred.toc", hundred, "99"},
+		{"hundred.cue", hundredCue, "more than 99 tracks"},
+		{"empty.cue", "FILE \"empty.raw\" BINARY\n" + oneTrack,
+			"the data file is too short for its tracks"},
+		{"folder.cue", "FILE \"folder.raw\" BINARY\n" + oneTrack,
+			"folder.raw' is a folder"},
+		{"long.cue", "FILE \"long.raw\" BINARY\n" + oneTrack,
+			"longer than a CD can be"},
+		// A FIFO would hold up every command until the reader gave up.
+		{"fifo.cue", "FILE \"fifo.raw\" BINARY\n" + oneTrack,
+			"fifo.raw' is neither a file nor a block device"},
+		{"fifo.toc", "CD_DA\nTRACK AUDIO\nFILE \"fifo.raw\" 0 00:04:00\n",
+			"fifo.raw' is neither a file nor a block device"},
+		{"folder.toc",
+			"CD_DA\nTRACK AUDIO\nAUDIOFILE \"folder.raw\" 0 00:04:00\n",
+			"folder.raw' is a folder"},
+		// Reading a disc of the daemon's own would wait for the daemon.
+		{"nested.cue",
+			"FILE \"" + fVolumes + "/Good/cdda/Track 01\" BINARY\n" + oneTrack,
+			"lies on the volumes folder that cdfs serves"},
 		{"noise.cue", "", "no file"},
 		{"short.raw", "", "neither"},
 		{"absent.cue", "", "No such file"},
@@ -1098,17 +1340,51 @@ TEST_F(CdfsImageTest, AFailedReadEndsThatReadNotTheDaemon)
 	EXPECT_EQ(disc.Track(0).substr(0, 4096),
 		read_at(tracks + "Track 01", 44, 4096));
 
-	// A disc ejected while a track is open: the next read fails at once.
+	// A disc ejected while a track is open: the next read fails at once,
+	// also where the track was read before (and the kernel kept it).
 	int fd = open((tracks + "Track 02").c_str(), O_RDONLY);
 	ASSERT_GE(fd, 0);
 	char buffer[8192];
-	EXPECT_EQ((ssize_t)sizeof(buffer), read(fd, buffer, sizeof(buffer)));
+	ssize_t got;
+	size_t total = 0;
+	while ((got = read(fd, buffer, sizeof(buffer))) > 0)
+		total += got;
+	EXPECT_EQ(44 + 300u * 2352, total);
 	ASSERT_EQ(0, Cdfs({"eject", "Audio CD"}).status);
-	EXPECT_EQ(-1, pread(fd, buffer, sizeof(buffer), 2352 * 200));
-	EXPECT_EQ(EIO, errno);
+	for (off_t offset : {(off_t)0, (off_t)2352 * 200}) {
+		SCOPED_TRACE(offset);
+		EXPECT_EQ(-1, pread(fd, buffer, sizeof(buffer), offset));
+		EXPECT_EQ(EIO, errno);
+	}
 	close(fd);
 	EXPECT_TRUE(fDaemon.Process().Running());
 	EXPECT_TRUE(cd_volume_names().empty());
+}
+
+
+TEST_F(CdfsImageTest, ADiscMountedAfterAnotherNeverGetsItsSamples)
+{
+	// Two discs of the same track sizes under the same volume name: the
+	// second one's track has the path and size of the first one's.
+	TestDisc first{{300, 300}, 1};
+	TestDisc second{{300, 300}, 2};
+	std::string images[] = {WriteImage(first, "cue", "first"),
+		WriteImage(second, "cue", "second")};
+	const TestDisc* discs[] = {&first, &second};
+	std::string track = fVolumes + "/Audio CD/cdda/Track 01";
+	size_t size = first.Track(0).size();
+	// The track read whole, then only its first half, before the eject.
+	for (size_t before : {size, size / 2}) {
+		SCOPED_TRACE(before);
+		for (int disc = 0; disc < 2; disc++) {
+			SCOPED_TRACE(disc);
+			ASSERT_EQ(0, Cdfs({"mount", images[disc]}).status);
+			size_t wanted = disc == 0 ? before : size;
+			EXPECT_TRUE(read_at(track, 44, wanted)
+				== discs[disc]->Track(0).substr(0, wanted));
+			ASSERT_EQ(0, Cdfs({"eject", "Audio CD"}).status);
+		}
+	}
 }
 
 
@@ -1131,6 +1407,66 @@ children_of(pid_t pid)
 }
 
 
+// Kills the daemon with its unmount helper (as a cgroup's SIGKILL does),
+// which leaves a dead mount behind.
+void
+kill_with_helper(CdfsDaemon& daemon)
+{
+	pid_t pid = daemon.Process().Pid();
+	for (pid_t child : children_of(pid))
+		kill(child, SIGKILL);
+	kill(pid, SIGKILL);
+	daemon.Process().WaitForExit(10);
+}
+
+
+TEST_F(CdfsImageTest, AnImageOnItsOwnVolumesCannotFreezeTheDaemon)
+{
+	TestDisc disc{{3000, 300}};
+	ASSERT_EQ(0,
+		Cdfs({"mount", WriteImage(disc, "cue"), "--name", "R1"}).status);
+	// A cue sheet whose data file is a track of that disc.
+	std::string cue = fEnvironment.Path("nested.cue");
+	write_file(cue,
+		"FILE \"" + fVolumes
+			+ "/R1/cdda/Track 01\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 "
+			  "00:00:00\n");
+	CdfsRun nested = Cdfs({"mount", cue, "--name", "Nested"});
+	EXPECT_EQ(1, nested.status);
+	EXPECT_NE(std::string::npos,
+		nested.output.find("lies on the volumes folder that cdfs serves"))
+		<< nested.output;
+
+	// Ten readers at once, each of its own part of the nested disc where it
+	// was mounted, so that the daemon gets ten reads at once.
+	std::string track = fVolumes
+		+ (nested.status == 0 ? "/Nested/cdda/Track 01" : "/R1/cdda/Track 01");
+	std::atomic<int> finished(0);
+	std::vector<std::thread> readers;
+	for (int reader = 0; reader < 10; reader++) {
+		readers.emplace_back([&, reader] {
+			(void)read_at(track, 44 + reader * 300 * 2352, 300 * 2352);
+			finished++;
+		});
+	}
+	for (int wait = 0; wait < 1000 && finished < 10; wait++)
+		usleep(10000);
+	bool frozen = finished < 10;
+	EXPECT_FALSE(frozen) << "the readers hang";
+	// A frozen daemon ignores SIGTERM; killed, it lets the readers go.
+	if (frozen)
+		kill_with_helper(fDaemon);
+	for (std::thread& reader : readers)
+		reader.join();
+	if (frozen) {
+		ASSERT_TRUE(fDaemon.Start()) << fDaemon.Error();
+		return;
+	}
+	// Every command still answers, and SIGTERM ends the daemon (below).
+	EXPECT_EQ(0, Cdfs({"list"}).status);
+}
+
+
 TEST_F(CdfsImageTest, AKilledDaemonLeavesNothingInTheWay)
 {
 	TestDisc disc{{300, 300}};
@@ -1138,8 +1474,8 @@ TEST_F(CdfsImageTest, AKilledDaemonLeavesNothingInTheWay)
 	CdfsRun ejected = Cdfs({"mount", image, "--name", "Gone"});
 	ASSERT_EQ(0, ejected.status);
 	ASSERT_EQ(0, Cdfs({"eject", "Gone"}).status);
-	CdfsRun pending = Cdfs({"mount", image});
-	ASSERT_EQ(0, pending.status);
+	// A disc that leaves is not looked up.
+	EXPECT_FALSE(BEntry(ejected.values["to-do file"].c_str()).Exists());
 
 	// One daemon per volumes folder.
 	CdfsDaemon second;
@@ -1147,32 +1483,54 @@ TEST_F(CdfsImageTest, AKilledDaemonLeavesNothingInTheWay)
 	EXPECT_NE(std::string::npos, second.Log().find("another cdfs daemon"))
 		<< second.Log();
 
-	// Killed with its unmount helper, the daemon leaves a dead mount.
-	pid_t daemon = fDaemon.Process().Pid();
-	for (pid_t child : children_of(daemon))
-		kill(child, SIGKILL);
-	kill(daemon, SIGKILL);
-	fDaemon.Process().WaitForExit(10);
-	struct stat st;
-	EXPECT_EQ(-1, stat((fVolumes + "/Audio CD").c_str(), &st));
-	EXPECT_EQ(ENOTCONN, errno);
-	CdfsRun alone = Cdfs({"list"});
-	EXPECT_EQ(1, alone.status);
-	EXPECT_NE(std::string::npos, alone.output.find("no cdfs daemon serves"))
-		<< alone.output;
+	// However the volumes folder is spelt, the next daemon finds the dead
+	// mount and what the killed one left, and the commands find it.
+	make_folders(fEnvironment.Path("other"));
+	ASSERT_EQ(0, symlink(fVolumes.c_str(), fEnvironment.Path("link").c_str()));
+	const std::string spellings[] = {fVolumes, fVolumes + "/", fVolumes + "//",
+		fEnvironment.Path("other/../volumes/."), fEnvironment.Path("link"),
+		fEnvironment.Path("link/")};
+	CdfsDaemon* running = &fDaemon;
+	std::unique_ptr<CdfsDaemon> next;
+	for (const std::string& spelling : spellings) {
+		SCOPED_TRACE(spelling);
+		CdfsRun pending = Cdfs({"mount", image});
+		ASSERT_EQ(0, pending.status) << pending.output;
+		kill_with_helper(*running);
+		struct stat st;
+		EXPECT_EQ(-1, stat((fVolumes + "/Audio CD").c_str(), &st));
+		EXPECT_EQ(ENOTCONN, errno);
+		CdfsRun alone = Cdfs({"list"});
+		EXPECT_EQ(1, alone.status);
+		EXPECT_NE(std::string::npos, alone.output.find("no cdfs daemon serves"))
+			<< alone.output;
 
-	CdfsDaemon next;
-	ASSERT_TRUE(next.Start()) << next.Error();
-	EXPECT_TRUE(cd_volume_names().empty());
-	// The pending disc left with the daemon; the ejected one's to-do file
-	// is the lookup's.
-	EXPECT_FALSE(BEntry(pending.values["to-do file"].c_str()).Exists());
-	EXPECT_TRUE(BEntry(ejected.values["to-do file"].c_str()).Exists());
+		fEnvironment.Set("BE_VOLUMES_DIR", spelling);
+		next.reset(new CdfsDaemon);
+		ASSERT_TRUE(next->Start()) << next->Error();
+		running = next.get();
+		EXPECT_TRUE(cd_volume_names().empty());
+		// The pending disc left with the daemon.
+		EXPECT_FALSE(BEntry(pending.values["to-do file"].c_str()).Exists());
+		EXPECT_EQ(0, Cdfs({"list"}).status);
+	}
 	ASSERT_EQ(0, Cdfs({"mount", image}).status);
 	EXPECT_EQ(std::vector<std::string>{"Audio CD"}, cd_volume_names());
-	EXPECT_TRUE(next.Stop()) << next.Log();
+	EXPECT_TRUE(next->Stop()) << next->Log();
 	// A daemon that stops takes its discs' to-do files along.
-	EXPECT_EQ(1, BDirectory(ToDoFolder().c_str()).CountEntries());
+	EXPECT_EQ(0, BDirectory(ToDoFolder().c_str()).CountEntries());
+
+	// A relative folder would depend on where a command is given.
+	fEnvironment.Set("BE_VOLUMES_DIR", "volumes");
+	for (const char* verb : {"daemon", "list"}) {
+		CdfsRun relative = Cdfs({verb});
+		EXPECT_EQ(1, relative.status);
+		EXPECT_NE(std::string::npos,
+			relative.output.find("BE_VOLUMES_DIR is 'volumes', which is no "
+								 "absolute path"))
+			<< relative.output;
+	}
+	fEnvironment.Set("BE_VOLUMES_DIR", fVolumes);
 	ASSERT_TRUE(fDaemon.Start()) << fDaemon.Error();
 }
 

@@ -78,7 +78,9 @@ TEST(LookupDemoTest, PrintsNoControlCharactersOfTheTitles)
 	std::string listed = run_command(cdfs + " list 2>&1", &status);
 	EXPECT_EQ(status, 0) << listed;
 	EXPECT_TRUE(printable(listed));
-	EXPECT_NE(listed.find("Evil?[2J - Album?]0;owned?"), std::string::npos)
+	// The list escapes what is no text, so that each disc is one line.
+	EXPECT_NE(listed.find("\tEvil\\x1b[2J - Album\\x1b]0;owned\\x07\t"),
+		std::string::npos)
 		<< listed;
 
 	// The names keep what the lookup made of the titles.

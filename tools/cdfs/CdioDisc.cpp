@@ -59,7 +59,7 @@ with_reason(const std::string& what)
 
 
 status_t
-read_layout(CdIo_t* cdio, DiscLayout& layout, std::string& error)
+read_layout(CdIo_t* cdio, bool fromFile, DiscLayout& layout, std::string& error)
 {
 	track_t first = cdio_get_first_track_num(cdio);
 	track_t last = cdio_get_last_track_num(cdio);
@@ -89,7 +89,7 @@ read_layout(CdIo_t* cdio, DiscLayout& layout, std::string& error)
 	}
 	lsn_t leadOut = cdio_get_track_lsn(cdio, CDIO_CDROM_LEADOUT_TRACK);
 	return layout_from_tracks(tracks,
-		leadOut == CDIO_INVALID_LSN ? -1 : leadOut, layout, error);
+		leadOut == CDIO_INVALID_LSN ? -1 : leadOut, fromFile, layout, error);
 }
 
 
@@ -234,58 +234,113 @@ folder_of(const std::string& path)
 }
 
 
-// The one data file of a cue sheet and its byte order. The reader opens
-// "<cue sheet's stem>.bin" whatever the sheet names, so the caller links
-// the named file under that name.
-status_t
-cue_sheet_file(const std::string& cuePath, std::string& file, bool& swap,
+// Whether the line's first word is keyword; at is then where the rest of
+// the line starts.
+bool
+starts_with_word(const std::string& line, const char* keyword, size_t& at)
+{
+	size_t start = line.find_first_not_of(" \t");
+	size_t length = strlen(keyword);
+	if (start == std::string::npos
+		|| strncasecmp(line.c_str() + start, keyword, length) != 0
+		|| (line.size() > start + length && line[start + length] != ' '
+			&& line[start + length] != '\t')) {
+		return false;
+	}
+	at = start + length;
+	return true;
+}
+
+
+// A file name in the line from at, quoted or up to the next blank; at then
+// lies after it. False for none or an open quote.
+bool
+file_name_at(const std::string& line, size_t& at, std::string& name)
+{
+	at = line.find_first_not_of(" \t", at);
+	if (at == std::string::npos)
+		return false;
+	size_t end;
+	if (line[at] == '"') {
+		end = line.find('"', at + 1);
+		if (end == std::string::npos)
+			return false;
+		name = line.substr(at + 1, end - at - 1);
+		at = end + 1;
+	} else {
+		end = line.find_first_of(" \t", at);
+		name = line.substr(at, end == std::string::npos ? end : end - at);
+		at = end == std::string::npos ? line.size() : end;
+	}
+	return !name.empty();
+}
+
+
+// A text file of an image, whole; false with a message when it cannot be
+// read or is longer than any image's.
+bool
+read_sheet(const std::string& path, const char* what, std::string& text,
 	std::string& error)
 {
-	std::ifstream in(cuePath, std::ios::binary);
-	std::string text((std::istreambuf_iterator<char>(in)),
+	std::ifstream in(path, std::ios::binary);
+	text.assign((std::istreambuf_iterator<char>(in)),
 		std::istreambuf_iterator<char>());
 	if (!in.good() && !in.eof()) {
-		error = "the cue sheet cannot be read";
-		return B_IO_ERROR;
+		error = std::string(what) + " cannot be read";
+		return false;
 	}
 	if (text.size() > kMaxCueSheetSize) {
-		error = "the cue sheet is too long";
-		return B_BAD_DATA;
+		error = std::string(what) + " is too long";
+		return false;
 	}
-	int files = 0;
-	std::istringstream lines(text);
+	return true;
+}
+
+
+std::vector<std::string>
+sheet_lines(const std::string& text)
+{
+	std::vector<std::string> lines;
+	std::istringstream in(text);
 	std::string line;
-	while (std::getline(lines, line)) {
+	while (std::getline(in, line)) {
 		if (!line.empty() && line.back() == '\r')
 			line.pop_back();
-		size_t at = line.find_first_not_of(" \t");
-		if (at == std::string::npos
-			|| strncasecmp(line.c_str() + at, "FILE", 4) != 0
-			|| (line.size() > at + 4 && line[at + 4] != ' '
-				&& line[at + 4] != '\t')) {
+		lines.push_back(line);
+	}
+	return lines;
+}
+
+
+// The one data file of a cue sheet and its byte order; text is the sheet
+// without the byte-order mark that some editors put first. The reader
+// opens "<cue sheet's stem>.bin" whatever the sheet names, so the caller
+// links the named file under that name.
+status_t
+cue_sheet_file(const std::string& cuePath, std::string& text, std::string& file,
+	bool& swap, std::string& error)
+{
+	if (!read_sheet(cuePath, "the cue sheet", text, error))
+		return B_BAD_DATA;
+	if (text.compare(0, 3, "\xef\xbb\xbf") == 0)
+		text.erase(0, 3);
+	int files = 0;
+	int tracks = 0;
+	for (const std::string& line : sheet_lines(text)) {
+		size_t at;
+		if (starts_with_word(line, "TRACK", at)) {
+			tracks++;
 			continue;
 		}
+		if (!starts_with_word(line, "FILE", at))
+			continue;
 		files++;
-		at = line.find_first_not_of(" \t", at + 4);
-		if (at == std::string::npos) {
+		if (!file_name_at(line, at, file)) {
 			error = "the cue sheet's FILE line names no file";
 			return B_BAD_DATA;
 		}
-		size_t end;
-		if (line[at] == '"') {
-			end = line.find('"', at + 1);
-			if (end == std::string::npos) {
-				error = "the cue sheet's FILE line has an open quote";
-				return B_BAD_DATA;
-			}
-			file = line.substr(at + 1, end - at - 1);
-			end++;
-		} else {
-			end = line.find_first_of(" \t", at);
-			file = line.substr(at, end == std::string::npos ? end : end - at);
-		}
 		std::string type;
-		std::istringstream(end < line.size() ? line.substr(end) : "") >> type;
+		std::istringstream(line.substr(at)) >> type;
 		if (strcasecmp(type.c_str(), "BINARY") == 0)
 			swap = false;
 		else if (strcasecmp(type.c_str(), "MOTOROLA") == 0)
@@ -301,12 +356,76 @@ cue_sheet_file(const std::string& cuePath, std::string& file, bool& swap,
 						   : "cue sheets of several files are not supported";
 		return B_BAD_DATA;
 	}
+	if (tracks > CDIO_CD_MAX_TRACKS) {
+		error = "the disc has more than " + std::to_string(CDIO_CD_MAX_TRACKS)
+			+ " tracks, which no CD has";
+		return B_BAD_DATA;
+	}
 	if (file[0] != '/')
 		file = folder_of(cuePath) + "/" + file;
+	return B_OK;
+}
+
+
+// The data files that a cdrdao toc file names, with the toc's folder
+// before relative names (the reader takes them from there).
+status_t
+toc_files(const std::string& tocPath, std::vector<std::string>& files,
+	std::string& error)
+{
+	std::string text;
+	if (!read_sheet(tocPath, "the toc file", text, error))
+		return B_BAD_DATA;
+	for (const std::string& line : sheet_lines(text)) {
+		size_t at;
+		if (!starts_with_word(line, "FILE", at)
+			&& !starts_with_word(line, "AUDIOFILE", at)
+			&& !starts_with_word(line, "DATAFILE", at)) {
+			continue;
+		}
+		std::string file;
+		if (!file_name_at(line, at, file)) {
+			error = "the toc file's line '" + line + "' names no file";
+			return B_BAD_DATA;
+		}
+		files.push_back(
+			file[0] == '/' ? file : folder_of(tocPath) + "/" + file);
+	}
+	return B_OK;
+}
+
+
+// Whether a file of an image can be read without waiting: there, a
+// regular file (or a block device, for a data file: a disc image on a
+// device), and not on the file system this daemon serves, whose reads
+// wait for the daemon itself. Nothing is opened, so a FIFO or a device
+// holds nobody up.
+status_t
+check_image_file(const std::string& path, const std::string& what, bool device,
+	dev_t served, std::string& error)
+{
 	struct stat st;
-	if (stat(file.c_str(), &st) < 0 || !S_ISREG(st.st_mode)) {
-		error = "the cue sheet's file '" + file + "' is missing";
+	if (stat(path.c_str(), &st) < 0) {
+		error = what + " '" + path + "' "
+			+ (errno == ENOENT
+					? std::string("is missing")
+					: std::string("cannot be read: ") + strerror(errno));
 		return B_ENTRY_NOT_FOUND;
+	}
+	if (st.st_dev == served) {
+		error = what + " '" + path
+			+ "' lies on the volumes folder that cdfs serves: a disc cannot "
+			  "be read from another disc";
+		return B_NOT_ALLOWED;
+	}
+	if (S_ISDIR(st.st_mode)) {
+		error = what + " '" + path + "' is a folder";
+		return B_IS_A_DIRECTORY;
+	}
+	if (!S_ISREG(st.st_mode) && !(device && S_ISBLK(st.st_mode))) {
+		error = what + " '" + path + "' is "
+			+ (device ? "neither a file nor a block device" : "no file");
+		return B_BAD_VALUE;
 	}
 	return B_OK;
 }
@@ -346,7 +465,7 @@ read_image(const std::string& path, bool toc, DiscLayout& layout, CdIo_t*& cdio,
 		error = with_reason("the image cannot be read");
 		return B_BAD_DATA;
 	}
-	status_t status = read_layout(cdio, layout, error);
+	status_t status = read_layout(cdio, true, layout, error);
 	if (status != B_OK) {
 		cdio_destroy(cdio);
 		cdio = NULL;
@@ -461,16 +580,13 @@ route_cdio_messages()
 
 status_t
 open_image(const std::string& path, const std::string& workFolder,
-	DiscLayout& layout, std::unique_ptr<DiscSource>& source, std::string& error)
+	const std::string& servedFolder, DiscLayout& layout,
+	std::unique_ptr<DiscSource>& source, std::string& error)
 {
-	struct stat st;
-	if (stat(path.c_str(), &st) < 0) {
-		error = "'" + path + "': " + strerror(errno);
-		return B_ENTRY_NOT_FOUND;
-	}
-	if (!S_ISREG(st.st_mode)) {
-		error = "'" + path + "' is no file";
-		return B_BAD_VALUE;
+	struct stat served;
+	if (stat(servedFolder.c_str(), &served) < 0) {
+		error = "'" + servedFolder + "': " + strerror(errno);
+		return B_IO_ERROR;
 	}
 	bool toc = ends_with(path, ".toc");
 	if (!toc && !ends_with(path, ".cue")) {
@@ -478,14 +594,32 @@ open_image(const std::string& path, const std::string& workFolder,
 			+ "' is neither a cue sheet (.cue) nor a toc file (.toc)";
 		return B_BAD_VALUE;
 	}
+	status_t status = check_image_file(path,
+		toc ? "the toc file" : "the cue sheet", false, served.st_dev, error);
+	if (status != B_OK)
+		return status;
 
 	std::string readerPath = path;
 	std::string linkFolder;
 	// Raw samples in a toc file are big-endian.
 	bool swap = toc;
-	if (!toc) {
+	if (toc) {
+		std::vector<std::string> files;
+		status = toc_files(path, files, error);
+		for (size_t i = 0; status == B_OK && i < files.size(); i++) {
+			status = check_image_file(files[i], "the data file", true,
+				served.st_dev, error);
+		}
+		if (status != B_OK)
+			return status;
+	} else {
+		std::string text;
 		std::string file;
-		status_t status = cue_sheet_file(path, file, swap, error);
+		status = cue_sheet_file(path, text, file, swap, error);
+		if (status == B_OK) {
+			status = check_image_file(file, "the data file", true,
+				served.st_dev, error);
+		}
 		if (status != B_OK)
 			return status;
 		std::string pattern = workFolder + "/image-XXXXXX";
@@ -498,7 +632,13 @@ open_image(const std::string& path, const std::string& workFolder,
 		}
 		linkFolder = name.data();
 		readerPath = linkFolder + "/disc.cue";
-		if (symlink(path.c_str(), readerPath.c_str()) < 0
+		// The reader gets the sheet as read here (without a byte-order
+		// mark, which it does not know) and the data file under the name
+		// it looks for.
+		std::ofstream copy(readerPath, std::ios::binary);
+		copy << text;
+		copy.close();
+		if (!copy.good()
 			|| symlink(file.c_str(), (linkFolder + "/disc.bin").c_str()) < 0) {
 			error = std::string("cannot link the image: ") + strerror(errno);
 			ImageSource(NULL, false, linkFolder).Close();
@@ -506,7 +646,7 @@ open_image(const std::string& path, const std::string& workFolder,
 		}
 	}
 
-	status_t status = probe_image(readerPath, toc, error);
+	status = probe_image(readerPath, toc, error);
 	CdIo_t* cdio = NULL;
 	if (status == B_OK)
 		status = read_image(readerPath, toc, layout, cdio, error);
@@ -558,7 +698,7 @@ open_drive(const std::string& device, DiscLayout& layout,
 		error = with_reason("the drive cannot be opened");
 		return B_IO_ERROR;
 	}
-	status_t status = read_layout(cdio, layout, error);
+	status_t status = read_layout(cdio, false, layout, error);
 	if (status != B_OK) {
 		cdio_destroy(cdio);
 		return status;

@@ -14,12 +14,14 @@
 // opening differs.
 
 // Opens a cue sheet (one BINARY or MOTOROLA file) or a cdrdao toc file.
-// The image is first read in a child process, so that an image that trips
-// up the reader costs that child and not the daemon. workFolder is a
-// private folder of the caller's in which links are made for the reader.
+// Its files must be regular files (data files may be block devices) that
+// do not lie on servedFolder, the daemon's own file system. The image is
+// first read in a child process, so that an image that trips up the
+// reader costs that child and not the daemon. workFolder is a private
+// folder of the caller's in which links are made for the reader.
 status_t open_image(const std::string& path, const std::string& workFolder,
-	DiscLayout& layout, std::unique_ptr<DiscSource>& source,
-	std::string& error);
+	const std::string& servedFolder, DiscLayout& layout,
+	std::unique_ptr<DiscSource>& source, std::string& error);
 
 // The CD drives the system has, by device path.
 std::vector<std::string> list_drives();

@@ -89,6 +89,7 @@ parse_mount(const std::vector<std::string>& words, Command& command,
 	command.kind = Command::kMountToc;
 	std::vector<int32> values;
 	status_t status;
+	std::string why;
 	if (frames != NULL && leadOut != NULL && lengths == NULL) {
 		int32 leadOutFrame;
 		if (!parse_frame_list(frames, values)
@@ -96,22 +97,19 @@ parse_mount(const std::vector<std::string>& words, Command& command,
 			error = "--frames and --leadout take decimal frame numbers";
 			return false;
 		}
-		status = command.toc.SetFrames(values, leadOutFrame);
+		status = command.toc.SetFrames(values, leadOutFrame, why);
 	} else if (lengths != NULL && frames == NULL && leadOut == NULL) {
 		if (!parse_frame_list(lengths, values)) {
 			error = "--lengths takes decimal frame counts";
 			return false;
 		}
-		status = command.toc.SetLengths(values);
+		status = command.toc.SetLengths(values, why);
 	} else {
 		error = "give an image, --frames with --leadout, or --lengths";
 		return false;
 	}
 	if (status != B_OK) {
-		error = "not a table of contents: 1 to "
-			+ std::to_string(DiscToc::kMaxTracks)
-			+ " tracks starting at rising frames, the lead-out after the last "
-			  "start";
+		error = "not a table of contents that a CD can have: " + why;
 		return false;
 	}
 	if (id != NULL) {

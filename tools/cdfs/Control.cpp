@@ -14,6 +14,7 @@
 
 #include <Errors.h>
 
+#include "host/Clock.h"
 #include "host/VolumeTable.h"
 
 namespace {
@@ -23,6 +24,12 @@ const size_t kMaxRequest = 64 * 1024;
 // How long the tool waits for the daemon's answer (an image is read
 // within 30 s).
 const int kAnswerSeconds = 60;
+// How long a caller may take to send its whole command.
+const int kRequestSeconds = 5;
+// Commands served at once; more callers are told to try again.
+const size_t kMaxConnections = 16;
+// Links followed in the volumes folder's path.
+const int kMaxLinks = 40;
 
 
 std::string
@@ -32,22 +39,41 @@ errno_text(const std::string& what)
 }
 
 
-// The path with its folder resolved: also for a folder that a dead FUSE
-// daemon left unreachable.
+// The path with links, ".", ".." and repeated or trailing slashes
+// resolved: also for a folder that a dead FUSE daemon left unreachable,
+// whose parent is resolved and whose own name is kept.
 std::string
-canonical_folder(const std::string& path)
+canonical_folder(const std::string& path, int depth = 0)
 {
 	char resolved[PATH_MAX];
 	if (realpath(path.c_str(), resolved) != NULL)
 		return resolved;
-	size_t slash = path.rfind('/');
-	std::string parent = slash == 0 ? "/" : path.substr(0, slash);
-	if (realpath(parent.c_str(), resolved) == NULL)
+	if (depth > kMaxLinks)
 		return path;
-	std::string result = resolved;
-	if (result != "/")
-		result += "/";
-	return result + path.substr(slash + 1);
+	std::string trimmed = path;
+	while (trimmed.size() > 1 && trimmed.back() == '/')
+		trimmed.pop_back();
+	size_t slash = trimmed.rfind('/');
+	if (slash == std::string::npos || trimmed == "/")
+		return trimmed;
+	std::string parent = canonical_folder(slash == 0 ? std::string("/")
+													 : trimmed.substr(0, slash),
+		depth + 1);
+	std::string name = trimmed.substr(slash + 1);
+	if (name.empty() || name == ".")
+		return parent;
+	if (name == "..") {
+		size_t up = parent.rfind('/');
+		return up == 0 || up == std::string::npos ? std::string("/")
+												  : parent.substr(0, up);
+	}
+	std::string joined = (parent == "/" ? parent : parent + "/") + name;
+	ssize_t length = readlink(joined.c_str(), resolved, sizeof(resolved) - 1);
+	if (length <= 0)
+		return joined;
+	std::string target(resolved, length);
+	return canonical_folder(target[0] == '/' ? target : parent + "/" + target,
+		depth + 1);
 }
 
 
@@ -126,24 +152,71 @@ write_all(int fd, const char* data, size_t size)
 }
 
 
+enum Received {
+	kReceiveFailed,
+	kReceiveEnded,
+	kReceiveMore
+};
+
+
+// Receives what the other end sent into text: kReceiveEnded once it stops
+// writing, kReceiveFailed on an error (a blocking receive that timed out
+// too) or past the limit.
+Received
+receive_some(int fd, std::string& text, size_t limit, int flags)
+{
+	char buffer[4096];
+	ssize_t got = recv(fd, buffer, sizeof(buffer), flags);
+	if (got < 0) {
+		bool again = errno == EINTR
+			|| ((flags & MSG_DONTWAIT) != 0 && errno == EAGAIN);
+		return again ? kReceiveMore : kReceiveFailed;
+	}
+	if (got == 0)
+		return kReceiveEnded;
+	if (text.size() + got > limit)
+		return kReceiveFailed;
+	text.append(buffer, got);
+	return kReceiveMore;
+}
+
+
 // Reads until the other end stops writing; false past the limit.
 bool
 read_all(int fd, std::string& text, size_t limit)
 {
-	char buffer[4096];
 	while (true) {
-		ssize_t got = recv(fd, buffer, sizeof(buffer), 0);
-		if (got < 0 && errno == EINTR)
-			continue;
-		if (got < 0)
-			return false;
-		if (got == 0)
-			return true;
-		if (text.size() + got > limit)
-			return false;
-		text.append(buffer, got);
+		Received received = receive_some(fd, text, limit, 0);
+		if (received != kReceiveMore)
+			return received == kReceiveEnded;
 	}
 }
+
+
+// Reads a whole request: until the other end stops writing, within the
+// limit and the deadline, or until wake can be read. False if not.
+bool
+read_request(int fd, int wake, std::string& text, size_t limit)
+{
+	bigtime_t deadline = host_clock_now() + kRequestSeconds * 1000000LL;
+	while (true) {
+		bigtime_t left = deadline - host_clock_now();
+		if (left <= 0)
+			return false;
+		struct pollfd fds[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
+		int ready = poll(fds, 2, (int)((left + 999) / 1000));
+		if (ready < 0 && errno == EINTR)
+			continue;
+		if (ready < 0 || fds[1].revents != 0)
+			return false;
+		if (ready == 0)
+			continue;
+		Received received = receive_some(fd, text, limit, MSG_DONTWAIT);
+		if (received != kReceiveMore)
+			return received == kReceiveEnded;
+	}
+}
+
 
 // Whether the other end of a connected socket runs as this user.
 bool
@@ -161,16 +234,25 @@ same_user(int fd)
 status_t
 daemon_paths(bool create, DaemonPaths& paths, std::string& error)
 {
+	// The kits pass over a relative folder; the daemon says so.
+	const char* setting = getenv("BE_VOLUMES_DIR");
+	if (setting != NULL && setting[0] != '\0' && setting[0] != '/') {
+		error = std::string("BE_VOLUMES_DIR is '") + setting
+			+ "', which is no absolute path";
+		return B_BAD_VALUE;
+	}
 	std::string volumes = host_volumes_folder();
 	if (volumes.empty() || volumes[0] != '/') {
 		error = "no volumes folder (HOME is not set)";
 		return B_BAD_VALUE;
 	}
-	if (create && make_folders(volumes, 0755) != B_OK) {
-		error = errno_text("cannot make the volumes folder " + volumes);
+	// Spelt another way ("/", "..", a link), the folder is the same, and so
+	// are its daemon's state and socket.
+	paths.volumes = canonical_folder(volumes);
+	if (create && make_folders(paths.volumes, 0755) != B_OK) {
+		error = errno_text("cannot make the volumes folder " + paths.volumes);
 		return B_IO_ERROR;
 	}
-	paths.volumes = canonical_folder(volumes);
 
 	const char* runtime = getenv("XDG_RUNTIME_DIR");
 	if (runtime != NULL && runtime[0] == '/')
@@ -292,6 +374,15 @@ ControlServer::Stop()
 				strerror(errno));
 		fThread.join();
 	}
+	// The wake-up stays readable: callers still sending are let go, and
+	// commands that are being carried out end first.
+	std::list<Connection> connections;
+	{
+		std::lock_guard<std::mutex> lock(fConnectionsLock);
+		connections.swap(fConnections);
+	}
+	for (Connection& connection : connections)
+		connection.thread.join();
 	if (fSocket >= 0) {
 		close(fSocket);
 		unlink(fPath.c_str());
@@ -322,8 +413,36 @@ ControlServer::_Serve()
 		int connection = accept4(fSocket, NULL, NULL, SOCK_CLOEXEC);
 		if (connection < 0)
 			continue;
-		_Answer(connection);
-		close(connection);
+		// Each caller has a thread of its own, so that one that is slow to
+		// send its command holds up nobody else.
+		std::lock_guard<std::mutex> lock(fConnectionsLock);
+		for (auto done = fConnections.begin(); done != fConnections.end();) {
+			if (!done->done)
+				++done;
+			else {
+				done->thread.join();
+				done = fConnections.erase(done);
+			}
+		}
+		if (fConnections.size() >= kMaxConnections) {
+			static const char kBusy
+				[] = "1\ncdfs: the daemon is busy with other commands; try "
+					 "again\n";
+			if (send(connection, kBusy, sizeof(kBusy) - 1,
+					MSG_NOSIGNAL | MSG_DONTWAIT)
+				< 0)
+				fprintf(stderr, "cdfs: a caller left before its answer\n");
+			close(connection);
+			continue;
+		}
+		fConnections.emplace_back();
+		Connection& added = fConnections.back();
+		added.thread = std::thread([this, connection, &added] {
+			_Answer(connection);
+			// The place is free before the caller sees the end.
+			added.done = true;
+			close(connection);
+		});
 	}
 }
 
@@ -333,11 +452,8 @@ ControlServer::_Answer(int connection)
 {
 	if (!same_user(connection))
 		return;
-	// A client that sends nothing does not hold up the others for long.
-	struct timeval timeout = {10, 0};
-	setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
 	std::string request;
-	if (!read_all(connection, request, kMaxRequest))
+	if (!read_request(connection, fWake[0], request, kMaxRequest))
 		return;
 	std::vector<std::string> words;
 	for (size_t start = 0; start < request.size();) {
@@ -350,6 +466,11 @@ ControlServer::_Answer(int connection)
 	std::string output;
 	int code = fHandler(words, output);
 	std::string answer = std::to_string(code) + "\n" + output;
-	if (!write_all(connection, answer.data(), answer.size()))
+	// A caller that does not read its answer does not keep the thread.
+	struct timeval timeout = {kRequestSeconds, 0};
+	if (setsockopt(connection, SOL_SOCKET, SO_SNDTIMEO, &timeout,
+			sizeof(timeout))
+			< 0
+		|| !write_all(connection, answer.data(), answer.size()))
 		fprintf(stderr, "cdfs: the command's caller left before its answer\n");
 }

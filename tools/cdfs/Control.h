@@ -1,7 +1,10 @@
 #ifndef CONTROL_H
 #define CONTROL_H
 
+#include <atomic>
 #include <functional>
+#include <list>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,7 +33,10 @@ send_command(const DaemonPaths& paths, const std::vector<std::string>& words,
 	int& exitCode, std::string& output, std::string& error);
 
 // The daemon's end: accepts connections of the same user only and answers
-// each command with the handler's exit code and output, one at a time.
+// each command with the handler's exit code and output. Callers are served
+// at once, each on a thread of its own, up to a bound; each has a few
+// seconds to send its whole command. The handler may run on several
+// threads at once.
 class ControlServer {
 public:
 	typedef std::function<int(const std::vector<std::string>& words,
@@ -46,11 +52,18 @@ private:
 	void _Serve();
 	void _Answer(int connection);
 
+	struct Connection {
+		std::thread thread;
+		std::atomic<bool> done{false};
+	};
+
 	int fSocket = -1;
 	int fWake[2] = {-1, -1};
 	std::string fPath;
 	Handler fHandler;
 	std::thread fThread;
+	std::mutex fConnectionsLock;
+	std::list<Connection> fConnections;
 };
 
 #endif

@@ -1,7 +1,7 @@
 #include "Daemon.h"
 
 #define FUSE_USE_VERSION 35
-#include <fuse.h>
+#include <fuse_lowlevel.h>
 
 #include <dirent.h>
 #include <errno.h>
@@ -21,6 +21,7 @@
 
 #include <fstream>
 #include <mutex>
+#include <set>
 
 #include <Errors.h>
 
@@ -30,6 +31,7 @@
 #include "DiscTable.h"
 #include "DriveWatcher.h"
 #include "ToDoFiles.h"
+#include "host/Utf8.h"
 
 extern char** environ;
 
@@ -169,6 +171,40 @@ clear_image_links(const std::string& folder)
 }
 
 
+// A field of a line of the list: names are the lookup's titles and paths
+// anything, so a tab, a newline, a backslash, other control characters
+// and bytes that are no UTF-8 are escaped, and a line stays one disc.
+std::string
+list_field(const std::string& text)
+{
+	std::string field;
+	for (size_t at = 0; at < text.size();) {
+		int32 bytes;
+		uint32 code = BPrivate::utf8_decode(text.c_str() + at,
+			(int32)(text.size() - at), &bytes);
+		bool broken = code == BPrivate::kReplacementCharacter
+			&& text.compare(at, 3, "\xef\xbf\xbd") != 0;
+		if (code == '\t')
+			field += "\\t";
+		else if (code == '\n')
+			field += "\\n";
+		else if (code == '\\')
+			field += "\\\\";
+		else if (broken || code < 0x20 || (code >= 0x7f && code <= 0x9f)) {
+			for (int32 i = 0; i < bytes; i++) {
+				char escaped[8];
+				snprintf(escaped, sizeof(escaped), "\\x%02x",
+					(unsigned char)text[at + i]);
+				field += escaped;
+			}
+		} else
+			field.append(text, at, bytes);
+		at += bytes;
+	}
+	return field;
+}
+
+
 // Tells systemd that the daemon is ready, when it started the daemon.
 void
 notify_systemd()
@@ -260,26 +296,26 @@ Daemon::Run(const Command& command)
 
 	const char* argv[] = {"cdfs", "-o", kMountOptions, NULL};
 	struct fuse_args args = FUSE_ARGS_INIT(3, (char**)argv);
-	struct fuse* fuse = fuse_new(&args, &DiscTable::Operations(),
-		sizeof(fuse_operations), &fTable);
+	struct fuse_session* session = fuse_session_new(&args,
+		&DiscTable::Operations(), sizeof(fuse_lowlevel_ops), &fTable);
 	fuse_opt_free_args(&args);
-	if (fuse == NULL) {
+	if (session == NULL) {
 		fprintf(stderr, "cdfs: cannot set up the file system\n");
 		return 1;
 	}
-	if (fuse_mount(fuse, fPaths.volumes.c_str()) != 0) {
+	if (fuse_session_mount(session, fPaths.volumes.c_str()) != 0) {
 		fprintf(stderr, "cdfs: cannot mount the file system at %s\n",
 			fPaths.volumes.c_str());
-		fuse_destroy(fuse);
+		fuse_session_destroy(session);
 		return 1;
 	}
-	struct fuse_session* session = fuse_get_session(fuse);
 	if (fuse_set_signal_handlers(session) != 0) {
 		fprintf(stderr, "cdfs: cannot handle signals\n");
-		fuse_unmount(fuse);
-		fuse_destroy(fuse);
+		fuse_session_unmount(session);
+		fuse_session_destroy(session);
 		return 1;
 	}
+	fTable.SetSession(session);
 
 	ControlServer control;
 	DriveWatcher drives;
@@ -315,7 +351,7 @@ Daemon::Run(const Command& command)
 		config.clone_fd = 0;
 		config.max_idle_threads = 4;
 		// The loop ends with the number of the signal that stopped it.
-		int ended = fuse_loop_mt(fuse, &config);
+		int ended = fuse_session_loop_mt(session, &config);
 		if (ended != 0 && ended != SIGTERM && ended != SIGINT
 			&& ended != SIGHUP) {
 			fprintf(stderr, "cdfs: the file system ended: %s\n",
@@ -326,9 +362,10 @@ Daemon::Run(const Command& command)
 
 	// The mount goes first: a command or a drive that is busy may be
 	// waiting for the file system, and fails instead of waiting for ever.
+	fTable.SetSession(NULL);
 	fuse_remove_signal_handlers(session);
-	fuse_unmount(fuse);
-	fuse_destroy(fuse);
+	fuse_session_unmount(session);
+	fuse_session_destroy(session);
 	drives.Stop();
 	control.Stop();
 	{
@@ -356,16 +393,20 @@ Daemon::_Command(const std::vector<std::string>& words, std::string& output)
 		return 2;
 	}
 
-	std::lock_guard<std::mutex> lock(fChangeLock);
+	// A list needs only the table, which keeps itself consistent: it does
+	// not wait for a mount that reads an image.
 	if (command.kind == Command::kList) {
 		for (const DiscInfo& disc : fTable.List()) {
 			char line[64];
 			snprintf(line, sizeof(line), "%08x\t", (unsigned)disc.discId);
-			output += line + disc.name + "\t" + disc.mountPoint + "\t"
-				+ disc.source + "\n";
+			output += line + list_field(disc.name) + "\t"
+				+ list_field(disc.mountPoint) + "\t" + list_field(disc.source)
+				+ "\n";
 		}
 		return 0;
 	}
+
+	std::lock_guard<std::mutex> lock(fChangeLock);
 	if (command.kind == Command::kEject) {
 		std::vector<DiscInfo> ejected = fTable.RemoveNamed(command.target);
 		if (ejected.empty()) {
@@ -398,8 +439,8 @@ Daemon::_Command(const std::vector<std::string>& words, std::string& output)
 								   : command.toc.PlayerKey();
 		sourceText = "simulated";
 	} else {
-		status_t status = open_image(command.target, fImages, layout, source,
-			error);
+		status_t status = open_image(command.target, fImages, fPaths.volumes,
+			layout, source, error);
 		if (status != B_OK) {
 			output = "cdfs: mounting '" + command.target + "': " + error + "\n";
 			return 1;
@@ -484,13 +525,24 @@ Daemon::_Mount(const DiscLayout& layout, std::unique_ptr<DiscSource> source,
 }
 
 
-// The to-do files of ejected discs stay for the lookup, which still
-// stores the disc's titles; they leave the journal.
+// A disc that has left is not to be looked up: its to-do file goes with
+// it, unless the lookup took it already and another volume of the disc
+// has the name now.
 void
 Daemon::_Forget(const std::vector<DiscInfo>& ejected, bool ejectDrives)
 {
 	if (ejected.empty())
 		return;
+	std::set<std::string> inUse;
+	for (const DiscInfo& disc : fTable.List())
+		inUse.insert(disc.toDoFile);
+	for (const DiscInfo& disc : ejected) {
+		if (disc.toDoFile.empty() || inUse.count(disc.toDoFile) != 0)
+			continue;
+		if (unlink(disc.toDoFile.c_str()) < 0 && errno != ENOENT)
+			fprintf(stderr, "cdfs: cannot remove '%s': %s\n",
+				disc.toDoFile.c_str(), strerror(errno));
+	}
 	_WriteJournal();
 	for (const DiscInfo& disc : ejected) {
 		if (ejectDrives && !disc.device.empty()

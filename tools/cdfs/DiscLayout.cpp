@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 #include <ByteOrder.h>
 #include <Errors.h>
 
@@ -64,23 +66,22 @@ wav_header(uint32 dataBytes, uint8 header[kWavHeaderSize])
 
 status_t
 layout_from_tracks(const std::vector<RawTrack>& tracks, int32 leadOut,
-	DiscLayout& layout, std::string& error)
+	bool fromFile, DiscLayout& layout, std::string& error)
 {
-	if (tracks.empty()) {
-		error = "the disc has no tracks";
-		return B_BAD_DATA;
-	}
-	if (tracks.size() > (size_t)DiscToc::kMaxTracks) {
-		error = "the disc has more than " + std::to_string(DiscToc::kMaxTracks)
-			+ " tracks";
-		return B_BAD_DATA;
-	}
 	std::vector<int32> starts;
 	for (const RawTrack& track : tracks)
 		starts.push_back(track.firstSector + kLeadInFrames);
-	if (leadOut < 0
-		|| layout.toc.SetFrames(starts, leadOut + kLeadInFrames) != B_OK) {
-		error = "the tracks do not start in order before the lead-out";
+	if (!tracks.empty() && leadOut <= tracks.back().firstSector) {
+		error = fromFile ? "the data file is too short for its tracks"
+						 : "the disc's lead-out comes before its last track";
+		return B_BAD_DATA;
+	}
+	std::string why;
+	if (layout.toc.SetFrames(starts,
+			(int32)std::min<int64>((int64)leadOut + kLeadInFrames, INT32_MAX),
+			why)
+		!= B_OK) {
+		error = "a CD cannot have this table of contents: " + why;
 		return B_BAD_DATA;
 	}
 

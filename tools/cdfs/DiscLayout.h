@@ -54,9 +54,11 @@ void wav_header(uint32 dataBytes, uint8 header[kWavHeaderSize]);
 
 // Checks a table taken from a drive or an image and finds the audio
 // tracks' extents. tracks lists each track's first sector and whether it
-// is audio, in disc order; leadOut is the lead-out's sector. Fails with a
-// message for a table no disc has (no track, more than the record holds,
-// starts that do not rise, no audio track).
+// is audio, in disc order; leadOut is the lead-out's sector, which an
+// image's reader takes from its data file's size (fromFile). Fails with a
+// message for a table no CD has (no track, more than 99, starts that do
+// not rise, a lead-out before the last track or past 99:59:74, no audio
+// track).
 struct RawTrack {
 	int32 number;
 	int32 firstSector;
@@ -65,6 +67,6 @@ struct RawTrack {
 	bool audio;
 };
 status_t layout_from_tracks(const std::vector<RawTrack>& tracks, int32 leadOut,
-	DiscLayout& layout, std::string& error);
+	bool fromFile, DiscLayout& layout, std::string& error);
 
 #endif

@@ -1,7 +1,7 @@
 #include "DiscTable.h"
 
 #define FUSE_USE_VERSION 35
-#include <fuse.h>
+#include <fuse_lowlevel.h>
 
 #include <errno.h>
 #include <fcntl.h>
@@ -26,8 +26,6 @@
 namespace {
 
 const size_t kMaxNameLength = 255;
-// Room kept in a requested name for " 99" and the like.
-const size_t kNameSuffixRoom = 8;
 const int kMaxNameTries = 1000;
 // A disc's nodes: its root, its track folder, then one per track.
 const ino_t kNodesPerDisc = 256;
@@ -125,74 +123,85 @@ struct OpenTrack {
 };
 
 
-DiscTable*
-table()
+DiscTable&
+table(fuse_req_t request)
 {
-	return (DiscTable*)fuse_get_context()->private_data;
+	return *(DiscTable*)fuse_req_userdata(request);
 }
 
 
-std::vector<std::string>
-split_path(const char* path)
-{
-	std::vector<std::string> parts;
-	const char* at = path;
-	while (*at != '\0') {
-		while (*at == '/')
-			at++;
-		const char* end = strchrnul(at, '/');
-		if (end > at)
-			parts.emplace_back(at, end - at);
-		at = end;
-	}
-	return parts;
-}
-
-
-// Finds what path names; the caller holds the table's lock.
+// Finds the node of a node number; the caller holds the table's lock.
+// The numbers of a disc that has gone are no node.
 Node
-resolve(DiscTable& discs, const char* path)
+find_node(DiscTable& discs, fuse_ino_t number)
 {
 	Node node;
-	std::vector<std::string> parts = split_path(path);
-	for (const std::string& part : parts) {
-		if (part.size() > kMaxNameLength) {
-			node.error = ENAMETOOLONG;
-			return node;
-		}
-	}
-	if (parts.empty()) {
+	if (number == kRootNode) {
 		node.kind = Node::kTop;
 		return node;
 	}
+	uint64 serial = number / kNodesPerDisc;
+	size_t index = number % kNodesPerDisc;
 	for (const std::shared_ptr<Disc>& disc : discs.fDiscs) {
-		if (disc->name == parts[0])
+		if (disc->serial == serial)
 			node.disc = disc;
 	}
 	if (node.disc == NULL)
 		return node;
-	if (parts.size() == 1) {
+	if (index == 0)
 		node.kind = Node::kRoot;
-		return node;
-	}
-	if (parts[1] != kTrackFolder) {
-		node.disc.reset();
-		return node;
-	}
-	if (parts.size() == 2) {
+	else if (index == 1)
 		node.kind = Node::kFolder;
+	else if (index - 2 < node.disc->tracks.size()) {
+		node.kind = Node::kTrack;
+		node.track = index - 2;
+	} else
+		node.disc.reset();
+	return node;
+}
+
+
+// Finds the entry name in the folder parent; the caller holds the table's
+// lock.
+Node
+find_entry(DiscTable& discs, const Node& parent, const char* name)
+{
+	Node node;
+	if (strlen(name) > kMaxNameLength) {
+		node.error = ENAMETOOLONG;
 		return node;
 	}
-	if (parts.size() == 3) {
-		for (size_t i = 0; i < node.disc->tracks.size(); i++) {
-			if (node.disc->tracks[i].name == parts[2]) {
-				node.kind = Node::kTrack;
-				node.track = i;
-				return node;
+	switch (parent.kind) {
+		case Node::kTop:
+			for (const std::shared_ptr<Disc>& disc : discs.fDiscs) {
+				if (disc->name == name) {
+					node.kind = Node::kRoot;
+					node.disc = disc;
+				}
 			}
-		}
+			break;
+		case Node::kRoot:
+			if (strcmp(name, kTrackFolder) == 0) {
+				node.kind = Node::kFolder;
+				node.disc = parent.disc;
+			}
+			break;
+		case Node::kFolder:
+			for (size_t i = 0; i < parent.disc->tracks.size(); i++) {
+				if (parent.disc->tracks[i].name == name) {
+					node.kind = Node::kTrack;
+					node.disc = parent.disc;
+					node.track = i;
+				}
+			}
+			break;
+		case Node::kTrack:
+			node.error = ENOTDIR;
+			break;
+		case Node::kNone:
+			node.error = parent.error;
+			break;
 	}
-	node.disc.reset();
 	return node;
 }
 
@@ -239,100 +248,190 @@ fill_stat(const DiscTable& discs, const Node& node, struct stat* st)
 }
 
 
-int
-fs_getattr(const char* path, struct stat* st, struct fuse_file_info*)
+// Whether a request comes from one of the daemon's own threads: a read of
+// its own file system would wait for the threads that serve it.
+bool
+from_daemon(fuse_req_t request)
 {
-	DiscTable& discs = *table();
-	std::lock_guard<std::mutex> lock(discs.fLock);
-	Node node = resolve(discs, path);
-	if (node.kind == Node::kNone)
-		return -node.error;
-	fill_stat(discs, node, st);
-	return 0;
+	pid_t caller = fuse_req_ctx(request)->pid;
+	if (caller == getpid())
+		return true;
+	char task[64];
+	snprintf(task, sizeof(task), "/proc/self/task/%d", (int)caller);
+	return access(task, F_OK) == 0;
 }
 
 
-int
-fs_readdir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t,
-	struct fuse_file_info*, enum fuse_readdir_flags)
+void
+reply_error(fuse_req_t request, int error)
 {
-	DiscTable& discs = *table();
-	std::lock_guard<std::mutex> lock(discs.fLock);
-	Node node = resolve(discs, path);
-	if (node.kind == Node::kNone)
-		return -node.error;
-	if (node.kind == Node::kTrack)
-		return -ENOTDIR;
-	struct stat st;
-	fill_stat(discs, node, &st);
-	fill(buffer, ".", &st, 0, (fuse_fill_dir_flags)0);
-	fill(buffer, "..", NULL, 0, (fuse_fill_dir_flags)0);
-	Node child = node;
-	if (node.kind == Node::kTop) {
-		child.kind = Node::kRoot;
-		for (const std::shared_ptr<Disc>& disc : discs.fDiscs) {
-			child.disc = disc;
-			fill_stat(discs, child, &st);
-			fill(buffer, disc->name.c_str(), &st, 0, (fuse_fill_dir_flags)0);
+	// The kernel takes every answer; one that it cannot take belongs to
+	// a request that was interrupted, which wants none.
+	(void)fuse_reply_err(request, error);
+}
+
+
+void
+fs_init(void*, struct fuse_conn_info* connection)
+{
+	// Data never changes under a node: reads need not ask for its
+	// attributes first (and do not fail because its disc has gone).
+	connection->want &= ~FUSE_CAP_AUTO_INVAL_DATA;
+}
+
+
+// Discs come and go behind the kernel's back: it asks every time.
+const double kNoCaching = 0.0;
+
+
+void
+fs_lookup(fuse_req_t request, fuse_ino_t parent, const char* name)
+{
+	DiscTable& discs = table(request);
+	struct fuse_entry_param entry = {};
+	{
+		std::lock_guard<std::mutex> lock(discs.fLock);
+		Node node = find_entry(discs, find_node(discs, parent), name);
+		if (node.kind == Node::kNone) {
+			reply_error(request, node.error);
+			return;
 		}
-	} else if (node.kind == Node::kRoot) {
-		child.kind = Node::kFolder;
-		fill_stat(discs, child, &st);
-		fill(buffer, kTrackFolder, &st, 0, (fuse_fill_dir_flags)0);
-	} else {
-		child.kind = Node::kTrack;
-		for (size_t i = 0; i < node.disc->tracks.size(); i++) {
-			child.track = i;
-			fill_stat(discs, child, &st);
-			fill(buffer, node.disc->tracks[i].name.c_str(), &st, 0,
-				(fuse_fill_dir_flags)0);
+		fill_stat(discs, node, &entry.attr);
+	}
+	entry.ino = entry.attr.st_ino;
+	entry.attr_timeout = kNoCaching;
+	entry.entry_timeout = kNoCaching;
+	(void)fuse_reply_entry(request, &entry);
+}
+
+
+void
+fs_getattr(fuse_req_t request, fuse_ino_t number, struct fuse_file_info*)
+{
+	DiscTable& discs = table(request);
+	struct stat st;
+	{
+		std::lock_guard<std::mutex> lock(discs.fLock);
+		Node node = find_node(discs, number);
+		if (node.kind == Node::kNone) {
+			reply_error(request, node.error);
+			return;
+		}
+		fill_stat(discs, node, &st);
+	}
+	(void)fuse_reply_attr(request, &st, kNoCaching);
+}
+
+
+void
+fs_readdir(fuse_req_t request, fuse_ino_t number, size_t size, off_t offset,
+	struct fuse_file_info*)
+{
+	DiscTable& discs = table(request);
+	struct Entry {
+		std::string name;
+		struct stat st;
+	};
+	std::vector<Entry> entries;
+	{
+		std::lock_guard<std::mutex> lock(discs.fLock);
+		Node node = find_node(discs, number);
+		if (node.kind == Node::kNone || node.kind == Node::kTrack) {
+			reply_error(request,
+				node.kind == Node::kTrack ? ENOTDIR : node.error);
+			return;
+		}
+		Entry entry;
+		fill_stat(discs, node, &entry.st);
+		entry.name = ".";
+		entries.push_back(entry);
+		entry.name = "..";
+		entries.push_back(entry);
+		Node child = node;
+		if (node.kind == Node::kTop) {
+			child.kind = Node::kRoot;
+			for (const std::shared_ptr<Disc>& disc : discs.fDiscs) {
+				child.disc = disc;
+				fill_stat(discs, child, &entry.st);
+				entry.name = disc->name;
+				entries.push_back(entry);
+			}
+		} else if (node.kind == Node::kRoot) {
+			child.kind = Node::kFolder;
+			fill_stat(discs, child, &entry.st);
+			entry.name = kTrackFolder;
+			entries.push_back(entry);
+		} else {
+			child.kind = Node::kTrack;
+			for (size_t i = 0; i < node.disc->tracks.size(); i++) {
+				child.track = i;
+				fill_stat(discs, child, &entry.st);
+				entry.name = node.disc->tracks[i].name;
+				entries.push_back(entry);
+			}
 		}
 	}
-	return 0;
+	std::vector<char> buffer(size);
+	size_t used = 0;
+	for (size_t i = offset < 0 ? entries.size() : (size_t)offset;
+		 i < entries.size(); i++) {
+		size_t needed = fuse_add_direntry(request, buffer.data() + used,
+			size - used, entries[i].name.c_str(), &entries[i].st, i + 1);
+		if (needed > size - used)
+			break;
+		used += needed;
+	}
+	(void)fuse_reply_buf(request, buffer.data(), used);
 }
 
 
-int
-fs_open(const char* path, struct fuse_file_info* info)
+void
+fs_open(fuse_req_t request, fuse_ino_t number, struct fuse_file_info* info)
 {
-	if ((info->flags & O_ACCMODE) != O_RDONLY || (info->flags & O_TRUNC) != 0)
-		return -EROFS;
-	DiscTable& discs = *table();
-	std::lock_guard<std::mutex> lock(discs.fLock);
-	Node node = resolve(discs, path);
-	if (node.kind == Node::kNone)
-		return -node.error;
-	if (node.kind != Node::kTrack)
-		return -EISDIR;
-	info->fh = (uint64_t)(uintptr_t) new OpenTrack{node.disc, node.track};
-	// A disc's contents never change while it is mounted, and its node
-	// numbers are never used again: what the kernel has cached stays true.
+	if ((info->flags & O_ACCMODE) != O_RDONLY || (info->flags & O_TRUNC) != 0) {
+		reply_error(request, EROFS);
+		return;
+	}
+	if (from_daemon(request)) {
+		reply_error(request, EDEADLK);
+		return;
+	}
+	DiscTable& discs = table(request);
+	{
+		std::lock_guard<std::mutex> lock(discs.fLock);
+		Node node = find_node(discs, number);
+		if (node.kind != Node::kTrack) {
+			reply_error(request,
+				node.kind == Node::kNone ? node.error : EISDIR);
+			return;
+		}
+		info->fh = (uint64_t)(uintptr_t) new OpenTrack{node.disc, node.track};
+	}
+	// A disc's contents never change while it is mounted, its node numbers
+	// are never used again, and what the kernel cached of a disc goes
+	// with it: what the kernel has cached stays true.
 	info->keep_cache = 1;
-	return 0;
+	if (fuse_reply_open(request, info) != 0)
+		delete (OpenTrack*)(uintptr_t)info->fh;
 }
 
 
-int
-fs_release(const char*, struct fuse_file_info* info)
+void
+fs_release(fuse_req_t request, fuse_ino_t, struct fuse_file_info* info)
 {
 	delete (OpenTrack*)(uintptr_t)info->fh;
-	return 0;
+	reply_error(request, 0);
 }
 
 
+// Fills buffer with count bytes of the track file from offset, which lie
+// within the file. Fails with the errno to answer.
 int
-fs_read(const char*, char* buffer, size_t size, off_t offset,
-	struct fuse_file_info* info)
+read_track(const OpenTrack& open, char* buffer, size_t count, off_t offset)
 {
-	OpenTrack& open = *(OpenTrack*)(uintptr_t)info->fh;
 	Disc& disc = *open.disc;
 	const Disc::Track& track = disc.tracks[open.track];
 	off_t fileSize = Disc::TrackSize(track);
-	if (offset < 0)
-		return -EINVAL;
-	if (offset >= fileSize)
-		return 0;
-	size_t count = (size_t)std::min<off_t>(size, fileSize - offset);
 	size_t done = 0;
 	if (offset < (off_t)kWavHeaderSize) {
 		uint8 header[kWavHeaderSize];
@@ -358,7 +457,7 @@ fs_read(const char*, char* buffer, size_t size, off_t offset,
 				|| disc.reader->ReadSectors(track.audio.firstSector + sector,
 					   wanted, sectors.data())
 					!= B_OK) {
-				return -EIO;
+				return EIO;
 			}
 		}
 		size_t piece = std::min((size_t)wanted * kSectorBytes - within,
@@ -366,245 +465,271 @@ fs_read(const char*, char* buffer, size_t size, off_t offset,
 		memcpy(buffer + done, sectors.data() + within, piece);
 		done += piece;
 	}
-	return (int)done;
-}
-
-
-int
-fs_rename(const char* from, const char* to, unsigned int flags)
-{
-	if ((flags & RENAME_EXCHANGE) != 0)
-		return -EINVAL;
-	std::vector<std::string> target = split_path(to);
-	if (target.empty())
-		return -EBUSY;
-	int invalid = check_entry_name(target.back());
-	if (invalid != 0)
-		return -invalid;
-
-	DiscTable& discs = *table();
-	std::lock_guard<std::mutex> lock(discs.fLock);
-	Node node = resolve(discs, from);
-	if (node.kind == Node::kNone)
-		return -node.error;
-	if (node.kind == Node::kTop)
-		return -EBUSY;
-	if (node.kind == Node::kFolder)
-		return -EPERM;
-	std::vector<std::string> source = split_path(from);
-	// Names change in place: a disc stays at the top, a track in its
-	// folder.
-	if (target.size() != source.size()
-		|| !std::equal(source.begin(), source.end() - 1, target.begin())) {
-		return -EXDEV;
-	}
-	const std::string& name = target.back();
-	if (name == source.back())
-		return 0;
-	// Taking a name that is there would drop that disc or track, which
-	// cannot be removed.
-	if (resolve(discs, to).kind != Node::kNone)
-		return -EEXIST;
-	if (node.kind == Node::kRoot) {
-		node.disc->name = name;
-		clock_gettime(CLOCK_REALTIME, &discs.fChanged);
-	} else
-		node.disc->tracks[node.track].name = name;
 	return 0;
 }
 
 
-int
-fs_getxattr(const char* path, const char* name, char* value, size_t size)
+void
+fs_read(fuse_req_t request, fuse_ino_t, size_t size, off_t offset,
+	struct fuse_file_info* info)
 {
-	DiscTable& discs = *table();
-	std::lock_guard<std::mutex> lock(discs.fLock);
-	Node node = resolve(discs, path);
-	if (node.kind == Node::kNone)
-		return -node.error;
-	Attributes* attributes = node.AttributesOf();
-	if (attributes == NULL)
-		return -ENODATA;
-	auto found = attributes->find(name);
-	if (found == attributes->end())
-		return -ENODATA;
-	if (size == 0)
-		return (int)found->second.size();
-	if (size < found->second.size())
-		return -ERANGE;
-	memcpy(value, found->second.data(), found->second.size());
-	return (int)found->second.size();
+	const OpenTrack& open = *(OpenTrack*)(uintptr_t)info->fh;
+	off_t fileSize = Disc::TrackSize(open.disc->tracks[open.track]);
+	if (offset < 0) {
+		reply_error(request, EINVAL);
+		return;
+	}
+	size_t count = offset >= fileSize
+		? 0
+		: (size_t)std::min<off_t>(size, fileSize - offset);
+	thread_local std::vector<char> buffer;
+	buffer.resize(count);
+	int error = read_track(open, buffer.data(), count, offset);
+	if (error != 0)
+		reply_error(request, error);
+	else
+		(void)fuse_reply_buf(request, buffer.data(), count);
 }
 
 
 int
-fs_setxattr(const char* path, const char* name, const char* value, size_t size,
-	int flags)
+rename_entry(DiscTable& discs, fuse_ino_t parent, const char* name,
+	fuse_ino_t newParent, const char* newName)
+{
+	std::lock_guard<std::mutex> lock(discs.fLock);
+	Node folder = find_node(discs, parent);
+	Node node = find_entry(discs, folder, name);
+	if (node.kind == Node::kNone)
+		return node.error;
+	if (node.kind == Node::kFolder)
+		return EPERM;
+	// Names change in place: a disc stays at the top, a track in its
+	// folder.
+	if (newParent != parent)
+		return EXDEV;
+	if (strcmp(name, newName) == 0)
+		return 0;
+	// Taking a name that is there would drop that disc or track, which
+	// cannot be removed.
+	if (find_entry(discs, folder, newName).kind != Node::kNone)
+		return EEXIST;
+	if (node.kind == Node::kRoot) {
+		node.disc->name = newName;
+		clock_gettime(CLOCK_REALTIME, &discs.fChanged);
+	} else
+		node.disc->tracks[node.track].name = newName;
+	return 0;
+}
+
+
+void
+fs_rename(fuse_req_t request, fuse_ino_t parent, const char* name,
+	fuse_ino_t newParent, const char* newName, unsigned int flags)
+{
+	int error = (flags & RENAME_EXCHANGE) != 0 ? EINVAL
+											   : check_entry_name(newName);
+	if (error == 0)
+		error = rename_entry(table(request), parent, name, newParent, newName);
+	reply_error(request, error);
+}
+
+
+// Answers an attribute's value or a list of names as the caller asked:
+// the size alone for size 0, ERANGE when it does not fit.
+void
+reply_sized(fuse_req_t request, const std::string& data, size_t size)
+{
+	if (size == 0)
+		(void)fuse_reply_xattr(request, data.size());
+	else if (size < data.size())
+		reply_error(request, ERANGE);
+	else
+		(void)fuse_reply_buf(request, data.data(), data.size());
+}
+
+
+// The attributes of a node (NULL for the top folder, which has none),
+// found under the table's lock, which the caller holds. The errno to
+// answer when there is no such node, else 0.
+int
+find_attributes(DiscTable& discs, fuse_ino_t number, Attributes*& attributes)
+{
+	Node node = find_node(discs, number);
+	attributes = node.AttributesOf();
+	return node.kind == Node::kNone ? node.error : 0;
+}
+
+
+void
+fs_getxattr(fuse_req_t request, fuse_ino_t number, const char* name,
+	size_t size)
+{
+	DiscTable& discs = table(request);
+	std::string value;
+	{
+		std::lock_guard<std::mutex> lock(discs.fLock);
+		Attributes* attributes;
+		int error = find_attributes(discs, number, attributes);
+		auto found = attributes == NULL ? Attributes::iterator()
+										: attributes->find(name);
+		if (error == 0 && (attributes == NULL || found == attributes->end()))
+			error = ENODATA;
+		if (error != 0) {
+			reply_error(request, error);
+			return;
+		}
+		value = found->second;
+	}
+	reply_sized(request, value, size);
+}
+
+
+int
+set_attribute(DiscTable& discs, fuse_ino_t number, const char* name,
+	const char* value, size_t size, int flags)
 {
 	if (strncmp(name, kHostAttrPrefix, strlen(kHostAttrPrefix)) != 0)
-		return -ENOTSUP;
-	DiscTable& discs = *table();
+		return ENOTSUP;
 	std::lock_guard<std::mutex> lock(discs.fLock);
-	Node node = resolve(discs, path);
-	if (node.kind == Node::kNone)
-		return -node.error;
-	Attributes* attributes = node.AttributesOf();
+	Attributes* attributes;
+	int error = find_attributes(discs, number, attributes);
+	if (error != 0)
+		return error;
 	if (attributes == NULL)
-		return -ENOTSUP;
+		return ENOTSUP;
 	bool exists = attributes->count(name) != 0;
 	if ((flags & XATTR_CREATE) != 0 && exists)
-		return -EEXIST;
+		return EEXIST;
 	if ((flags & XATTR_REPLACE) != 0 && !exists)
-		return -ENODATA;
+		return ENODATA;
 	(*attributes)[name] = std::string(value, size);
 	return 0;
 }
 
 
-int
-fs_listxattr(const char* path, char* list, size_t size)
+void
+fs_setxattr(fuse_req_t request, fuse_ino_t number, const char* name,
+	const char* value, size_t size, int flags)
 {
-	DiscTable& discs = *table();
-	std::lock_guard<std::mutex> lock(discs.fLock);
-	Node node = resolve(discs, path);
-	if (node.kind == Node::kNone)
-		return -node.error;
+	reply_error(request,
+		set_attribute(table(request), number, name, value, size, flags));
+}
+
+
+void
+fs_listxattr(fuse_req_t request, fuse_ino_t number, size_t size)
+{
+	DiscTable& discs = table(request);
 	std::string names;
-	if (Attributes* attributes = node.AttributesOf()) {
-		for (const auto& attribute : *attributes) {
-			names += attribute.first;
-			names += '\0';
+	{
+		std::lock_guard<std::mutex> lock(discs.fLock);
+		Attributes* attributes;
+		int error = find_attributes(discs, number, attributes);
+		if (error != 0) {
+			reply_error(request, error);
+			return;
+		}
+		if (attributes != NULL) {
+			for (const auto& attribute : *attributes) {
+				names += attribute.first;
+				names += '\0';
+			}
 		}
 	}
-	if (size == 0)
-		return (int)names.size();
-	if (size < names.size())
-		return -ERANGE;
-	memcpy(list, names.data(), names.size());
-	return (int)names.size();
+	reply_sized(request, names, size);
 }
 
 
-int
-fs_removexattr(const char* path, const char* name)
+void
+fs_removexattr(fuse_req_t request, fuse_ino_t number, const char* name)
 {
-	DiscTable& discs = *table();
-	std::lock_guard<std::mutex> lock(discs.fLock);
-	Node node = resolve(discs, path);
-	if (node.kind == Node::kNone)
-		return -node.error;
-	Attributes* attributes = node.AttributesOf();
-	if (attributes == NULL || attributes->erase(name) == 0)
-		return -ENODATA;
-	return 0;
-}
-
-
-int
-fs_statfs(const char*, struct statvfs* st)
-{
-	DiscTable& discs = *table();
-	std::lock_guard<std::mutex> lock(discs.fLock);
-	memset(st, 0, sizeof(*st));
-	st->f_bsize = st->f_frsize = kSectorBytes;
-	fsfilcnt_t nodes = 1;
-	for (const std::shared_ptr<Disc>& disc : discs.fDiscs) {
-		nodes += 2 + disc->tracks.size();
-		for (const Disc::Track& track : disc->tracks)
-			st->f_blocks += track.audio.sectorCount;
+	DiscTable& discs = table(request);
+	int error;
+	{
+		std::lock_guard<std::mutex> lock(discs.fLock);
+		Attributes* attributes;
+		error = find_attributes(discs, number, attributes);
+		if (error == 0 && (attributes == NULL || attributes->erase(name) == 0))
+			error = ENODATA;
 	}
-	st->f_files = nodes;
-	st->f_namemax = kMaxNameLength;
-	return 0;
+	reply_error(request, error);
+}
+
+
+void
+fs_statfs(fuse_req_t request, fuse_ino_t)
+{
+	DiscTable& discs = table(request);
+	struct statvfs st;
+	memset(&st, 0, sizeof(st));
+	st.f_bsize = st.f_frsize = kSectorBytes;
+	{
+		std::lock_guard<std::mutex> lock(discs.fLock);
+		fsfilcnt_t nodes = 1;
+		for (const std::shared_ptr<Disc>& disc : discs.fDiscs) {
+			nodes += 2 + disc->tracks.size();
+			for (const Disc::Track& track : disc->tracks)
+				st.f_blocks += track.audio.sectorCount;
+		}
+		st.f_files = nodes;
+	}
+	st.f_namemax = kMaxNameLength;
+	(void)fuse_reply_statfs(request, &st);
 }
 
 
 // Nothing is written to a disc but names and attributes.
-int
-fs_mknod(const char*, mode_t, dev_t)
+void
+fs_setattr(fuse_req_t request, fuse_ino_t, struct stat*, int,
+	struct fuse_file_info*)
 {
-	return -EROFS;
+	reply_error(request, EROFS);
 }
-int
-fs_mkdir(const char*, mode_t)
+void
+fs_mknod(fuse_req_t request, fuse_ino_t, const char*, mode_t, dev_t)
 {
-	return -EROFS;
+	reply_error(request, EROFS);
 }
-int
-fs_unlink(const char*)
+void
+fs_mkdir(fuse_req_t request, fuse_ino_t, const char*, mode_t)
 {
-	return -EROFS;
+	reply_error(request, EROFS);
 }
-int
-fs_rmdir(const char*)
+void
+fs_remove(fuse_req_t request, fuse_ino_t, const char*)
 {
-	return -EROFS;
+	reply_error(request, EROFS);
 }
-int
-fs_symlink(const char*, const char*)
+void
+fs_symlink(fuse_req_t request, const char*, fuse_ino_t, const char*)
 {
-	return -EROFS;
+	reply_error(request, EROFS);
 }
-int
-fs_link(const char*, const char*)
+void
+fs_link(fuse_req_t request, fuse_ino_t, fuse_ino_t, const char*)
 {
-	return -EROFS;
+	reply_error(request, EROFS);
 }
-int
-fs_chmod(const char*, mode_t, struct fuse_file_info*)
+void
+fs_create(fuse_req_t request, fuse_ino_t, const char*, mode_t,
+	struct fuse_file_info*)
 {
-	return -EROFS;
+	reply_error(request, EROFS);
 }
-int
-fs_chown(const char*, uid_t, gid_t, struct fuse_file_info*)
+void
+fs_write(fuse_req_t request, fuse_ino_t, const char*, size_t, off_t,
+	struct fuse_file_info*)
 {
-	return -EROFS;
-}
-int
-fs_truncate(const char*, off_t, struct fuse_file_info*)
-{
-	return -EROFS;
-}
-int
-fs_create(const char*, mode_t, struct fuse_file_info*)
-{
-	return -EROFS;
-}
-int
-fs_write(const char*, const char*, size_t, off_t, struct fuse_file_info*)
-{
-	return -EROFS;
-}
-int
-fs_utimens(const char*, const struct timespec[2], struct fuse_file_info*)
-{
-	return -EROFS;
+	reply_error(request, EROFS);
 }
 
 
-void*
-fs_init(struct fuse_conn_info* connection, struct fuse_config* config)
-{
-	// Data never changes under a node: reads need not ask for its
-	// attributes first (and do not fail because its disc has gone).
-	connection->want &= ~FUSE_CAP_AUTO_INVAL_DATA;
-	// The node numbers are the table's: they order the volumes as they
-	// were mounted and stay with a disc through renames.
-	config->use_ino = 1;
-	config->readdir_ino = 1;
-	// Discs come and go behind the kernel's back: it asks every time.
-	config->entry_timeout = 0;
-	config->attr_timeout = 0;
-	config->negative_timeout = 0;
-	return fuse_get_context()->private_data;
-}
-
-
-fuse_operations
+fuse_lowlevel_ops
 make_operations()
 {
-	fuse_operations operations = {};
+	fuse_lowlevel_ops operations = {};
 	operations.init = fs_init;
+	operations.lookup = fs_lookup;
 	operations.getattr = fs_getattr;
 	operations.readdir = fs_readdir;
 	operations.open = fs_open;
@@ -616,18 +741,15 @@ make_operations()
 	operations.listxattr = fs_listxattr;
 	operations.removexattr = fs_removexattr;
 	operations.statfs = fs_statfs;
+	operations.setattr = fs_setattr;
 	operations.mknod = fs_mknod;
 	operations.mkdir = fs_mkdir;
-	operations.unlink = fs_unlink;
-	operations.rmdir = fs_rmdir;
+	operations.unlink = fs_remove;
+	operations.rmdir = fs_remove;
 	operations.symlink = fs_symlink;
 	operations.link = fs_link;
-	operations.chmod = fs_chmod;
-	operations.chown = fs_chown;
-	operations.truncate = fs_truncate;
 	operations.create = fs_create;
 	operations.write = fs_write;
-	operations.utimens = fs_utimens;
 	return operations;
 }
 
@@ -680,10 +802,22 @@ DiscTable::Add(const DiscLayout& layout, std::unique_ptr<DiscSource> source,
 	const std::string& sourceText, const std::string& device, DiscInfo& info,
 	std::string& error)
 {
-	if (check_entry_name(requested) != 0
-		|| requested.size() + kNameSuffixRoom > kMaxNameLength) {
-		error = "the volume name '" + requested + "' cannot be used";
-		return B_BAD_VALUE;
+	switch (check_entry_name(requested)) {
+		case 0:
+			break;
+		case ENAMETOOLONG:
+			error = "the volume name is longer than "
+				+ std::to_string(kMaxNameLength) + " bytes";
+			return B_NAME_TOO_LONG;
+		case EILSEQ:
+			error = "the volume name is not valid UTF-8";
+			return B_BAD_VALUE;
+		default:
+			error = requested.empty() ? std::string("the volume name is empty")
+				: requested.find('/') != std::string::npos
+				? "the volume name '" + requested + "' contains a '/'"
+				: "the volume name cannot be '" + requested + "'";
+			return B_BAD_VALUE;
 	}
 	std::shared_ptr<Disc> disc = std::make_shared<Disc>();
 	disc->discId = discId;
@@ -732,7 +866,14 @@ DiscTable::Add(const DiscLayout& layout, std::unique_ptr<DiscSource> source,
 			error = "no free volume name";
 			return B_NAME_IN_USE;
 		}
-		name = requested + " " + std::to_string(copy);
+		// The number takes the name's last characters when the whole
+		// would be too long.
+		std::string suffix = " " + std::to_string(copy);
+		size_t keep = std::min(requested.size(),
+			kMaxNameLength - suffix.size());
+		while (keep > 0 && (requested[keep] & 0xc0) == 0x80)
+			keep--;
+		name = requested.substr(0, keep) + suffix;
 	}
 	disc->name = name;
 	disc->serial = fNextSerial++;
@@ -814,11 +955,40 @@ DiscTable::HasDevice(const std::string& device) const
 }
 
 
-const fuse_operations&
+const fuse_lowlevel_ops&
 DiscTable::Operations()
 {
-	static const fuse_operations operations = make_operations();
+	static const fuse_lowlevel_ops operations = make_operations();
 	return operations;
+}
+
+
+void
+DiscTable::SetSession(fuse_session* session)
+{
+	std::lock_guard<std::mutex> lock(fSessionLock);
+	fSession = session;
+}
+
+
+void
+DiscTable::_Forget(const std::vector<std::shared_ptr<Disc>>& discs)
+{
+	std::lock_guard<std::mutex> lock(fSessionLock);
+	if (fSession == NULL)
+		return;
+	// The kernel keeps what it read of a track for as long as it keeps the
+	// track's node, which a file still open does: those pages go now, so
+	// that the next read asks the disc (and fails). The disc's name goes
+	// from the kernel's cache of names too. A node the kernel does not
+	// know is nothing to forget.
+	for (const std::shared_ptr<Disc>& disc : discs) {
+		for (size_t i = 0; i < disc->tracks.size(); i++)
+			(void)fuse_lowlevel_notify_inval_inode(fSession, disc->TrackNode(i),
+				0, 0);
+		(void)fuse_lowlevel_notify_inval_entry(fSession, kRootNode,
+			disc->name.c_str(), disc->name.size());
+	}
 }
 
 
@@ -848,6 +1018,7 @@ DiscTable::_RemoveMatching(const std::function<bool(const Disc&)>& matches)
 			disc->reader->Close();
 		disc->reader.reset();
 	}
+	_Forget(discs);
 	return removed;
 }
 

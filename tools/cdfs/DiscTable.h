@@ -14,7 +14,8 @@
 
 #include "DiscLayout.h"
 
-struct fuse_operations;
+struct fuse_lowlevel_ops;
+struct fuse_session;
 
 // A mounted disc as the commands report it.
 struct DiscInfo {
@@ -67,7 +68,12 @@ public:
 	std::vector<DiscInfo> List() const;
 	bool HasDevice(const std::string& device) const;
 
-	static const fuse_operations& Operations();
+	// The file system's operations, with the table as the session's user
+	// data.
+	static const fuse_lowlevel_ops& Operations();
+	// The session that serves the table, told what it must forget when a
+	// disc leaves; NULL once it no longer serves.
+	void SetSession(fuse_session* session);
 
 	struct Disc;
 	struct Node;
@@ -76,10 +82,14 @@ private:
 	std::vector<DiscInfo>
 	_RemoveMatching(const std::function<bool(const Disc&)>& matches);
 	DiscInfo _Info(const Disc& disc) const;
+	void _Forget(const std::vector<std::shared_ptr<Disc>>& discs);
+
+	std::mutex fSessionLock;
+	fuse_session* fSession = NULL;
 
 public:
 	// For the file system's operations, which find the table through
-	// FUSE's context.
+	// their request.
 	mutable std::mutex fLock;
 	std::string fMountPoint;
 	std::vector<std::shared_ptr<Disc>> fDiscs;

@@ -3,6 +3,9 @@
 #include <limits.h>
 #include <stdio.h>
 
+#include <algorithm>
+#include <functional>
+
 #include <ByteOrder.h>
 #include <Errors.h>
 
@@ -26,42 +29,66 @@ put_int32(std::string& record, size_t offset, uint32 value)
 		sizeof(little));
 }
 
+
+std::string
+too_long()
+{
+	return "the lead-out lies after frame "
+		+ std::to_string(DiscToc::kMaxLeadOut)
+		+ " (99:59:74): longer than a CD can be";
+}
+
 } // namespace
 
 
 status_t
-DiscToc::SetFrames(const std::vector<int32>& starts, int32 leadOut)
+DiscToc::SetFrames(const std::vector<int32>& starts, int32 leadOut,
+	std::string& error)
 {
-	if (starts.empty() || starts.size() > (size_t)kMaxTracks || starts[0] < 0)
-		return B_BAD_VALUE;
-	for (size_t i = 1; i < starts.size(); i++) {
-		if (starts[i] <= starts[i - 1])
-			return B_BAD_VALUE;
+	if (starts.empty())
+		error = "no tracks";
+	else if (starts.size() > (size_t)kMaxTracks)
+		error = "more than " + std::to_string(kMaxTracks)
+			+ " tracks, which no CD has";
+	else if (starts[0] < kFirstTrackFrame)
+		error = "the first track starts inside the lead-in, before frame "
+			+ std::to_string(kFirstTrackFrame);
+	else if (std::adjacent_find(starts.begin(), starts.end(),
+				 std::greater_equal<int32>())
+		!= starts.end())
+		error = "the tracks' starts do not rise";
+	else if (leadOut <= starts.back())
+		error = "the lead-out does not come after the last track's start";
+	else if (leadOut > kMaxLeadOut)
+		error = too_long();
+	else {
+		fStarts = starts;
+		fLeadOut = leadOut;
+		return B_OK;
 	}
-	if (leadOut <= starts.back())
-		return B_BAD_VALUE;
-	fStarts = starts;
-	fLeadOut = leadOut;
-	return B_OK;
+	return B_BAD_VALUE;
 }
 
 
 status_t
-DiscToc::SetLengths(const std::vector<int32>& lengths)
+DiscToc::SetLengths(const std::vector<int32>& lengths, std::string& error)
 {
-	if (lengths.empty() || lengths.size() > (size_t)kMaxTracks)
-		return B_BAD_VALUE;
 	std::vector<int32> starts;
 	int64 frame = kFirstTrackFrame;
 	for (int32 length : lengths) {
-		if (length < 1)
+		if (length < 1) {
+			error = "a track is shorter than one frame";
 			return B_BAD_VALUE;
-		starts.push_back((int32)frame);
+		}
+		starts.push_back((int32)std::min<int64>(frame, INT32_MAX));
 		frame += length;
-		if (frame > INT32_MAX)
-			return B_BAD_VALUE;
 	}
-	return SetFrames(starts, (int32)frame);
+	// Starts past 32 bits would not rise; the disc is too long before.
+	if (frame > kMaxLeadOut && starts.size() <= (size_t)kMaxTracks) {
+		error = too_long();
+		return B_BAD_VALUE;
+	}
+	return SetFrames(starts, (int32)frame, error);
 }
 
 

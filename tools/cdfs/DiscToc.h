@@ -13,22 +13,27 @@
 class DiscToc {
 public:
 	static const int32 kFramesPerSecond = 75;
-	// The to-do record has room for this many tracks.
-	static const int32 kMaxTracks = 100;
-	// Where the first track starts when only the lengths are given.
+	// A CD has at most 99 tracks (the to-do record has room for 100).
+	static const int32 kMaxTracks = 99;
+	// The first track starts after the two-second lead-in; where it starts
+	// when only the lengths are given.
 	static const int32 kFirstTrackFrame = 150;
+	// The last frame that a disc's addresses (minutes, seconds and frames
+	// up to 99:59:74) can name: no lead-out comes later.
+	static const int32 kMaxLeadOut = (99 * 60 + 59) * kFramesPerSecond + 74;
 	// A to-do record: the track count, 100 entries of 16 bytes, the disc
 	// id and the player key, little-endian.
 	static const size_t kRecordSize = 1612;
 
-	// Track starts and the lead-out: B_BAD_VALUE unless there are 1 to 100
-	// tracks, the starts are not negative and rise, and the lead-out lies
-	// after the last start.
-	status_t SetFrames(const std::vector<int32>& starts, int32 leadOut);
-	// Track lengths, the first track starting at kFirstTrackFrame:
-	// B_BAD_VALUE for 0 or more than 100 tracks, a length below 1 or a disc
-	// that ends beyond what 32 bits of frames count.
-	status_t SetLengths(const std::vector<int32>& lengths);
+	// Track starts and the lead-out: B_BAD_VALUE, with error saying why,
+	// unless there are 1 to 99 tracks, the first starts after the lead-in,
+	// the starts rise, and the lead-out lies after the last start and no
+	// later than kMaxLeadOut.
+	status_t SetFrames(const std::vector<int32>& starts, int32 leadOut,
+		std::string& error);
+	// Track lengths, the first track starting at kFirstTrackFrame: as
+	// SetFrames, and B_BAD_VALUE for a length below 1.
+	status_t SetLengths(const std::vector<int32>& lengths, std::string& error);
 
 	int32 CountTracks() const { return (int32)fStarts.size(); }
 	int32 Start(int32 index) const { return fStarts[index]; }

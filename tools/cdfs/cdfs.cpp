@@ -11,6 +11,7 @@
 //       --key HEX     the CD Player key to use instead of the computed one
 //   cdfs eject NAME|DISCID
 //   cdfs list
+//   cdfs -h|--help
 
 #include <errno.h>
 #include <limits.h>
@@ -34,24 +35,69 @@ const int kExitFailure = 1;
 const int kExitUsage = 2;
 
 
+const char kUsage[] =
+	"usage: cdfs daemon [--no-drives] [--ready-fd N]\n"
+	"       cdfs mount FILE.cue|FILE.toc [--name NAME]\n"
+	"       cdfs mount --frames START,... --leadout FRAME [--name NAME] "
+	"[--id HEX]\n"
+	"                  [--key HEX]\n"
+	"       cdfs mount --lengths LENGTH,... [--name NAME] [--id HEX] "
+	"[--key HEX]\n"
+	"       cdfs eject NAME|DISCID\n"
+	"       cdfs list\n"
+	"       cdfs -h|--help\n"
+	"\n"
+	"daemon     serve the volumes folder ($BE_VOLUMES_DIR, an absolute path,\n"
+	"           else $XDG_DATA_HOME/volumes, else ~/.local/share/volumes) "
+	"until\n"
+	"           SIGTERM, SIGINT or SIGHUP, and mount the audio discs of the "
+	"drives\n"
+	"  --no-drives   leave the drives alone: images and simulated discs "
+	"only\n"
+	"  --ready-fd N  write \"ready\" to descriptor N once the volumes are "
+	"served\n"
+	"mount      mount a disc image (a cue sheet of one BINARY or MOTOROLA "
+	"file, or\n"
+	"           a cdrdao toc file) or a simulated disc of silence; print its "
+	"volume,\n"
+	"           mount point, disc id, player key, tracks and to-do file\n"
+	"  --name NAME   the volume's name (\"Audio CD\"; \" 2\", \" 3\" ... "
+	"added while\n"
+	"                that is taken), 1 to 255 bytes of UTF-8 without '/'\n"
+	"  --frames      where each track starts, in frames of 1/75 s from the "
+	"start\n"
+	"                of the disc: rising, the first at 150 or later (after "
+	"the\n"
+	"                lead-in), at most 99 tracks\n"
+	"  --leadout     where the lead-out starts: after the last track's "
+	"start, at\n"
+	"                most frame 449999 (99:59:74)\n"
+	"  --lengths     the tracks' lengths in frames, the first track starting "
+	"at\n"
+	"                frame 150\n"
+	"  --id HEX      the disc id to use instead of the computed one\n"
+	"  --key HEX     the CD Player key to use instead of the computed one\n"
+	"eject      take out the volume of that name, or every volume of that "
+	"disc id\n"
+	"           (eight hexadecimal digits)\n"
+	"list       one line per disc: disc id, name, mount point and source, "
+	"separated\n"
+	"           by tabs; a tab, newline, backslash or other control "
+	"character in a\n"
+	"           field is written \\t, \\n, \\\\ or \\xHH\n"
+	"-h, --help print this text\n"
+	"\n"
+	"The commands reach the daemon through a socket in "
+	"$XDG_RUNTIME_DIR/tracklore-cdfs\n"
+	"(else /tmp/tracklore-cdfs-UID). Exit status: 0 done, 1 failed (the "
+	"reason on\n"
+	"standard error), 2 wrong usage.\n";
+
+
 int
 usage(const std::string& error)
 {
-	if (!error.empty())
-		fprintf(stderr, "cdfs: %s\n", error.c_str());
-	fprintf(stderr,
-		"usage: cdfs daemon [--no-drives] [--ready-fd N]\n"
-		"       cdfs mount FILE.cue|FILE.toc [--name NAME]\n"
-		"       cdfs mount --frames START,... --leadout FRAME [--name NAME] "
-		"[--id HEX] [--key HEX]\n"
-		"       cdfs mount --lengths LENGTH,... [--name NAME] [--id HEX] "
-		"[--key HEX]\n"
-		"       cdfs eject NAME|DISCID\n"
-		"       cdfs list\n"
-		"Frames are 1/75 s from the start of the disc; with --lengths the "
-		"first\n"
-		"track starts at frame %d.\n",
-		(int)DiscToc::kFirstTrackFrame);
+	fprintf(stderr, "cdfs: %s\n%s", error.c_str(), kUsage);
 	return kExitUsage;
 }
 
@@ -62,6 +108,10 @@ int
 main(int argc, char** argv)
 {
 	std::vector<std::string> words(argv + 1, argv + argc);
+	if (words.size() == 1 && (words[0] == "-h" || words[0] == "--help")) {
+		fputs(kUsage, stdout);
+		return 0;
+	}
 	Command command;
 	std::string error;
 	if (!parse_command(words, command, error))
