@@ -28,6 +28,9 @@ packages=(
 	# the secret store: GIO's D-Bus client, and a Secret Service on a
 	# private session bus for the tests
 	libglib2.0-dev dbus dbus-x11 gnome-keyring libsecret-tools
+	# HTTPS to the CDDB server (libssl3 at run time, verified against
+	# ca-certificates); openssl makes the tests' own certificates
+	libssl-dev openssl ca-certificates
 	# the CD audio file system: FUSE, libcdio with paranoia, udev's monitor;
 	# for its tests an outside disc id (libdiscid), players that read the
 	# WAV files (sox, ffmpeg) and systemd-analyze for its user unit

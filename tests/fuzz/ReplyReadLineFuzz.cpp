@@ -34,7 +34,7 @@ LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 		position = next;
 	}
 
-	query_answer answer = classify_query_answer(0, reply, 0x1a2b3c03);
+	query_answer answer = classify_query_answer(reply, 0x1a2b3c03);
 	if (answer.category.Length() >= kLineSize
 		|| answer.discId.Length() >= kLineSize) {
 		abort();
