@@ -191,12 +191,12 @@ TEST_F(CddbDialogueTest, AsksWithTheOffsetsAndThePlayingTime)
 	negative.track_count = -3;
 	for (auto& test : cases) {
 		Server().ClearRequests();
-		EXPECT_EQ(Looper()->GetCddbData(&test.toc), -1);
+		EXPECT_EQ(Looper()->GetCddbData(&test.toc).Failure(), kLookupNotAnswered);
 		EXPECT_NE(Server().Requests().find(test.cmd), std::string::npos)
 			<< Server().Requests();
 	}
 	Server().ClearRequests();
-	EXPECT_EQ(Looper()->GetCddbData(&negative), -1);
+	EXPECT_EQ(Looper()->GetCddbData(&negative).Failure(), kLookupNotAnswered);
 	EXPECT_NE(Server().Requests().find("cmd=cddb+query+1a2b3c03+-3+0&"),
 		std::string::npos)
 		<< Server().Requests();
@@ -298,7 +298,7 @@ TEST_F(CddbDialogueTest, AFailedSendIsAnExchangeWithoutAnswer)
 }
 
 
-TEST_F(CddbDialogueTest, SaysThatTheProxyRefusedBeforeTheDiscIsNotFound)
+TEST_F(CddbDialogueTest, SaysThatTheProxyRefusedAndReadsNoCddbTextInItsPage)
 {
 	Watchdog watchdog(60);
 	// The CDDB server plays a proxy that wants a password.
@@ -317,7 +317,6 @@ TEST_F(CddbDialogueTest, SaysThatTheProxyRefusedBeforeTheDiscIsNotFound)
 	EXPECT_EQ(Process(path),
 		"Processing CDDA file 'disc'\n"
 		"HTTP proxy answered 407 Proxy Authentication Required\n"
-		"CD '1a2b3c03' not found in database.\n"
 		"Couldn't get CDDB data!\n");
 	EXPECT_TRUE(Exists(path));
 }
@@ -351,7 +350,9 @@ TEST_F(CddbDialogueTest, ARecordWithoutTitlesKeepsTheFilesOfAnEarlierLookup)
 		path = WriteTodo("disc", toc);
 		EXPECT_EQ(Process(path),
 			"Processing CDDA file 'disc'\n"
-			"Found CD in database.\nCouldn't get CDDB data!\n")
+			"Found CD in database.\n"
+			"CDDB record of CD '1a2b3c03' holds no titles!\n"
+			"Couldn't get CDDB data!\n")
 			<< test.name;
 		EXPECT_TRUE(Exists(path)) << test.name;
 		EXPECT_EQ(read_file(recordFile), titles) << test.name;

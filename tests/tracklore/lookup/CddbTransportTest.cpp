@@ -21,6 +21,8 @@ namespace {
 
 const char* const kExampleQuery = "cddb query 1a2b3c03 3 150 18000 36000 678";
 const char* const kUntouched = "untouched";
+const char* const kHostForms = "CDDB Host is none of HOST, http://HOST[:PORT] "
+							   "and https://HOST[:PORT]!\n";
 
 
 std::string
@@ -82,7 +84,7 @@ public:
 			std::string request;
 			char buffer[4096];
 			ssize_t count;
-			while (request.find("\n\n") == std::string::npos
+			while (request.find("\r\n\r\n") == std::string::npos
 				&& (count = recv(connection, buffer, sizeof(buffer), 0)) > 0) {
 				request.append(buffer, count);
 			}
@@ -124,7 +126,7 @@ protected:
 	{
 		char buffer[kCommandSize];
 		snprintf(buffer, sizeof(buffer), "%s", command);
-		return Looper()->SendCddbCommand(buffer, fReply);
+		return Looper()->SendCddbCommand(buffer, fReply).Succeeded() ? 0 : -1;
 	}
 
 	void UseProxy(const std::string& host, int port)
@@ -219,7 +221,8 @@ TEST_F(CddbTransportTest, SendsTheExampleRequestByteForByte)
 	EXPECT_EQ(Server().Requests(),
 		"GET /~cddb/cddb.cgi?cmd=cddb+query+1a2b3c03+3"
 		"+150+18000+36000+678&hello=joe+"
-			+ host + "+Tracklore+2.0&proto=1\n\n");
+			+ host + "+Tracklore+2.0&proto=6 HTTP/1.0\r\nHost: "
+			+ Server().Address() + "\r\nUser-Agent: Tracklore/2.0\r\n\r\n");
 	EXPECT_EQ(std::string(fReply).rfind("200 rock 1a2b3c03 Artist / Album", 0),
 		0u)
 		<< fReply;
@@ -255,7 +258,8 @@ TEST_F(CddbTransportTest, EncodesWhatWouldChangeTheRequest)
 		std::string request = Server().Requests();
 		EXPECT_NE(request.find(test.cmd), std::string::npos) << request;
 		EXPECT_NE(request.find(test.hello), std::string::npos) << request;
-		EXPECT_EQ(request.find("&proto=1\n\n"), request.size() - 10) << request;
+		EXPECT_NE(request.find("&proto=6 HTTP/1.0\r\n"), std::string::npos)
+			<< request;
 	}
 }
 
@@ -278,18 +282,24 @@ TEST_F(CddbTransportTest, FailsWithoutAnswerLeavingTheReply)
 			"Connection to CDDB server failed!\n"},
 		{"firewall of no type", Server().Address(), true, 0,
 			"Connection to CDDB server failed!\n"},
-		{"blank in the name", "cddb host", false, 0,
-			"Connection to CDDB server failed!\n"},
+		{"blank in the name", "cddb host", false, 0, kHostForms},
 		{"control character", Server().Address() + "\r", false, 0,
-			"Connection to CDDB server failed!\n"},
-		{"path", Server().Address() + "/x", false, 0,
-			"Connection to CDDB server failed!\n"},
-		{"query", Server().Address() + "?cmd=x", false, 0,
-			"Connection to CDDB server failed!\n"},
-		{"fragment", Server().Address() + "#x", false, 0,
-			"Connection to CDDB server failed!\n"},
-		{"user part", "user@" + Server().Address(), false, 0,
-			"Connection to CDDB server failed!\n"},
+			kHostForms},
+		{"path", Server().Address() + "/x", false, 0, kHostForms},
+		{"query", Server().Address() + "?cmd=x", false, 0, kHostForms},
+		{"fragment", Server().Address() + "#x", false, 0, kHostForms},
+		{"user part", "user@" + Server().Address(), false, 0, kHostForms},
+		{"https with nothing after it", "https://", false, 0, kHostForms},
+		{"https with a path", "https://" + Server().Address() + "/cddb",
+			false, 0, kHostForms},
+		{"port of a bare name", Server().Address() + ":80", false, 0,
+			kHostForms},
+		{"port that is no number", "http://" + Server().Address() + ":8o",
+			false, 0, kHostForms},
+		{"port 0", "http://" + Server().Address() + ":0", false, 0,
+			kHostForms},
+		{"port beyond 65535", "http://" + Server().Address() + ":65536",
+			false, 0, kHostForms},
 	};
 	for (const auto& test : cases) {
 		std::string before = ConsoleText();
@@ -517,7 +527,9 @@ TEST_F(CddbTransportTest, NamesTheStatusOfAProxyThatRefused)
 		write_file(file, test.answer);
 		Server().SetMode("verbatim=" + file);
 		std::string before = ConsoleText();
-		EXPECT_EQ(Send(kExampleQuery), 0) << test.answer;
+		// A refusal is never read as CDDB text.
+		EXPECT_EQ(Send(kExampleQuery), test.printed.empty() ? 0 : -1)
+			<< test.answer;
 		EXPECT_EQ(ConsoleText().substr(before.size()), test.printed)
 			<< test.answer;
 	}
@@ -553,7 +565,9 @@ TEST_F(CddbTransportTest, SpeaksTheProxyFormAndDropsTheHeaderBlock)
 	EXPECT_EQ(Server().Requests(),
 		"GET http://cddb.example.org:80/~cddb/cddb.cgi"
 		"?cmd=cddb+query+1a2b3c03+3+150+18000+36000+678&hello=joe+"
-			+ host + "+Tracklore+2.0&proto=1 HTTP/1.0\n\n");
+			+ host
+			+ "+Tracklore+2.0&proto=6 HTTP/1.0\r\n"
+			  "Host: cddb.example.org\r\nUser-Agent: Tracklore/2.0\r\n\r\n");
 	EXPECT_EQ(std::string(fReply).rfind("200 rock 1a2b3c03 Artist / Album", 0),
 		0u)
 		<< fReply;
@@ -583,14 +597,13 @@ TEST_F(CddbTransportTest, LooksUpThroughTinyproxy)
 				  "TTITLE2=Three\r\nEXTD=\r\nPLAYORDER=\r\n.\r\n"),
 		std::string::npos);
 
-	// An unreachable CDDB server: the proxy's error page is the answer,
-	// which the dialogue judges; the console says that the proxy refused.
+	// An unreachable CDDB server: the console says that the proxy refused,
+	// and its error page is not taken for an answer.
 	EXPECT_EQ(ConsoleText(), "");
 	Server().Stop();
-	ASSERT_EQ(Send(kExampleQuery), 0);
-	EXPECT_NE(strncmp(fReply, "HTTP/", 5), 0) << fReply;
-	EXPECT_EQ(std::string(fReply).find("200 rock"), std::string::npos)
-		<< fReply;
+	strcpy(fReply, kUntouched);
+	ASSERT_EQ(Send(kExampleQuery), -1);
+	EXPECT_STREQ(fReply, kUntouched);
 	EXPECT_EQ(ConsoleText().rfind("HTTP proxy answered 5", 0), 0u)
 		<< ConsoleText();
 }

@@ -53,7 +53,7 @@ protected:
 		std::string before = ConsoleText();
 		char buffer[kCommandSize];
 		strcpy(buffer, command);
-		*result = Looper()->SendCddbCommand(buffer, fReply);
+		*result = Looper()->SendCddbCommand(buffer, fReply).Succeeded() ? 0 : -1;
 		return ConsoleText().substr(before.size());
 	}
 
