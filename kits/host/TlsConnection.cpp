@@ -95,7 +95,8 @@ make_socket_method()
 {
 	if (sSocketMethod != nullptr)
 		return true;
-	BIO_METHOD* method = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK,
+	BIO_METHOD* method = BIO_meth_new(BIO_get_new_index()
+			| BIO_TYPE_SOURCE_SINK,
 		"host socket");
 	if (method == nullptr)
 		return false;
@@ -141,8 +142,8 @@ current_context(unsigned long* generation)
 		// A server that closes after its whole answer without saying so
 		// ends the answer as a close of a plain connection does.
 		SSL_CTX_set_options(context, SSL_OP_IGNORE_UNEXPECTED_EOF);
-		SSL_CTX_set_session_cache_mode(context, SSL_SESS_CACHE_CLIENT
-				| SSL_SESS_CACHE_NO_INTERNAL_STORE);
+		SSL_CTX_set_session_cache_mode(context,
+			SSL_SESS_CACHE_CLIENT | SSL_SESS_CACHE_NO_INTERNAL_STORE);
 		if (sContext != nullptr)
 			SSL_CTX_free(sContext);
 		sContext = context;
@@ -293,8 +294,7 @@ host_tls_handshake(host_tls_connection* connection, char* problem,
 
 
 int32
-host_tls_send(host_tls_connection* connection, const void* buffer,
-	size_t size)
+host_tls_send(host_tls_connection* connection, const void* buffer, size_t size)
 {
 	ERR_clear_error();
 	errno = 0;

@@ -37,8 +37,8 @@ struct host_tls_session;
 // time-out ran out). Receive answers 0 at the end of the peer's data,
 // whether or not the peer said so with a close_notify; peek leaves the
 // bytes to be received again.
-int32 host_tls_send(host_tls_connection* connection, const void* buffer,
-	size_t size);
+int32
+host_tls_send(host_tls_connection* connection, const void* buffer, size_t size);
 int32 host_tls_receive(host_tls_connection* connection, void* buffer,
 	size_t size, bool peek);
 

@@ -59,10 +59,10 @@ CddbServer::~CddbServer()
 
 
 std::string
-CddbServer::NextAddress()
+CddbServer::NextAddress(int ahead)
 {
 	int pid = getpid();
-	int instance = sInstance.load();
+	int instance = sInstance.load() + ahead;
 	char text[32];
 	snprintf(text, sizeof(text), "127.%d.%d.%d", 1 + pid % 250,
 		(pid / 250) % 256, 2 + instance % 250);

@@ -29,11 +29,11 @@ public:
 		const std::vector<std::string>& switches = {});
 	// The switches that make it speak TLS with one of the certificates of
 	// TestCertificates ("good", "expired", ...) made in folder.
-	static std::vector<std::string> TlsSwitches(const std::string& folder,
-		const std::string& kind = "good");
-	// The address that the next server started in this process takes, for
-	// the certificates made before it starts.
-	static std::string NextAddress();
+	static std::vector<std::string>
+	TlsSwitches(const std::string& folder, const std::string& kind = "good");
+	// The address that the server started after the next `ahead` ones in
+	// this process takes, for the certificates made before they start.
+	static std::string NextAddress(int ahead = 0);
 	void Stop();
 
 	// The mode for every request from now on; "" goes back to the mode

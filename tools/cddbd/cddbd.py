@@ -411,6 +411,7 @@ class Server:
         self.count_lock = threading.Lock()
         self.moved = options.moved.encode() if options.moved else None
         self.tls = None
+        self.tls_log = options.tls_log
         if options.tls_cert:
             self.tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
             self.tls.load_cert_chain(options.tls_cert, options.tls_key)
@@ -460,7 +461,12 @@ class Server:
             return None
         conn.settimeout(REQUEST_TIMEOUT)
         try:
-            return self.tls.wrap_socket(conn, server_side=True)
+            wrapped = self.tls.wrap_socket(conn, server_side=True)
+            if self.tls_log:
+                with self.log_lock:
+                    with open(self.tls_log, "a") as f:
+                        f.write("resumed\n" if wrapped.session_reused else "new\n")
+            return wrapped
         except (ssl.SSLError, OSError) as e:
             # The client refused our certificate or spoke no TLS.
             print("cddbd: TLS handshake: %s" % e, file=sys.stderr, flush=True)
@@ -685,6 +691,8 @@ def main():
     parser.add_argument("--moved", metavar="URL", help="301 Moved Permanently to URL")
     parser.add_argument("--tls-cert", metavar="PEM", help="speak TLS with this certificate chain")
     parser.add_argument("--tls-key", metavar="PEM", help="the certificate's private key")
+    parser.add_argument("--tls-log", metavar="FILE",
+                        help="file to which 'new' or 'resumed' is appended for every handshake")
     parser.add_argument("--ready-fd", type=int,
                         help="descriptor to write 'ready ADDRESS PORT' to (else standard output)")
     options = parser.parse_args()

@@ -218,8 +218,7 @@ CDDBLooper::ScanToDoDirectory()
 		if (rateLimited)
 			left++;
 		else if (entry->GetRef(&ref) == B_OK) {
-			rateLimited = ProcessCDDAFile(&ref).Failure()
-				== kLookupRateLimited;
+			rateLimited = ProcessCDDAFile(&ref).Failure() == kLookupRateLimited;
 		}
 		entries.RemoveItem((int32)0);
 		delete entry;

@@ -69,16 +69,15 @@ public:
 
 private:
 	// Reads the record that a match names and stores it in both files.
-	LookupResult _ReadAndStore(const query_answer& answer,
-		const CDFS_TOC* toc, char* command, char* reply);
+	LookupResult _ReadAndStore(const query_answer& answer, const CDFS_TOC* toc,
+		char* command, char* reply);
 	// Prints the line that says why a step failed, once, and answers the
 	// failure with it as the reason.
 	LookupResult _Fail(lookup_failure failure, int32 code, const char* format,
 		...) __attribute__((format(printf, 4, 5)));
 	// For the file steps, which answer a status: prints their failure's
 	// line and keeps it as the reason of the lookup's result.
-	void _SayWhy(const char* format, ...)
-		__attribute__((format(printf, 2, 3)));
+	void _SayWhy(const char* format, ...) __attribute__((format(printf, 2, 3)));
 	void _ForgetTlsSession();
 	// Relabels one matching volume and renames its tracks; sets endWalk
 	// when the failure is one that ends the walk over the volumes.

@@ -60,8 +60,8 @@ CDDBLooper::CreateCdPlayerFile(const char* reply, long player_key)
 	FileReplacement file(path);
 	status_t status = file.InitCheck();
 	if (status != B_OK) {
-		_SayWhy("Couldn't create CD Player file '%s': %s\n",
-			path.Path(), strerror_status(status));
+		_SayWhy("Couldn't create CD Player file '%s': %s\n", path.Path(),
+			strerror_status(status));
 		return status;
 	}
 

@@ -31,9 +31,9 @@ public:
 	// B_NOT_ALLOWED when the certificate was refused, B_BAD_DATA when the
 	// peer does not speak TLS, both with the reason in problem; B_TIMED_OUT
 	// as above.
-	status_t StartTls(const char* host,
-		const BPrivate::host_tls_session* resume, bigtime_t deadline,
-		BString* problem);
+	status_t
+	StartTls(const char* host, const BPrivate::host_tls_session* resume,
+		bigtime_t deadline, BString* problem);
 	bool IsSecure() const { return fTls != NULL; }
 	// Whether the handshake resumed the given session.
 	bool Resumed() const;

@@ -29,7 +29,7 @@ full_answer(CddbConnection& connection, bigtime_t deadline)
 	char more;
 	connection.SetTimeout(wait);
 	return connection.Receive(&more, 1, MSG_PEEK) > 0 ? kAnswerCut
-													: kAnswerComplete;
+													  : kAnswerComplete;
 }
 
 } // namespace

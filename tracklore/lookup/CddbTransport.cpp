@@ -31,8 +31,8 @@ const char* const kUserAgent = "Tracklore/2.0";
 // The protocol level at which the server sends the titles as they are
 // stored, in UTF-8; below it, only what ISO-8859-1 holds.
 const int kProtocolLevel = 6;
-const char* const kHostForms
-	= "CDDB Host is none of HOST, http://HOST[:PORT] and https://HOST[:PORT]!\n";
+const char* const kHostForms = "CDDB Host is none of HOST, http://HOST[:PORT] "
+							   "and https://HOST[:PORT]!\n";
 
 std::atomic<bigtime_t> sTimeout{kCddbTimeout};
 std::atomic<bool> sCutShort{false};
@@ -140,13 +140,14 @@ read_settings()
 
 // The greeting: the e-mail address's two parts when the setting holds one,
 // else the user's and the machine's names; then the program and its
-// version.
-void
+// version. False when the setting holds something else, which is not sent.
+bool
 append_hello(BString& request, const BString& email)
 {
 	BString first;
 	BString second;
-	if (!split_email_address(email.String(), &first, &second)) {
+	bool taken = split_email_address(email.String(), &first, &second);
+	if (!taken) {
 		first = user_name();
 		second = host_name();
 	}
@@ -154,6 +155,7 @@ append_hello(BString& request, const BString& email)
 	request << "+";
 	append_encoded(request, second.String());
 	request << "+Tracklore+2.0";
+	return taken || email.Length() == 0;
 }
 
 
@@ -272,10 +274,13 @@ CDDBLooper::SendCddbCommand(char* command, char* reply)
 	request << "/~cddb/cddb.cgi?cmd=";
 	append_encoded(request, command);
 	request << "&hello=";
-	append_hello(request, settings.email);
+	if (!append_hello(request, settings.email)) {
+		Console()->Print("CDDB e-mail address is not of the form local@domain: "
+						 "the user and host names go instead.\n");
+	}
 	request << "&proto=" << kProtocolLevel << " HTTP/1.0\r\n";
-	request << "Host: " << server.Authority() << "\r\n" << common_headers()
-			<< "\r\n";
+	request << "Host: " << server.Authority() << "\r\n"
+			<< common_headers() << "\r\n";
 
 	bigtime_t deadline = system_time() + cddb_timeout();
 	CddbConnection connection;
@@ -292,8 +297,9 @@ CDDBLooper::SendCddbCommand(char* command, char* reply)
 			settings.firewallUser.String(), settings.firewallPassword.String(),
 			server.host.String(), server.port, &refusal);
 	} else if (throughProxy) {
-		connected = connection.Endpoint().Connect(
-			settings.firewallHost.String(), settings.firewallPort);
+		connected = connection.Endpoint()
+						.Connect(settings.firewallHost.String(),
+							settings.firewallPort);
 	}
 	if (connected < 0 || sCutShort) {
 		LookupResult result = _Fail(kLookupNotSent, connected,
@@ -319,8 +325,10 @@ CDDBLooper::SendCddbCommand(char* command, char* reply)
 
 	if (server.secure) {
 		BString serverKey = server.Url();
-		const BPrivate::host_tls_session* resume
-			= fTlsSessionServer == serverKey ? fTlsSession : NULL;
+		const BPrivate::host_tls_session* resume = fTlsSessionServer
+				== serverKey
+			? fTlsSession
+			: NULL;
 		BString problem;
 		status_t handshake = connection.StartTls(server.host.String(), resume,
 			deadline, &problem);

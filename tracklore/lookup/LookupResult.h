@@ -31,8 +31,7 @@ enum lookup_failure {
 class LookupResult {
 public:
 	LookupResult();
-	LookupResult(lookup_failure failure, const BString& reason,
-		int32 code = 0);
+	LookupResult(lookup_failure failure, const BString& reason, int32 code = 0);
 
 	bool Succeeded() const { return fFailure == kLookupSucceeded; }
 	lookup_failure Failure() const { return fFailure; }

@@ -148,8 +148,7 @@ CDDBLooper::_RenameVolume(BVolume& volume, uint32 discId, bool& endWalk)
 	ssize_t read = recordFile.Read(buffer, size);
 	if (read != size) {
 		free(buffer);
-		_SayWhy("Read too few bytes from 0x%08x.\n",
-			(unsigned int)discId);
+		_SayWhy("Read too few bytes from 0x%08x.\n", (unsigned int)discId);
 		return -1;
 	}
 	MemFile reader(buffer, (int)size);
@@ -256,8 +255,8 @@ CDDBLooper::_RenameVolume(BVolume& volume, uint32 discId, bool& endWalk)
 			status = entry.Rename(numbered.String(), false);
 		}
 		if (status < B_OK) {
-			_SayWhy("Couldn't rename '%s' to '%s'.\n",
-				oldName.String(), numbered.String());
+			_SayWhy("Couldn't rename '%s' to '%s'.\n", oldName.String(),
+				numbered.String());
 			return status;
 		}
 		given.insert(numbered.String());

@@ -191,7 +191,8 @@ TEST_F(CddbDialogueTest, AsksWithTheOffsetsAndThePlayingTime)
 	negative.track_count = -3;
 	for (auto& test : cases) {
 		Server().ClearRequests();
-		EXPECT_EQ(Looper()->GetCddbData(&test.toc).Failure(), kLookupNotAnswered);
+		EXPECT_EQ(Looper()->GetCddbData(&test.toc).Failure(),
+			kLookupNotAnswered);
 		EXPECT_NE(Server().Requests().find(test.cmd), std::string::npos)
 			<< Server().Requests();
 	}
