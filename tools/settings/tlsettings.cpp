@@ -11,16 +11,18 @@
 // What cannot be stored as given (a value longer than 4095 bytes or holding
 // a NUL byte, a number out of its type's range, a frame that is not four
 // finite numbers, an empty key or one longer than 255 bytes, a program key
-// with another type than its own) is refused with status 2, and a value is
-// reported stored only once it reads back as given.
+// with another type than its own or a value its key does not take) is
+// refused with status 2, and a value is reported stored only once it reads
+// back as given. The program's keys, their types and the values they take
+// are the key table's (SettingsKeys.h).
+//
+// Exit statuses: 0 done; 1 no such setting, or the settings file could not
+// be read or written; 2 a wrong command or a value refused.
 
-#include <errno.h>
 #include <stdint.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
-#include <cmath>
 #include <string>
 
 #include <Rect.h>
@@ -30,6 +32,7 @@
 #include "SettingsFile.h"
 #include "SettingsKeys.h"
 #include "host/GLibThreadSanitizer.h"
+#include "host/TerminalText.h"
 
 namespace {
 
@@ -45,6 +48,21 @@ usage(const char* program)
 }
 
 
+// Text from the file or the command line as one line of a terminal: no
+// control character reaches it, and a line break cannot start a line that
+// looks like another setting.
+std::string
+one_line(const char* text)
+{
+	std::string line = host_printable_text(text);
+	for (char& c : line) {
+		if (c == '\n')
+			c = '?';
+	}
+	return line;
+}
+
+
 BString
 value_text(Settings* settings, const char* key, type_code type)
 {
@@ -55,7 +73,8 @@ value_text(Settings* settings, const char* key, type_code type)
 	}
 	switch (type) {
 		case B_STRING_TYPE:
-			text << "\"" << settings->GetString(key) << "\"";
+			text << "\"" << one_line(settings->GetString(key).String()).c_str()
+				 << "\"";
 			break;
 		case B_BOOL_TYPE:
 			text = settings->GetBool(key) ? "true" : "false";
@@ -87,39 +106,6 @@ value_text(Settings* settings, const char* key, type_code type)
 const size_t kMaxValueLength = 4095;
 // The longest key a message field can be named by.
 const size_t kMaxKeyLength = 255;
-
-
-// The program's keys and the one type each of them is read as; another
-// type under one of them would read as missing.
-const struct {
-	const char* key;
-	const char* type;
-} kKeyTypes[] = {
-	{kEnabledKey, "bool"},
-	{kCddbHostKey, "string"},
-	{kUseFirewallKey, "bool"},
-	{kFirewallTypeKey, "int32"},
-	{kFirewallHostKey, "string"},
-	{kFirewallPortKey, "int16"},
-	{kUseFirewallAuthKey, "bool"},
-	{kFirewallUserKey, "string"},
-	{kFirewallPasswordKey, "string"},
-	{kFileNameFormatKey, "string"},
-	{kConsoleFrameKey, "rect"},
-	{kConfigFrameKey, "rect"},
-};
-
-
-// The type the program reads the key as, or NULL for a key of its own.
-const char*
-key_type(const char* key)
-{
-	for (const auto& known : kKeyTypes) {
-		if (strcmp(known.key, key) == 0)
-			return known.type;
-	}
-	return NULL;
-}
 
 
 // Why a key cannot be stored, or NULL.
@@ -166,83 +152,81 @@ read_value(const char* argument, BString* value, const char** problem)
 }
 
 
-// A decimal number within [low, high], the whole text.
-bool
-parse_integer(const char* text, long long low, long long high,
-	long long* number)
+// What a text of the type must be, for the message that refuses one.
+const char*
+type_problem(type_code type)
 {
-	errno = 0;
-	char* end = NULL;
-	*number = strtoll(text, &end, 10);
-	return end != text && *end == '\0' && errno == 0 && *number >= low
-		&& *number <= high;
+	switch (type) {
+		case B_BOOL_TYPE:
+			return "is not a bool value: true or false";
+		case B_INT32_TYPE:
+			return "is not an int32 value: a whole number from -2147483648 to "
+				   "2147483647";
+		case B_INT16_TYPE:
+			return "is not an int16 value: a whole number from -32768 to "
+				   "32767";
+		case B_RECT_TYPE:
+			return "is not a rect value: four numbers, left,top,right,bottom";
+		default:
+			return "is not a value of its type";
+	}
 }
 
 
-// Four finite numbers separated by commas, the whole text.
-bool
-parse_rect(const char* text, BRect* rect)
+enum set_result {
+	kStored,
+	kNotOfTheType,
+	kNotStored
+};
+
+
+// Stores the text as a value of the type and reads it back: kStored only
+// when the store now holds exactly what was asked for.
+set_result
+set_value(Settings* settings, const char* key, type_code type, const char* text)
 {
-	float values[4];
-	const char* position = text;
-	for (int i = 0; i < 4; i++) {
-		char* end = NULL;
-		errno = 0;
-		values[i] = strtof(position, &end);
-		if (end == position || errno != 0 || !std::isfinite(values[i]))
-			return false;
-		position = end;
-		if (i < 3) {
-			if (*position != ',')
-				return false;
-			position++;
+	bool stored = false;
+	int64 number;
+	switch (type) {
+		case B_STRING_TYPE:
+			settings->SetString(key, text);
+			stored = settings->HasString(key)
+				&& settings->GetString(key) == text;
+			break;
+		case B_BOOL_TYPE: {
+			bool value;
+			if (!parse_settings_bool(text, &value))
+				return kNotOfTheType;
+			settings->SetBool(key, value);
+			stored = settings->HasBool(key) && settings->GetBool(key) == value;
+			break;
 		}
+		case B_INT32_TYPE:
+			if (!parse_settings_integer(text, INT32_MIN, INT32_MAX, &number))
+				return kNotOfTheType;
+			settings->SetInt32(key, (int32)number);
+			stored = settings->HasInt32(key)
+				&& settings->GetInt32(key) == number;
+			break;
+		case B_INT16_TYPE:
+			if (!parse_settings_integer(text, INT16_MIN, INT16_MAX, &number))
+				return kNotOfTheType;
+			settings->SetInt16(key, (int16)number);
+			stored = settings->HasInt16(key)
+				&& settings->GetInt16(key) == number;
+			break;
+		case B_RECT_TYPE: {
+			BRect rect;
+			if (!parse_settings_rect(text, &rect))
+				return kNotOfTheType;
+			settings->SetRect(key, rect);
+			stored = settings->HasRect(key) && settings->GetRect(key) == rect;
+			break;
+		}
+		default:
+			return kNotOfTheType;
 	}
-	if (*position != '\0')
-		return false;
-	*rect = BRect(values[0], values[1], values[2], values[3]);
-	return true;
-}
-
-
-// Stores the value and reads it back: true only when the store now holds
-// exactly what was asked for.
-bool
-set_value(Settings* settings, const char* key, const char* type,
-	const char* text)
-{
-	if (strcmp(type, "string") == 0) {
-		settings->SetString(key, text);
-		return settings->HasString(key) && settings->GetString(key) == text;
-	}
-	if (strcmp(type, "bool") == 0) {
-		if (strcmp(text, "true") != 0 && strcmp(text, "false") != 0)
-			return false;
-		bool value = strcmp(text, "true") == 0;
-		settings->SetBool(key, value);
-		return settings->HasBool(key) && settings->GetBool(key) == value;
-	}
-	long long number;
-	if (strcmp(type, "int32") == 0) {
-		if (!parse_integer(text, INT32_MIN, INT32_MAX, &number))
-			return false;
-		settings->SetInt32(key, (int32)number);
-		return settings->HasInt32(key) && settings->GetInt32(key) == number;
-	}
-	if (strcmp(type, "int16") == 0) {
-		if (!parse_integer(text, INT16_MIN, INT16_MAX, &number))
-			return false;
-		settings->SetInt16(key, (int16)number);
-		return settings->HasInt16(key) && settings->GetInt16(key) == number;
-	}
-	if (strcmp(type, "rect") == 0) {
-		BRect rect;
-		if (!parse_rect(text, &rect))
-			return false;
-		settings->SetRect(key, rect);
-		return settings->HasRect(key) && settings->GetRect(key) == rect;
-	}
-	return false;
+	return stored ? kStored : kNotStored;
 }
 
 
@@ -253,6 +237,69 @@ print_report(const char* program)
 	BString report = Settings::TakeReport();
 	if (report.Length() > 0)
 		fprintf(stderr, "%s: %s\n", program, report.String());
+}
+
+
+int
+set_command(const char* program, Settings* settings, const char* key,
+	const char* typeWord, const char* argument)
+{
+	std::string shownKey = one_line(key);
+	if (const char* problem = key_problem(key)) {
+		fprintf(stderr, "%s: %s cannot be stored\n", program, problem);
+		return 2;
+	}
+	type_code type = settings_type(typeWord);
+	if (type == 0) {
+		fprintf(stderr,
+			"%s: \"%s\" is not a type: string, bool, int32, int16 or rect\n",
+			program, one_line(typeWord).c_str());
+		return 2;
+	}
+	const SettingsKey* row = find_settings_key(key);
+	if (row != NULL && row->type != type) {
+		fprintf(stderr, "%s: \"%s\" holds a %s value\n", program,
+			shownKey.c_str(), settings_type_word(row->type));
+		return 2;
+	}
+	BString value;
+	const char* problem = NULL;
+	if (!read_value(argument, &value, &problem)) {
+		fprintf(stderr, "%s: \"%s\" not stored: %s\n", program,
+			shownKey.c_str(), problem);
+		return 2;
+	}
+	if (row != NULL && row->check != NULL) {
+		if (const char* refused = row->check(&value)) {
+			fprintf(stderr, "%s: \"%s\" not stored: %s\n", program,
+				shownKey.c_str(), refused);
+			return 2;
+		}
+	}
+	std::string shownValue = strcmp(key, kFirewallPasswordKey) == 0
+		? std::string("(the password)")
+		: "\"" + one_line(value.String()) + "\"";
+	switch (set_value(settings, key, type, value.String())) {
+		case kStored:
+			break;
+		case kNotOfTheType:
+			fprintf(stderr, "%s: %s %s\n", program, shownValue.c_str(),
+				type_problem(type));
+			return 2;
+		case kNotStored:
+			fprintf(stderr, "%s: \"%s\" could not be stored\n", program,
+				shownKey.c_str());
+			print_report(program);
+			return 2;
+	}
+	Settings::Save();
+	if (Settings::get_settings() != NULL) {
+		print_report(program);
+		fprintf(stderr, "%s: the settings file could not be written\n",
+			program);
+		return 1;
+	}
+	return 0;
 }
 
 } // namespace
@@ -277,7 +324,7 @@ main(int argc, char** argv)
 		type_code type;
 		for (int32 i = 0;
 			 settings->GetInfo(B_ANY_TYPE, i, &name, &type) == B_OK; i++) {
-			printf("%s = %s\n", name,
+			printf("%s = %s\n", one_line(name).c_str(),
 				value_text(settings, name, type).String());
 		}
 		return 0;
@@ -286,49 +333,16 @@ main(int argc, char** argv)
 	if (strcmp(argv[1], "get") == 0 && argc == 3) {
 		type_code type;
 		if (settings->GetInfo(argv[2], &type) != B_OK) {
-			fprintf(stderr, "%s: no setting \"%s\"\n", argv[0], argv[2]);
+			fprintf(stderr, "%s: no setting \"%s\"\n", argv[0],
+				one_line(argv[2]).c_str());
 			return 1;
 		}
 		printf("%s\n", value_text(settings, argv[2], type).String());
 		return 0;
 	}
 
-	if (strcmp(argv[1], "set") == 0 && argc == 5) {
-		const char* key = argv[2];
-		if (const char* problem = key_problem(key)) {
-			fprintf(stderr, "%s: %s cannot be stored\n", argv[0], problem);
-			return 2;
-		}
-		const char* type = key_type(key);
-		if (type != NULL && strcmp(type, argv[3]) != 0) {
-			fprintf(stderr, "%s: \"%s\" holds a %s value\n", argv[0], key,
-				type);
-			return 2;
-		}
-		BString value;
-		const char* problem = NULL;
-		if (!read_value(argv[4], &value, &problem)) {
-			fprintf(stderr, "%s: \"%s\" not stored: %s\n", argv[0], key,
-				problem);
-			return 2;
-		}
-		if (!set_value(settings, key, argv[3], value.String())) {
-			fprintf(stderr, "%s: \"%s\" is not a %s value\n", argv[0],
-				strcmp(key, kFirewallPasswordKey) == 0 ? "(the password)"
-													   : value.String(),
-				argv[3]);
-			print_report(argv[0]);
-			return 2;
-		}
-		Settings::Save();
-		if (Settings::get_settings() != NULL) {
-			print_report(argv[0]);
-			fprintf(stderr, "%s: the settings file could not be written\n",
-				argv[0]);
-			return 1;
-		}
-		return 0;
-	}
+	if (strcmp(argv[1], "set") == 0 && argc == 5)
+		return set_command(argv[0], settings, argv[2], argv[3], argv[4]);
 
 	return usage(argv[0]);
 }

@@ -14,6 +14,7 @@
 #include <Roster.h>
 
 #include "CDDBLooper.h"
+#include "DiscNotice.h"
 #include "MessageCodes.h"
 #include "ProgramIdentity.h"
 #include "RuntimeInfo.h"
@@ -73,6 +74,12 @@ DeskbarView::~DeskbarView()
 			(void)wait_for_thread(looperThread, NULL);
 
 		Settings::Save();
+		// A save that failed has no console left to say so.
+		BString report = Settings::TakeReport();
+		if (report.Length() > 0) {
+			printf("%s\n", report.String());
+			notify_settings_problem(report.String());
+		}
 	}
 
 	delete fEnabledIcon;

@@ -10,6 +10,7 @@
 
 #include "ProgramIdentity.h"
 #include "Publish.h"
+#include "SettingsFile.h"
 
 namespace {
 
@@ -29,6 +30,12 @@ exit_status(status_t result)
 int
 main()
 {
+	// The item's console, where it reports what is wrong with its settings
+	// file, starts hidden.
+	BString problem = SettingsFile(kSettingsFolder, kSettingsFile).Problem();
+	if (problem.Length() > 0)
+		fprintf(stderr, "Tracklore: %s\n", problem.String());
+
 	BDeskbar deskbar;
 	status_t result = B_OK;
 

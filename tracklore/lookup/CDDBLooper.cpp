@@ -106,6 +106,9 @@ CDDBLooper::MessageReceived(BMessage* message)
 			(void)ref.set_name(name);
 			// A pause cut short only starts the lookup sooner.
 			(void)snooze(kNewFileDelay);
+			// What was stored from outside while the item runs (tlsettings,
+			// a new server) holds from the next lookup on.
+			Settings::Update();
 			ProcessCDDAFile(&ref);
 			break;
 		}
@@ -115,7 +118,9 @@ CDDBLooper::MessageReceived(BMessage* message)
 				fConfigWindow->Activate(true);
 				break;
 			}
-			// Built here, on the looper's thread: its pages read the store.
+			// Built here, on the looper's thread: its pages read the store,
+			// with what was stored from outside since it was read.
+			Settings::Update();
 			fConfigWindow = new ConfigWindow(
 				stored_frame(kConfigFrameKey, kDefaultConfigFrame));
 			fConfigWindow->Show();
@@ -218,6 +223,7 @@ CDDBLooper::ScanToDoDirectory()
 		if (rateLimited)
 			left++;
 		else if (entry->GetRef(&ref) == B_OK) {
+			Settings::Update();
 			rateLimited = ProcessCDDAFile(&ref).Failure() == kLookupRateLimited;
 		}
 		entries.RemoveItem((int32)0);

@@ -11,15 +11,22 @@ const char* const kApplication = "Tracklore";
 
 
 void
+show(const char* summary, const char* body)
+{
+	// Without a notification server the console has said it all.
+	(void)BPrivate::show_desktop_notification(kApplication, summary,
+		body != NULL ? body : "");
+}
+
+
+void
 notify(const char* summary, const char* body)
 {
 	Settings* settings = Settings::get_settings();
 	if (lookups_cut_short()
-		|| (settings != NULL && !settings->GetBool(kNotifyKey, true)))
+		|| (settings != NULL && !settings->GetBool(kNotifyKey)))
 		return;
-	// Without a notification server the console has said it all.
-	(void)BPrivate::show_desktop_notification(kApplication, summary,
-		body != NULL ? body : "");
+	show(summary, body);
 }
 
 } // namespace
@@ -36,4 +43,11 @@ void
 notify_lookup_failed(const char* consoleLine)
 {
 	notify("Disc not named", consoleLine);
+}
+
+
+void
+notify_settings_problem(const char* report)
+{
+	show("Settings file problem", report);
 }

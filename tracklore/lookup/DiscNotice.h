@@ -7,5 +7,9 @@
 // setting kNotifyKey is false. Nothing when the lookup was cut short.
 void notify_disc_named(const char* title);
 void notify_lookup_failed(const char* consoleLine);
+// Tells the user what went wrong with the settings file (the store's
+// report) the same way, whatever kNotifyKey says: the setting itself may
+// be what was lost.
+void notify_settings_problem(const char* report);
 
 #endif

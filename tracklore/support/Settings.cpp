@@ -1,5 +1,10 @@
 #include "Settings.h"
 
+#include <stdint.h>
+
+#include <set>
+#include <string>
+
 #include <Autolock.h>
 #include <Errors.h>
 #include <Locker.h>
@@ -30,6 +35,12 @@ store_lock()
 bool sFileKept = false;
 // What went wrong, until it is taken.
 BString sReport;
+// The keys this process has set to a new value since the store was
+// loaded: a save writes them, and only them, over what the file holds then.
+std::set<std::string> sChanged;
+// The file's content that the store holds, to tell when another process
+// has changed it.
+SettingsFileVersion sVersion;
 
 
 void
@@ -38,6 +49,56 @@ report(const BString& text)
 	if (sReport.Length() > 0)
 		sReport << "\n";
 	sReport << text;
+}
+
+
+// Copies the field from one message into another, in place of what that
+// one holds under its name.
+void
+copy_field(const BMessage& from, BMessage* to, const char* name)
+{
+	// A field that is not there is not there to be removed.
+	(void)to->RemoveName(name);
+	type_code type;
+	bool fixedSize;
+	const void* data;
+	ssize_t size;
+	if (from.GetInfo(name, &type, &fixedSize) != B_OK
+		|| from.FindData(name, type, 0, &data, &size) != B_OK)
+		return;
+	status_t status = to->AddData(name, type, data, size, fixedSize);
+	if (status != B_OK) {
+		BString text("Setting '");
+		text << name << "' could not be stored: " << strerror_status(status);
+		report(text);
+	}
+}
+
+
+// Copies what this process changed, in the store's order.
+void
+copy_changed(const BMessage& settings, BMessage* to)
+{
+	const char* name;
+	type_code type;
+	for (int32 i = 0; settings.GetInfo(B_ANY_TYPE, i, &name, &type) == B_OK;
+		 i++) {
+		if (sChanged.count(name) > 0)
+			copy_field(settings, to, name);
+	}
+}
+
+
+// Every field of the store counts as this process's own: they are nowhere
+// else once the file does not hold them.
+void
+mark_all_changed(const BMessage& settings)
+{
+	const char* name;
+	type_code type;
+	for (int32 i = 0; settings.GetInfo(B_ANY_TYPE, i, &name, &type) == B_OK;
+		 i++)
+		sChanged.insert(name);
 }
 
 
@@ -53,15 +114,37 @@ make_room(BMessage* message, const char* key, type_code type)
 }
 
 
-void
+// What the key table gives a missing key read as `type`; "" for a key
+// that is not the program's or is read as another type than its own.
+const char*
+missing_text(const char* key, type_code type)
+{
+	const SettingsKey* row = find_settings_key(key);
+	return row != NULL && row->type == type ? row->missing : "";
+}
+
+
+int64
+missing_integer(const char* key, type_code type, int64 low, int64 high)
+{
+	int64 number;
+	return parse_settings_integer(missing_text(key, type), low, high, &number)
+		? number
+		: 0;
+}
+
+
+// Reports a set that could not be stored; true when it was.
+bool
 report_unstored(const char* key, status_t status)
 {
 	if (status >= B_OK)
-		return;
+		return true;
 	BString text("Setting '");
 	text << (key != NULL ? key : "")
 		 << "' could not be stored: " << strerror_status(status);
 	report(text);
+	return false;
 }
 
 } // namespace
@@ -114,9 +197,15 @@ Settings::Load()
 		return NULL;
 
 	Settings* settings = new Settings;
+	sChanged.clear();
+	sVersion = SettingsFileVersion();
 	SettingsFile file(ms_base->String(), ms_leaf->String());
+	// A save of another process is not read half-way through its change,
+	// nor is a damaged file moved aside under it. Without the lock (no
+	// folder yet, a save that hangs) the file is read as it stands.
+	bool locked = file.Lock() == B_OK;
 	file.RemoveLeftovers();
-	status_t status = file.Read(settings);
+	status_t status = file.Read(settings, &sVersion);
 	sFileKept = false;
 	BString text("Settings file '");
 	text << file.Path() << "' ";
@@ -169,6 +258,7 @@ Settings::Load()
 		migrated = SettingsSecret(file.Path()).Load(settings);
 		rewrite = rewrite || migrated;
 	}
+	status_t written = B_OK;
 	if (rewrite) {
 		BMessage content(*settings);
 		// The password may not be in the message at all.
@@ -176,7 +266,7 @@ Settings::Load()
 			(void)content.RemoveName(kFirewallPasswordKey);
 		else
 			SettingsSecret(file.Path()).Save(&content);
-		status_t written = file.Write(content);
+		written = file.Write(content);
 		if (written != B_OK) {
 			BString failed("Settings file '");
 			failed << file.Path() << "' could not be written again: "
@@ -184,6 +274,12 @@ Settings::Load()
 			report(failed);
 		}
 	}
+	// What was read of a damaged file that no file holds now is saved as
+	// this process's own.
+	if (status == B_BAD_DATA && (sFileKept || written != B_OK))
+		mark_all_changed(*settings);
+	if (locked)
+		file.Unlock();
 	return settings;
 }
 
@@ -208,11 +304,38 @@ Settings::Save()
 	status_t status = file.InitCheck();
 	if (status == B_OK)
 		status = file.MakeFolder();
+	if (status == B_OK)
+		status = file.Lock();
+	if (status != B_OK) {
+		text << "cannot be written: " << strerror_status(status);
+		report(text);
+		return;
+	}
+
+	// What other processes stored since the store was read stays; only
+	// what this process changed is written over it.
+	BMessage content;
+	status = file.Read(&content);
+	if (status == B_BAD_DATA) {
+		BString aside;
+		status = file.MoveAside(&aside);
+		if (status == B_OK) {
+			BString damaged("Settings file '");
+			damaged << file.Path() << "' was damaged since it was read: kept "
+					<< "as '" << aside << "'; the settings saved are this "
+					<< "program's.";
+			report(damaged);
+			content = *ms_settings;
+		} else
+			status = B_BAD_DATA;
+	} else if (status == B_ENTRY_NOT_FOUND)
+		status = B_OK;
 	if (status == B_OK) {
-		BMessage content(*ms_settings);
+		copy_changed(*ms_settings, &content);
 		SettingsSecret(file.Path()).Save(&content);
 		status = file.Write(content);
 	}
+	file.Unlock();
 	if (status != B_OK) {
 		text << "cannot be written: " << strerror_status(status);
 		report(text);
@@ -220,8 +343,30 @@ Settings::Save()
 	}
 
 	sFileKept = false;
+	sChanged.clear();
 	delete ms_settings;
 	ms_settings = NULL;
+}
+
+
+void
+Settings::Update()
+{
+	BAutolock locker(store_lock());
+	if (ms_base == NULL || ms_leaf == NULL || ms_settings == NULL || sFileKept)
+		return;
+	SettingsFile file(ms_base->String(), ms_leaf->String());
+	BMessage content;
+	SettingsFileVersion version;
+	// A file that is gone or damaged now changes nothing here; the next
+	// save deals with it.
+	if (file.Read(&content, &version) != B_OK || version == sVersion)
+		return;
+	sVersion = version;
+	// A password kept in the secret store comes from there.
+	(void)SettingsSecret(file.Path()).Load(&content);
+	copy_changed(*ms_settings, &content);
+	*static_cast<BMessage*>(ms_settings) = content;
 }
 
 
@@ -241,7 +386,7 @@ Settings::GetString(const char* key)
 	BAutolock locker(store_lock());
 	BString value;
 	if (FindString(key, 0, &value) != B_OK)
-		value = "";
+		value = missing_text(key, B_STRING_TYPE);
 	return value;
 }
 
@@ -249,16 +394,11 @@ Settings::GetString(const char* key)
 bool
 Settings::GetBool(const char* key)
 {
-	return GetBool(key, false);
-}
-
-
-bool
-Settings::GetBool(const char* key, bool fallback)
-{
 	BAutolock locker(store_lock());
 	bool value;
-	return FindBool(key, 0, &value) == B_OK ? value : fallback;
+	if (FindBool(key, 0, &value) == B_OK)
+		return value;
+	return parse_settings_bool(missing_text(key, B_BOOL_TYPE), &value) && value;
 }
 
 
@@ -267,7 +407,9 @@ Settings::GetInt32(const char* key)
 {
 	BAutolock locker(store_lock());
 	int32 value;
-	return FindInt32(key, 0, &value) == B_OK ? value : 0;
+	if (FindInt32(key, 0, &value) == B_OK)
+		return value;
+	return (int32)missing_integer(key, B_INT32_TYPE, INT32_MIN, INT32_MAX);
 }
 
 
@@ -276,7 +418,9 @@ Settings::GetInt16(const char* key)
 {
 	BAutolock locker(store_lock());
 	int16 value;
-	return FindInt16(key, 0, &value) == B_OK ? value : 0;
+	if (FindInt16(key, 0, &value) == B_OK)
+		return value;
+	return (int16)missing_integer(key, B_INT16_TYPE, INT16_MIN, INT16_MAX);
 }
 
 
@@ -285,7 +429,11 @@ Settings::GetRect(const char* key)
 {
 	BAutolock locker(store_lock());
 	BRect value;
-	return FindRect(key, 0, &value) == B_OK ? value : BRect(0, 0, 0, 0);
+	if (FindRect(key, 0, &value) == B_OK)
+		return value;
+	if (!parse_settings_rect(missing_text(key, B_RECT_TYPE), &value))
+		value = BRect(0, 0, 0, 0);
+	return value;
 }
 
 
@@ -293,10 +441,15 @@ void
 Settings::SetString(const char* key, const char* value)
 {
 	BAutolock locker(store_lock());
+	BString old;
+	if (FindString(key, 0, &old) == B_OK && old == value)
+		return;
 	if (ReplaceString(key, 0, value) < B_OK) {
 		make_room(this, key, B_STRING_TYPE);
-		report_unstored(key, AddString(key, value));
+		if (!report_unstored(key, AddString(key, value)))
+			return;
 	}
+	sChanged.insert(key);
 }
 
 
@@ -304,10 +457,15 @@ void
 Settings::SetBool(const char* key, bool value)
 {
 	BAutolock locker(store_lock());
+	bool old;
+	if (FindBool(key, 0, &old) == B_OK && old == value)
+		return;
 	if (ReplaceBool(key, 0, value) < B_OK) {
 		make_room(this, key, B_BOOL_TYPE);
-		report_unstored(key, AddBool(key, value));
+		if (!report_unstored(key, AddBool(key, value)))
+			return;
 	}
+	sChanged.insert(key);
 }
 
 
@@ -315,10 +473,15 @@ void
 Settings::SetInt32(const char* key, int32 value)
 {
 	BAutolock locker(store_lock());
+	int32 old;
+	if (FindInt32(key, 0, &old) == B_OK && old == value)
+		return;
 	if (ReplaceInt32(key, 0, value) < B_OK) {
 		make_room(this, key, B_INT32_TYPE);
-		report_unstored(key, AddInt32(key, value));
+		if (!report_unstored(key, AddInt32(key, value)))
+			return;
 	}
+	sChanged.insert(key);
 }
 
 
@@ -326,10 +489,15 @@ void
 Settings::SetInt16(const char* key, int16 value)
 {
 	BAutolock locker(store_lock());
+	int16 old;
+	if (FindInt16(key, 0, &old) == B_OK && old == value)
+		return;
 	if (ReplaceInt16(key, 0, value) < B_OK) {
 		make_room(this, key, B_INT16_TYPE);
-		report_unstored(key, AddInt16(key, value));
+		if (!report_unstored(key, AddInt16(key, value)))
+			return;
 	}
+	sChanged.insert(key);
 }
 
 
@@ -337,10 +505,15 @@ void
 Settings::SetRect(const char* key, BRect value)
 {
 	BAutolock locker(store_lock());
+	BRect old;
+	if (FindRect(key, 0, &old) == B_OK && old == value)
+		return;
 	if (ReplaceRect(key, 0, value) < B_OK) {
 		make_room(this, key, B_RECT_TYPE);
-		report_unstored(key, AddRect(key, value));
+		if (!report_unstored(key, AddRect(key, value)))
+			return;
 	}
+	sChanged.insert(key);
 }
 
 

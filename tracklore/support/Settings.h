@@ -9,7 +9,8 @@
 // message and saved as its flattened form. Each get and set is safe against
 // the others from any thread.
 //
-// The keys are in SettingsKeys.h, the values used where one is missing in
+// The keys, with their types and what a missing one reads as, are in
+// SettingsKeys.h; what the program uses where a value is unusable is in
 // SettingsDefaults.h. SettingsFile reads and writes the file, SettingsSecret
 // keeps the password in the session's secret store, and WindowFrames reads
 // and records the windows' frames.
@@ -20,16 +21,25 @@ public:
 	static void Initialize(const char* base, const char* leaf);
 	static Settings* get_settings();
 	static Settings* Load();
+	// Writes the keys this process has changed over what the file holds
+	// then, so that what other processes stored since it was read stays;
+	// the read, the change and the new file's rename hold the file's lock,
+	// which every saving process takes. Releases the store when done.
 	static void Save();
+	// Takes in what other processes have stored since the file was read,
+	// for every key this process has not changed; nothing when the file
+	// is as it was read.
+	static void Update();
 	// What went wrong with the settings file at the last load or save, or
 	// with a setting that could not be stored, for the console or standard
 	// error; each is given out once. Empty when nothing did.
 	static BString TakeReport();
 
+	// A missing key, or one that holds another type, reads as the key
+	// table's value for it: "", false, 0 or an empty rectangle for a key
+	// that is not the program's.
 	BString GetString(const char* key);
 	bool GetBool(const char* key);
-	// The value, or `fallback` for a missing key.
-	bool GetBool(const char* key, bool fallback);
 	int32 GetInt32(const char* key);
 	int16 GetInt16(const char* key);
 	BRect GetRect(const char* key);

@@ -3,9 +3,9 @@
 
 #include <Rect.h>
 
-// What the program uses where a setting is missing or unusable. The store's
-// getters themselves answer "", false, 0 or an empty rectangle for a
-// missing key.
+// What the program uses where a setting is missing or unusable. What the
+// store's getters answer for a missing key is in the key table
+// (SettingsKeys.h).
 
 // kCddbHostKey: the public CDDB server that the settings window proposes
 // while none has been stored. The lookups themselves use only a stored one.

@@ -9,10 +9,12 @@
 #include <DataIO.h>
 #include <Directory.h>
 #include <Entry.h>
+#include <Errors.h>
 #include <File.h>
 #include <FindDirectory.h>
 #include <Message.h>
 #include <Node.h>
+#include <OS.h>
 
 #include "app/MessagePrivate.h"
 
@@ -28,6 +30,10 @@ const mode_t kStagingMode = 0700;
 const size_t kMaxFileSize = 1024 * 1024;
 // How many damaged files are kept side by side.
 const int32 kMaxAside = 100;
+// A save holds the folder's lock for milliseconds; one that holds it far
+// longer has hung, and the caller is told rather than kept waiting.
+const bigtime_t kLockWait = 10000000;
+const bigtime_t kLockPoll = 2000;
 
 
 // Whether the entry is a plain file and not a link to one.
@@ -86,8 +92,16 @@ SettingsFile::Path() const
 }
 
 
+bool
+SettingsFileVersion::operator==(const SettingsFileVersion& other) const
+{
+	return device == other.device && node == other.node && size == other.size
+		&& seconds == other.seconds && nanoseconds == other.nanoseconds;
+}
+
+
 status_t
-SettingsFile::Read(BMessage* content)
+SettingsFile::Read(BMessage* content, SettingsFileVersion* version)
 {
 	// Emptying a message cannot fail.
 	(void)content->MakeEmpty();
@@ -122,6 +136,17 @@ SettingsFile::Read(BMessage* content)
 		return status;
 	if (opened != expected)
 		return B_NOT_ALLOWED;
+	if (version != NULL) {
+		struct stat info;
+		status = file.GetStat(&info);
+		if (status != B_OK)
+			return status;
+		version->device = info.st_dev;
+		version->node = info.st_ino;
+		version->size = info.st_size;
+		version->seconds = info.st_mtim.tv_sec;
+		version->nanoseconds = info.st_mtim.tv_nsec;
+	}
 
 	// A file left readable by others by an older version is closed to them
 	// at once, not only at the next save.
@@ -141,6 +166,31 @@ SettingsFile::Read(BMessage* content)
 	// taken from a file that is no message.
 	BPrivate::read_whole_fields(bytes.data(), bytes.size(), content);
 	return B_BAD_DATA;
+}
+
+
+BString
+SettingsFile::Problem()
+{
+	BMessage content;
+	status_t status = Read(&content);
+	BString text;
+	if (status == B_OK || status == B_ENTRY_NOT_FOUND)
+		return text;
+	text << "Settings file '" << Path() << "' ";
+	if (status == B_BAD_DATA) {
+		text << "is damaged: the Deskbar item moves it aside and starts from "
+			 << (int32)content.CountNames(B_ANY_TYPE)
+			 << " settings read from it, the others from their defaults.";
+	} else if (status == B_NOT_ALLOWED) {
+		text << "is a link or not a plain file: it is neither read nor saved "
+				"over; the settings start from their defaults.";
+	} else {
+		text << "cannot be read (" << strerror_status(status)
+			 << "): it is not saved over; the settings start from their "
+				"defaults.";
+	}
+	return text;
 }
 
 
@@ -229,6 +279,39 @@ SettingsFile::MakeFolder()
 	if (fStatus != B_OK)
 		return fStatus;
 	return create_directory(fFolder.Path(), kFolderMode);
+}
+
+
+status_t
+SettingsFile::Lock()
+{
+	if (fStatus != B_OK)
+		return fStatus;
+	status_t status = fLock.SetTo(fFolder.Path());
+	bigtime_t deadline = system_time() + kLockWait;
+	if (status == B_OK)
+		status = fLock.Lock();
+	while (status == B_BUSY && system_time() < deadline) {
+		// A pause cut short only asks again sooner.
+		(void)snooze(kLockPoll);
+		status = fLock.Lock();
+	}
+	if (status == B_BUSY)
+		status = B_TIMED_OUT;
+	if (status != B_OK)
+		fLock.Unset();
+	return status;
+}
+
+
+void
+SettingsFile::Unlock()
+{
+	// Closing the folder ends its lock whether or not the unlock went
+	// through.
+	if (fLock.InitCheck() == B_OK)
+		(void)fLock.Unlock();
+	fLock.Unset();
 }
 
 

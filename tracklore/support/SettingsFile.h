@@ -1,6 +1,7 @@
 #ifndef SETTINGS_FILE_H
 #define SETTINGS_FILE_H
 
+#include <Node.h>
 #include <Path.h>
 #include <String.h>
 #include <SupportDefs.h>
@@ -11,6 +12,23 @@ class BMessage;
 // kSettingsFolder of the user settings folder.
 const char* const kSettingsFolder = "vantrel";
 const char* const kSettingsFile = "Tracklore2";
+
+// What tells one content of the file from the next: every save puts a new
+// file in its place.
+struct SettingsFileVersion {
+	dev_t device = -1;
+	ino_t node = 0;
+	off_t size = -1;
+	int64 seconds = 0;
+	int64 nanoseconds = 0;
+
+	bool operator==(const SettingsFileVersion& other) const;
+	bool operator!=(const SettingsFileVersion& other) const
+	{
+		return !(*this == other);
+	}
+};
+
 
 // The settings file: a message in its flattened form, nothing around it,
 // for its owner's eyes only (it may hold the password). It is only ever a
@@ -32,8 +50,13 @@ public:
 	//                      fields that could still be read;
 	//   B_NOT_ALLOWED      the file is a link or not a plain file, and was
 	//                      not opened;
-	// or the error that kept the file from being read.
-	status_t Read(BMessage* content);
+	// or the error that kept the file from being read. The version read
+	// goes to `version` when it is given.
+	status_t Read(BMessage* content, SettingsFileVersion* version = NULL);
+	// What is wrong with the file as it stands, as a sentence for the
+	// user; "" when nothing is (no file is nothing wrong). The file is read,
+	// not changed, but for being closed to others.
+	BString Problem();
 	// Moves a damaged file out of the way, to leaf.damaged, or to
 	// leaf.damaged.2 and on when that is taken; the name it got goes to
 	// `aside`.
@@ -48,6 +71,11 @@ public:
 
 	// Makes the file's folder (mode 0755) unless it exists.
 	status_t MakeFolder();
+	// Takes the lock that every process holds from reading the file for a
+	// change until the changed file is in place, on the file's folder;
+	// waits for another process's save to end, 10 s at most (B_TIMED_OUT).
+	status_t Lock();
+	void Unlock();
 	// Replaces the file with the message in one step; on any failure the
 	// old file stays as it was. B_NOT_ALLOWED when the file's place holds
 	// a link or something else than a plain file.
@@ -60,6 +88,7 @@ private:
 	BPath fFolder;
 	BPath fPath;
 	BString fLeaf;
+	BNode fLock;
 };
 
 #endif

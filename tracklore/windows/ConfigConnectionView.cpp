@@ -11,7 +11,6 @@
 
 #include "ConfigMessages.h"
 #include "Settings.h"
-#include "SettingsDefaults.h"
 #include "SettingsKeys.h"
 #include "ViewNames.h"
 
@@ -85,7 +84,7 @@ ConfigConnectionView::InitGUI()
 	BRect r = Bounds().InsetByCopy(5, 10);
 
 	// A stored empty host stays empty: only a missing one gets the default.
-	BString host = kDefaultCddbHost;
+	BString host = settings_offered_text(kCddbHostKey);
 	if (settings != NULL && settings->HasString(kCddbHostKey, 0))
 		host = settings->GetString(kCddbHostKey);
 	add_text_control(this, BRect(r.left, r.top, r.right, r.top + 16),

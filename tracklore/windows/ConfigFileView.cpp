@@ -5,7 +5,6 @@
 #include <TextControl.h>
 
 #include "Settings.h"
-#include "SettingsDefaults.h"
 #include "SettingsKeys.h"
 #include "ViewNames.h"
 
@@ -32,7 +31,7 @@ ConfigFileView::ConfigFileView(BRect frame) :
 	}
 
 	// A stored empty format stays empty (the renaming reads it as "%t").
-	BString format = kDefaultFileNameFormat;
+	BString format = settings_offered_text(kFileNameFormatKey);
 	if (settings != NULL && settings->HasString(kFileNameFormatKey, 0))
 		format = settings->GetString(kFileNameFormatKey);
 	BTextControl* field = new BTextControl(BRect(r.left, line.bottom + 5,

@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include "DeskbarSession.h"
 #include "NotificationServer.h"
 #include "SessionBus.h"
+#include "SettingsFile.h"
 #include "TestEnvironment.h"
 #include "host/GLibThreadSanitizer.h"
 
@@ -358,20 +361,96 @@ TEST_F(TrackloreTest, NotificationsOfNamedAndUnnamedDiscs)
 	EXPECT_FALSE(notices[1].body.empty());
 	EXPECT_EQ(std::string::npos, notices[1].body.find('\n'));
 
-	// Turned off: the next disc is looked up without a notification. (The
-	// item saves its settings when it has ended: only then is the file
-	// changed.)
+	// Turned off while the item runs: the next lookup goes without a
+	// notification, and the item's save at its end keeps the setting.
+	SetSetting("notify", "bool", "false");
+	server.SetMode("");
+	run_command(std::string(TL_BINARY_DIR) + "/tools/cdfs/cdfs eject 1402a603");
+	todo = MountCD();
+	ASSERT_TRUE(
+		DeskbarSession::WaitFor([&] { return access(todo.c_str(), F_OK) != 0; },
+			20));
+	// The item's end waits for the lookup's, its notification included.
 	ASSERT_EQ(0, fSession.Tracklore());
 	ASSERT_TRUE(DeskbarSession::
 			WaitFor([this] { return ListLine("Tracklore Console").empty(); },
 				10));
-	SetSetting("notify", "bool", "false");
-	server.SetMode("");
-	ASSERT_EQ(0, fSession.Tracklore());
-	ASSERT_TRUE(
-		DeskbarSession::WaitFor([&] { return access(todo.c_str(), F_OK) != 0; },
-			20));
 	EXPECT_EQ(2u, notifications.Notices().size());
+	std::string settings = fSession.Settings();
+	EXPECT_NE(std::string::npos, settings.find("notify = false")) << settings;
+	EXPECT_NE(std::string::npos, settings.find("console_window = "))
+		<< settings;
+}
+
+
+// What is wrong with the settings file reaches the user, whose console is
+// hidden: on standard error when Tracklore runs, and from the item as a
+// desktop notification; a file that is not saved over says so again when
+// the item ends.
+TEST_F(TrackloreTest, SettingsFileProblemsReachTheUser)
+{
+	Watchdog watchdog(90);
+	SessionBus bus(fEnvironment);
+	ASSERT_EQ("", bus.Problem());
+	NotificationServer notifications;
+	ASSERT_TRUE(notifications.Start());
+	const std::string folder = fEnvironment.ConfigHome() + "/"
+		+ kSettingsFolder;
+	const std::string file = folder + "/" + kSettingsFile;
+	const std::string elsewhere = fEnvironment.Path("elsewhere");
+	const struct {
+		const char* what;
+		std::function<void()> make;
+		const char* said;
+		bool kept;
+	} cases[] = {
+		{"damaged", [&] { write_file(file, "damaged"); }, "is damaged", false},
+		{"a folder", [&] { make_folders(file); },
+			"is a link or not a plain file", true},
+		{"a link", [&] { std::filesystem::create_symlink(elsewhere, file); },
+			"is a link or not a plain file", true},
+	};
+	size_t seen = 0;
+	auto next_notice = [&]() {
+		EXPECT_TRUE(DeskbarSession::
+				WaitFor([&] { return notifications.Notices().size() > seen; },
+					20));
+		std::vector<NotificationServer::Notice> notices = notifications
+															  .Notices();
+		return seen < notices.size() ? notices[seen++]
+									 : NotificationServer::Notice();
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.what);
+		make_folders(folder);
+		c.make();
+		int status = -1;
+		std::string errors = run_command(DeskbarSession::TrackloreProgram()
+				+ " 2>&1 >/dev/null",
+			&status);
+		EXPECT_EQ(0, status) << errors;
+		EXPECT_NE(std::string::npos,
+			errors.find("Tracklore: Settings file '" + file + "' " + c.said))
+			<< errors;
+		NotificationServer::Notice notice = next_notice();
+		EXPECT_EQ("Settings file problem", notice.summary);
+		EXPECT_NE(std::string::npos, notice.body.find(c.said)) << notice.body;
+
+		ASSERT_EQ(0, fSession.Tracklore());
+		ASSERT_TRUE(DeskbarSession::WaitFor(
+			[this] { return ListLine("Tracklore Console").empty(); }, 10));
+		if (c.kept) {
+			notice = next_notice();
+			EXPECT_NE(std::string::npos, notice.body.find("Settings not saved"))
+				<< notice.body;
+		}
+		// A store that could not be saved stays with its host, unsaved
+		// changes and all, for an item added again; the next case starts a
+		// host of its own.
+		fSession.Stop();
+		std::filesystem::remove_all(folder);
+	}
+	EXPECT_EQ(seen, notifications.Notices().size()) << "nothing more said";
 }
 
 } // namespace

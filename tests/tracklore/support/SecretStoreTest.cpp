@@ -228,6 +228,48 @@ TEST_F(SecretStoreKeyringTest, SettingsKeepThePasswordOutOfTheFile)
 }
 
 
+// A password that another process stores while the settings are loaded
+// comes from the keyring at the next update, and a save that did not
+// change it leaves it there.
+TEST_F(SecretStoreKeyringTest, PasswordStoredFromOutsideIsTakenInAndKept)
+{
+	Settings::Initialize(kSettingsFolder, kSettingsFile);
+	Settings* settings = Settings::get_settings();
+	ASSERT_NE(nullptr, settings);
+	settings->SetString(kKey, "hunter2");
+	Settings::Save();
+	Settings::Initialize(kSettingsFolder, kSettingsFile);
+	settings = Settings::get_settings();
+	ASSERT_NE(nullptr, settings);
+	EXPECT_STREQ("hunter2", settings->GetString(kKey).String());
+	settings->SetString(kCddbHostKey, "mine.example.org");
+
+	int status = -1;
+	std::string output = run_command("printf 'new-secret\\n' | "
+			+ std::string(TL_BINARY_DIR)
+			+ "/tools/settings/tlsettings set firewall_pass string - 2>&1",
+		&status);
+	ASSERT_EQ(0, status) << output;
+	Settings::Update();
+	EXPECT_STREQ("new-secret", settings->GetString(kKey).String());
+
+	Settings::Save();
+	SecretStore store((
+		fEnvironment.ConfigHome() + "/" + kSettingsFolder + "/" + kSettingsFile)
+						  .c_str());
+	BString secret;
+	EXPECT_EQ(B_OK, store.Lookup(kKey, &secret));
+	EXPECT_EQ("new-secret", secret);
+	Settings::Initialize(kSettingsFolder, kSettingsFile);
+	settings = Settings::get_settings();
+	ASSERT_NE(nullptr, settings);
+	EXPECT_STREQ("new-secret", settings->GetString(kKey).String());
+	EXPECT_STREQ("mine.example.org",
+		settings->GetString(kCddbHostKey).String());
+	Settings::Save();
+}
+
+
 TEST_F(SecretStoreKeyringTest, PasswordOfAnOlderFileMovesIntoTheKeyring)
 {
 	std::string file = fEnvironment.ConfigHome() + "/" + kSettingsFolder + "/"

@@ -706,3 +706,108 @@ TEST_F(SettingsTest, SaveKilledAtAnyStepLeavesOneWholeFileAndNoStrayCopy)
 		EXPECT_GT(kills, 0) << step.what;
 	}
 }
+
+
+namespace {
+
+// Stores a setting as another process does while this one holds the store.
+void
+set_from_outside(const std::string& arguments)
+{
+	std::string command = std::string(TL_BINARY_DIR)
+		+ "/tools/settings/tlsettings set " + arguments + " 2>&1";
+	int status = -1;
+	std::string output = run_command(command, &status);
+	EXPECT_EQ(0, status) << arguments << ": " << output;
+}
+
+
+// What another process stores below, over the firewall host that this
+// process sets to "mine.example.org".
+void
+store_theirs()
+{
+	set_from_outside("cddb_host string theirs.example.org");
+	set_from_outside("firewall_host string theirs-proxy.example.org");
+	set_from_outside("notify bool false");
+}
+
+
+// What both together leave.
+void
+expect_theirs_and_mine(Settings* settings)
+{
+	EXPECT_STREQ("theirs.example.org",
+		settings->GetString(kCddbHostKey).String());
+	EXPECT_STREQ("mine.example.org",
+		settings->GetString(kFirewallHostKey).String());
+	EXPECT_FALSE(settings->GetBool(kNotifyKey));
+}
+
+} // namespace
+
+
+// A save writes what this process changed over what the file holds then:
+// what another process stored since the load stays, unless this process
+// changed the same key itself. Setting a key to the value it holds is no
+// change.
+TEST_F(SettingsTest, SaveKeepsWhatAnotherProcessStoredSinceTheLoad)
+{
+	set_from_outside("cddb_host string old.example.org");
+	set_from_outside("firewall_host string old-proxy.example.org");
+	Settings::Initialize(kSettingsFolder, kSettingsFile);
+	Settings* settings = Settings::get_settings();
+	ASSERT_NE(nullptr, settings);
+	settings->SetString(kFirewallHostKey, "mine.example.org");
+	settings->SetBool(kEnabledKey, true);
+	settings->SetString(kCddbHostKey, "old.example.org");
+
+	store_theirs();
+	Settings::Save();
+	ASSERT_EQ(NULL, Settings::get_settings());
+	EXPECT_STREQ("", Settings::TakeReport().String());
+
+	Settings::Initialize(kSettingsFolder, kSettingsFile);
+	settings = Settings::get_settings();
+	ASSERT_NE(nullptr, settings);
+	expect_theirs_and_mine(settings);
+	EXPECT_TRUE(settings->GetBool(kEnabledKey));
+	EXPECT_EQ(4, settings->CountNames(B_ANY_TYPE));
+}
+
+
+// The running store takes in what another process stored, except where it
+// changed a key itself, and saves it back as it was stored.
+TEST_F(SettingsTest, UpdateTakesInWhatAnotherProcessStored)
+{
+	Settings::Initialize(kSettingsFolder, kSettingsFile);
+	Settings* settings = Settings::get_settings();
+	ASSERT_NE(nullptr, settings);
+	settings->SetString(kFirewallHostKey, "mine.example.org");
+	Settings::Update();
+	EXPECT_STREQ("mine.example.org",
+		settings->GetString(kFirewallHostKey).String())
+		<< "no file yet";
+
+	store_theirs();
+	EXPECT_TRUE(settings->GetBool(kNotifyKey)) << "not before the update";
+	Settings::Update();
+	expect_theirs_and_mine(settings);
+
+	// A damaged file changes nothing until the next save deals with it.
+	write_file(File(), "damaged");
+	Settings::Update();
+	EXPECT_STREQ("theirs.example.org",
+		settings->GetString(kCddbHostKey).String());
+
+	Settings::Save();
+	ASSERT_EQ(NULL, Settings::get_settings());
+	EXPECT_NE(std::string::npos,
+		std::string(Settings::TakeReport().String())
+			.find("was damaged since it was read"));
+	EXPECT_EQ("damaged", read_file(File() + ".damaged"));
+	Settings::Initialize(kSettingsFolder, kSettingsFile);
+	settings = Settings::get_settings();
+	ASSERT_NE(nullptr, settings);
+	expect_theirs_and_mine(settings);
+}
