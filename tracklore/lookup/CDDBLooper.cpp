@@ -13,6 +13,7 @@
 #include "CddbTimeout.h"
 #include "ConfigWindow.h"
 #include "ConsoleWindow.h"
+#include "DiscNotice.h"
 #include "LookupFolders.h"
 #include "MessageCodes.h"
 #include "ProgramIdentity.h"
@@ -50,10 +51,13 @@ CDDBLooper::CDDBLooper() :
 	fConsoleWindow = new ConsoleWindow(frame);
 	fConsoleWindow->Hide();
 	fConsoleWindow->Show();
-	// What went wrong with the settings file before there was a console.
+	// What went wrong with the settings file before there was a console;
+	// the console is hidden, so the desktop is told too.
 	BString report = Settings::TakeReport();
-	if (report.Length() > 0)
+	if (report.Length() > 0) {
 		fConsoleWindow->Print("%s\n", report.String());
+		notify_settings_problem(report.String());
+	}
 
 	Run();
 }
