@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <errno.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -139,6 +141,12 @@ current_context(unsigned long* generation)
 			return nullptr;
 		}
 		SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
+		// The key share offered first decides the handshake's cost: X25519
+		// costs a fraction of the larger NIST curves, which stay offered.
+		(void)SSL_CTX_set1_groups_list(context, "X25519:P-256:P-384:P-521");
+		// Records are read as many as have come, not header and body apart:
+		// a handshake's flight costs one receive instead of two a record.
+		SSL_CTX_set_read_ahead(context, 1);
 		// A server that closes after its whole answer without saying so
 		// ends the answer as a close of a plain connection does.
 		SSL_CTX_set_options(context, SSL_OP_IGNORE_UNEXPECTED_EOF);
@@ -214,6 +222,10 @@ host_tls_new(int socket, const char* host, const host_tls_session* resume,
 	}
 	BIO_set_data(bio, (void*)(intptr_t)socket);
 	SSL_set_bio(ssl, bio, bio);
+	// A handshake's flights and the request are small writes in a row:
+	// waiting for each one's acknowledgement would cost a delayed ACK each.
+	int on = 1;
+	(void)setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
 
 	// The certificate must name the host: by its DNS name, or by its
 	// address when the host is given as one (which goes out as no server

@@ -460,6 +460,9 @@ class Server:
             self.hold(conn)
             return None
         conn.settimeout(REQUEST_TIMEOUT)
+        # The handshake's flights, the tickets and the answer are small
+        # writes in a row; Nagle would hold each for the client's ACK.
+        conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         try:
             wrapped = self.tls.wrap_socket(conn, server_side=True)
             if self.tls_log:
