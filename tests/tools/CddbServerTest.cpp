@@ -412,11 +412,10 @@ TEST(CddbServerSwitchesTest, PlayAFrontEndARateLimitAMovedSiteAndLevelSix)
 		std::string holds;	// and a part of it
 	} cases[] = {
 		{"level 6 sends UTF-8", {"--level6"},
-			request(query, 6, " HTTP/1.0\r\nHost: a\r\n\r\n"), "HTTP/1.0 200 OK",
-			"200 misc 1a2b3c03 Ζωή / Жизнь café\r\n"},
-		{"below 6 ISO-8859-1 with '?'", {"--level6"},
-			request(read, 5, "\n\n"), "210 misc 1a2b3c03",
-			"DTITLE=??? / ????? caf\xe9\r\nTTITLE0=?\r\n"},
+			request(query, 6, " HTTP/1.0\r\nHost: a\r\n\r\n"),
+			"HTTP/1.0 200 OK", "200 misc 1a2b3c03 Ζωή / Жизнь café\r\n"},
+		{"below 6 ISO-8859-1 with '?'", {"--level6"}, request(read, 5, "\n\n"),
+			"210 misc 1a2b3c03", "DTITLE=??? / ????? caf\xe9\r\nTTITLE0=?\r\n"},
 		{"records as they are without the switch", {}, request(read, 1, "\n\n"),
 			"210 misc", "DTITLE=Ζωή / Жизнь café\r\n"},
 		{"moved", {"--moved", "https://cddb.example.org/"},

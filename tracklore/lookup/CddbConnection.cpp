@@ -23,7 +23,13 @@ is_time_out(int32 status)
 
 
 CddbConnection::CddbConnection() :
-	fEndpoint(SOCK_STREAM),
+	CddbConnection(new BNetEndpoint(SOCK_STREAM))
+{
+}
+
+
+CddbConnection::CddbConnection(BNetEndpoint* endpoint) :
+	fEndpoint(endpoint),
 	fTls(NULL)
 {
 }
@@ -32,6 +38,7 @@ CddbConnection::CddbConnection() :
 CddbConnection::~CddbConnection()
 {
 	Close();
+	delete fEndpoint;
 }
 
 
@@ -41,7 +48,7 @@ CddbConnection::_TimeLeft(bigtime_t deadline)
 	bigtime_t left = deadline - system_time();
 	if (left <= 0 || lookups_cut_short())
 		return false;
-	fEndpoint.SetTimeout(left < kCutShortSlice ? left : kCutShortSlice);
+	fEndpoint->SetTimeout(left < kCutShortSlice ? left : kCutShortSlice);
 	return true;
 }
 
@@ -79,7 +86,7 @@ CddbConnection::OpenTunnel(const BString& authority, const BString& headers,
 			return B_BAD_DATA;
 		if (!_TimeLeft(deadline))
 			return B_TIMED_OUT;
-		int32 count = fEndpoint.Receive(answer + received,
+		int32 count = fEndpoint->Receive(answer + received,
 			kReplySize - received, 0);
 		if (count < 0 && is_time_out(count))
 			continue;
@@ -108,7 +115,7 @@ CddbConnection::StartTls(const char* host,
 	const BPrivate::host_tls_session* resume, bigtime_t deadline,
 	BString* problem)
 {
-	status_t status = BPrivate::host_tls_new(fEndpoint.Socket(), host, resume,
+	status_t status = BPrivate::host_tls_new(fEndpoint->Socket(), host, resume,
 		&fTls);
 	if (status != B_OK) {
 		fTls = NULL;
@@ -149,7 +156,7 @@ CddbConnection::Send(const void* buffer, size_t size)
 {
 	if (fTls != NULL)
 		return BPrivate::host_tls_send(fTls, buffer, size);
-	return fEndpoint.Send(buffer, size, 0);
+	return fEndpoint->Send(buffer, size, 0);
 }
 
 
@@ -160,7 +167,7 @@ CddbConnection::Receive(void* buffer, size_t size, int flags)
 		return BPrivate::host_tls_receive(fTls, buffer, size,
 			(flags & MSG_PEEK) != 0);
 	}
-	return fEndpoint.Receive(buffer, size, flags);
+	return fEndpoint->Receive(buffer, size, flags);
 }
 
 
@@ -169,9 +176,9 @@ CddbConnection::Close()
 {
 	if (fTls != NULL) {
 		// The goodbye must not wait on a peer that has gone quiet.
-		fEndpoint.SetTimeout(kCutShortSlice);
+		fEndpoint->SetTimeout(kCutShortSlice);
 		BPrivate::host_tls_close(fTls);
 		fTls = NULL;
 	}
-	fEndpoint.Close();
+	fEndpoint->Close();
 }

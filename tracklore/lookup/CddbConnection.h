@@ -15,9 +15,11 @@ struct host_tls_session;
 class CddbConnection {
 public:
 	CddbConnection();
+	// Over an endpoint of the caller's making, which it takes over.
+	explicit CddbConnection(BNetEndpoint* endpoint);
 	~CddbConnection();
 
-	BNetEndpoint& Endpoint() { return fEndpoint; }
+	BNetEndpoint& Endpoint() { return *fEndpoint; }
 
 	// Asks the HTTP proxy this is connected to for a tunnel to
 	// authority ("host:port"). B_OK once the proxy said yes; B_NOT_ALLOWED
@@ -44,7 +46,7 @@ public:
 	int32 Send(const void* buffer, size_t size);
 	// MSG_PEEK in flags leaves the bytes to be received again.
 	int32 Receive(void* buffer, size_t size, int flags = 0);
-	void SetTimeout(bigtime_t timeout) { fEndpoint.SetTimeout(timeout); }
+	void SetTimeout(bigtime_t timeout) { fEndpoint->SetTimeout(timeout); }
 
 	// Ends TLS with a goodbye and closes the stream.
 	void Close();
@@ -57,7 +59,7 @@ private:
 	// cut-short slice; false when it is up or lookups are cut short.
 	bool _TimeLeft(bigtime_t deadline);
 
-	BNetEndpoint fEndpoint;
+	BNetEndpoint* fEndpoint;
 	BPrivate::host_tls_connection* fTls;
 };
 
