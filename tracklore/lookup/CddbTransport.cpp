@@ -197,6 +197,35 @@ is_redirect(int code)
 	return code == 301 || code == 302 || code == 307 || code == 308;
 }
 
+
+// Whether an HTTP answer's status is one that is not success, which is then
+// never read as CDDB text; the console's line for it.
+bool
+http_refusal(const char* answer, bool proxyForm, int* code,
+	lookup_failure* failure, BString* line)
+{
+	BString status;
+	if (!read_http_status(answer, code, &status) || *code / 100 == 2)
+		return false;
+	// A proxy adds Via to what it passes on from the server; what comes
+	// without it in the proxy form is the proxy's own.
+	BString via;
+	BString url;
+	*failure = kLookupRefused;
+	if (proxyForm && !find_http_header(answer, "Via", &via)) {
+		*failure = kLookupNotSent;
+		*line = BString("HTTP proxy answered ") << status << "\n";
+	} else if (is_redirect(*code) && moved_to(answer, &url)) {
+		*line = BString("CDDB server moved to ")
+			<< url << ": set that as the CDDB Host\n";
+	} else {
+		if (*code == 429)
+			*failure = kLookupRateLimited;
+		*line = BString("CDDB server answered ") << status << "\n";
+	}
+	return true;
+}
+
 } // namespace
 
 
@@ -384,25 +413,10 @@ CDDBLooper::SendCddbCommand(char* command, char* reply)
 				(int)kReplySize);
 		}
 		int code;
-		BString status;
-		if (read_http_status(answer, &code, &status) && code / 100 != 2) {
-			// A proxy adds Via to what it passes on from the server; what
-			// comes without it in the proxy form is the proxy's own.
-			BString via;
-			BString url;
-			if (proxyForm && !find_http_header(answer, "Via", &via))
-				return _Fail(kLookupNotSent, code, "HTTP proxy answered %s\n",
-					status.String());
-			if (code == 429)
-				return _Fail(kLookupRateLimited, code,
-					"CDDB server answered %s\n", status.String());
-			if (is_redirect(code) && moved_to(answer, &url))
-				return _Fail(kLookupRefused, code,
-					"CDDB server moved to %s: set that as the CDDB Host\n",
-					url.String());
-			return _Fail(kLookupRefused, code, "CDDB server answered %s\n",
-				status.String());
-		}
+		lookup_failure failure;
+		BString line;
+		if (http_refusal(answer, proxyForm, &code, &failure, &line))
+			return _Fail(failure, code, "%s", line.String());
 	}
 	if (result == kAnswerCut)
 		Console()->Print("CDDB answer cut after %d bytes!\n", (int)kReplySize);
