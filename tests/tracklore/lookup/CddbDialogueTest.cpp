@@ -5,6 +5,7 @@
 #include "NotificationServer.h"
 #include "SessionBus.h"
 #include "host/EntryResolver.h"
+#include "host/GLibThreadSanitizer.h"
 #include "host/HostFaults.h"
 
 
