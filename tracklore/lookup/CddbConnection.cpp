@@ -1,12 +1,12 @@
 #include "CddbConnection.h"
 
-#include <stdio.h>
 #include <string.h>
 
 #include <Errors.h>
 #include <OS.h>
 
 #include "CddbBuffers.h"
+#include "CddbHttp.h"
 #include "CddbTimeout.h"
 #include "host/TlsConnection.h"
 
@@ -96,17 +96,10 @@ CddbConnection::OpenTunnel(const BString& authority, const BString& headers,
 	}
 
 	// "HTTP/1.1 200 Connection established"
-	char* lineEnd = strpbrk(answer, "\r\n");
-	*lineEnd = '\0';
-	const char* code = strchr(answer, ' ');
-	if (strncmp(answer, "HTTP/", 5) != 0 || code == NULL)
+	int code;
+	if (!read_http_status(answer, &code, status))
 		return B_BAD_DATA;
-	while (*code == ' ')
-		code++;
-	if (code[0] == '2')
-		return B_OK;
-	*status = code;
-	return B_NOT_ALLOWED;
+	return code / 100 == 2 ? B_OK : B_NOT_ALLOWED;
 }
 
 
