@@ -803,6 +803,10 @@ BM_Lookup(benchmark::State& state, const char* client)
 				return true;
 			});
 		} else {
+			// Made when its figures are asked for, not by a run that
+			// leaves them out.
+			if (sLibcddb == NULL)
+				sLibcddb = new LibcddbClient();
 			measure(state, client, discs, [&] {
 				for (int i = 0; i < discs; i++) {
 					if (!sLibcddb->LookUp())
@@ -902,7 +906,6 @@ main(int argc, char** argv)
 	sServer->Start();
 	fprintf(stderr, "server thread %d\n", (int)sServer->Thread());
 	sProject = new Project(*environment);
-	sLibcddb = new LibcddbClient();
 	sSchemes = new SchemeLookups(*environment);
 
 	for (int discs : kDiscCounts) {
