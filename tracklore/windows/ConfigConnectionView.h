@@ -9,10 +9,10 @@ enum connection_control_kind {
 	kTextField,		// a string key
 	kPasswordField, // a string key, its typing hidden
 	kPortField,		// an int16 key shown in signed decimal; OK reads the
-		// text as by atoi and keeps its low 16 bits
-	kCheckBox,	 // a bool key
-	kHttpChoice, // the two radio buttons of the firewall type, which OK
-	kSocksChoice // stores once, from both
+					// text as by atoi and keeps its low 16 bits
+	kCheckBox,		// a bool key
+	kHttpChoice,	// the two radio buttons of the firewall type, which OK
+	kSocksChoice	// stores once, from both
 };
 
 // One control of the page, in the order they are created (and tabbed

@@ -97,7 +97,6 @@ ConsoleWindow::RealQuit()
 }
 
 
-
 void
 ConsoleWindow::FrameResized(float width, float /*height*/)
 {
