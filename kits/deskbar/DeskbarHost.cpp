@@ -73,8 +73,10 @@ vhost_log(bool say, const char* format, va_list arguments)
 	char text[2048];
 	vsnprintf(text, sizeof(text), format, arguments);
 	std::string stamp = sStampLines ? host_log_stamp() : std::string();
-	printf("%sdeskbar: %s\n", stamp.c_str(), text);
-	fflush(stdout);
+	// Without a log, what the person needs goes to standard error alone.
+	FILE* output = say && sStampLines ? stderr : stdout;
+	fprintf(output, "%sdeskbar: %s\n", stamp.c_str(), text);
+	fflush(output);
 	if (say && sFormerError >= 0) {
 		std::string line = std::string("deskbar: ") + text + "\n";
 		// The log has the line already.
