@@ -276,6 +276,7 @@ BM_HostMemoryOverCycles(benchmark::State& state)
 }
 BENCHMARK(BM_HostMemoryOverCycles)
 	->Arg(1000)
+	->Arg(3000)
 	->Iterations(1)
 	->Unit(benchmark::kSecond);
 

@@ -287,7 +287,7 @@ Host::Run()
 		return 1;
 	status = _Listen();
 	if (status != B_OK) {
-		host_log("cannot listen on %s: %s",
+		host_say("cannot listen on %s: %s",
 			deskbar_socket_path(fFolder).c_str(), strerror_status(status));
 		return 1;
 	}

@@ -18,7 +18,8 @@
 #endif
 #endif
 #ifdef TL_SANITIZED_ALLOCATOR
-#include <sanitizer/allocator_interface.h>
+// The sanitizers' runtimes keep the allocations themselves.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace {
