@@ -236,6 +236,7 @@ private:
 	std::deque<TrayPresenter*> fToReap;
 	bool fReaperDone;
 	std::thread fReaper;
+	std::thread fAcceptor;
 
 	std::mutex fConnectionsLock;
 	std::condition_variable fConnectionsChanged;
@@ -307,7 +308,7 @@ Host::Run()
 	// Clients connect from now on, and are answered once the items are
 	// back: an item that the host brings back is there for the first
 	// question.
-	std::thread(&Host::_Accept, this).detach();
+	fAcceptor = std::thread(&Host::_Accept, this);
 	if (fOptions.notifyReady) {
 		// A starter that stopped waiting needs no ready line.
 		(void)host_local_write(3, "ready\n", 6);
@@ -635,10 +636,12 @@ Host::_Serve(Connection* connection)
 		connection->idle = true;
 	}
 	{
+		// Told under the lock: the host may end as soon as it sees the
+		// list empty.
 		std::lock_guard<std::mutex> guard(fConnectionsLock);
 		fConnections.remove(connection);
+		fConnectionsChanged.notify_all();
 	}
-	fConnectionsChanged.notify_all();
 	host_local_close(socket);
 	delete connection;
 }
@@ -936,6 +939,7 @@ Host::_Quit()
 {
 	host_log("quitting");
 	host_local_shutdown(fListening);
+	fAcceptor.join();
 	{
 		// The clients' threads end before the host they serve does; one
 		// in the middle of an answer finishes it first.

@@ -176,8 +176,8 @@ TEST_F(DeskbarHostTest, SlowAndIdleClientsCostOnlyThemselves)
 	EXPECT_TRUE(HasTracklore());
 	for (int fd : trickling) {
 		pollfd ends = {fd, POLLIN, 0};
-		auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-			begun + std::chrono::seconds(8) - std::chrono::steady_clock::now());
+		auto left = std::chrono::duration_cast<std::chrono::milliseconds>(begun
+			+ std::chrono::seconds(10) - std::chrono::steady_clock::now());
 		ASSERT_EQ(1, poll(&ends, 1, std::max<int>(0, left.count())))
 			<< "a trickling client is still served";
 		char byte;

@@ -9,6 +9,7 @@
 
 #include "SessionBus.h"
 #include "TestEnvironment.h"
+#include "host/GLibThreadSanitizer.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define TL_SANITIZED_ALLOCATOR 1
