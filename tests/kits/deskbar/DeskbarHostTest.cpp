@@ -2,12 +2,12 @@
 // user alone, surviving bad clients, keeping its items across a kill, and
 // telling what went wrong with an add-on or a damaged items file.
 
-#include <fcntl.h>
 #include <grp.h>
 #include <linux/capability.h>
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -399,11 +399,14 @@ TEST_F(DeskbarHostTest, LogLinesAreStampedAndTheLogIsBounded)
 	// What an item's code writes to the host's standard output.
 	std::string output = "/proc/" + std::to_string(fSession.HostPid())
 		+ "/fd/1";
-	int fd = open(output.c_str(), O_WRONLY);
-	ASSERT_LE(0, fd);
-	const std::string kItemLine = "a line of the item's own\n";
-	ASSERT_EQ((ssize_t)kItemLine.size(),
-		write(fd, kItemLine.data(), kItemLine.size()));
+	FILE* item = fopen(output.c_str(), "a");
+	ASSERT_NE(nullptr, item);
+	// Unbuffered, so that each write reaches the host's output as it is made.
+	setvbuf(item, nullptr, _IONBF, 0);
+	auto put = [item](const std::string& text) {
+		return fwrite(text.data(), 1, text.size(), item) == text.size();
+	};
+	ASSERT_TRUE(put("a line of the item's own\n"));
 	ASSERT_TRUE(DeskbarSession::WaitFor([this] {
 		return fSession.Log().find("a line of the item's own")
 			!= std::string::npos;
@@ -419,11 +422,9 @@ TEST_F(DeskbarHostTest, LogLinesAreStampedAndTheLogIsBounded)
 	for (int i = 0; i < 1000; i++)
 		block += std::string(99, 'x') + "\n";
 	for (int i = 0; i < 15; i++)
-		ASSERT_EQ((ssize_t)block.size(), write(fd, block.data(), block.size()));
-	const std::string kLastLine = "the last line\n";
-	ASSERT_EQ((ssize_t)kLastLine.size(),
-		write(fd, kLastLine.data(), kLastLine.size()));
-	close(fd);
+		ASSERT_TRUE(put(block));
+	ASSERT_TRUE(put("the last line\n"));
+	fclose(item);
 	ASSERT_TRUE(DeskbarSession::WaitFor([this] {
 		return fSession.Log().find("the last line") != std::string::npos;
 	}));
