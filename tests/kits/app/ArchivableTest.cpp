@@ -119,6 +119,19 @@ TEST(ArchivableTest, ValidateInstantiation)
 }
 
 
+#if defined(__SANITIZE_THREAD__)
+// The dynamic loader serialises loading and unloading under locks of its
+// own that ThreadSanitizer does not see, so the memory it hands from one
+// dlopen or dlclose to the next looks raced; what is reported from inside
+// the loader is not this program's.
+extern "C" __attribute__((visibility("default"), used)) const char*
+__tsan_default_suppressions()
+{
+	return "called_from_lib:ld-linux-x86-64.so.2\n";
+}
+#endif
+
+
 // Rebuilding an archive searches every loaded image while other threads
 // load and unload theirs (an add-on coming in, a library's plug-in): the
 // two must never wait for each other.
