@@ -12,7 +12,8 @@
 // side from the same records, in the same run:
 //   http     http://ADDRESS
 //   https    https://ADDRESS, a certificate of the run's own CA, the read
-//            resuming the TLS session of the query
+//            resuming the TLS session of the query, and every disc after the
+//            first the session of the disc before
 // for 10, 100 and 1000 discs; the server is another process, so every CPU
 // figure is the client's.
 // For each client and N (10, 100, 1000 and 10,000 by default) it prints the

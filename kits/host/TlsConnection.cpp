@@ -9,6 +9,7 @@
 #include <string.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <mutex>
 #include <new>
 #include <string>
@@ -17,6 +18,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include "host/Clock.h"
 #include "host/HostStatus.h"
 
 namespace BPrivate {
@@ -24,11 +26,15 @@ namespace BPrivate {
 struct host_tls_connection {
 	SSL* ssl;
 	unsigned long generation;
+	// When the certificate that the session rests on was verified: the
+	// offered session's time until the handshake makes a new one.
+	bigtime_t verified;
 };
 
 struct host_tls_session {
 	SSL_SESSION* session;
 	unsigned long generation;
+	bigtime_t verified;
 };
 
 } // namespace BPrivate
@@ -47,6 +53,14 @@ SSL_CTX* sContext = nullptr;
 std::string sContextBundle;
 unsigned long sGeneration = 0;
 BIO_METHOD* sSocketMethod = nullptr;
+std::atomic<bigtime_t> sClockAhead{0};
+
+
+bigtime_t
+session_clock()
+{
+	return host_clock_now() + sClockAhead.load();
+}
 
 
 // The socket under the connection: send with MSG_NOSIGNAL, so that a peer
@@ -245,8 +259,13 @@ host_tls_new(int socket, const char* host, const host_tls_session* resume,
 		ERR_clear_error();
 		return B_BAD_VALUE;
 	}
-	if (resume != nullptr && resume->generation == generation)
-		(void)SSL_set_session(ssl, resume->session);
+	bigtime_t verified = 0;
+	if (resume != nullptr && resume->generation == generation
+		&& session_clock() - resume->verified < kHostTlsSessionLifetime
+		&& SSL_set_session(ssl, resume->session) == 1) {
+		verified = resume->verified;
+	}
+	ERR_clear_error();
 	SSL_set_connect_state(ssl);
 
 	host_tls_connection* connection = new (std::nothrow) host_tls_connection;
@@ -256,6 +275,7 @@ host_tls_new(int socket, const char* host, const host_tls_session* resume,
 	}
 	connection->ssl = ssl;
 	connection->generation = generation;
+	connection->verified = verified;
 	*_connection = connection;
 	return B_OK;
 }
@@ -268,8 +288,13 @@ host_tls_handshake(host_tls_connection* connection, char* problem,
 	ERR_clear_error();
 	errno = 0;
 	int result = SSL_do_handshake(connection->ssl);
-	if (result == 1)
+	if (result == 1) {
+		// A full handshake verified the certificate now; a resumed one
+		// rests on the verification of the session it resumed.
+		if (SSL_session_reused(connection->ssl) != 1)
+			connection->verified = session_clock();
 		return B_OK;
+	}
 	int error = SSL_get_error(connection->ssl, result);
 	switch (error) {
 		case SSL_ERROR_WANT_READ:
@@ -379,6 +404,7 @@ host_tls_take_session(host_tls_connection* connection)
 	}
 	taken->session = session;
 	taken->generation = connection->generation;
+	taken->verified = connection->verified;
 	return taken;
 }
 
@@ -390,6 +416,13 @@ host_tls_session_free(host_tls_session* session)
 		return;
 	SSL_SESSION_free(session->session);
 	delete session;
+}
+
+
+void
+host_tls_advance_clock(bigtime_t microseconds)
+{
+	sClockAhead.store(microseconds);
 }
 
 

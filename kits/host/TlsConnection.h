@@ -20,8 +20,14 @@ struct host_tls_connection;
 // session, so that the next handshake costs less.
 struct host_tls_session;
 
+// How long a session is offered for resuming, counted from the full
+// handshake that verified the server's certificate (resumptions do not
+// extend it): past that, the certificate is verified again.
+const bigtime_t kHostTlsSessionLifetime = 300000000;
+
 // A connection that has not shaken hands yet; resume may be null. The
-// session is used only when it was made under the same trust store.
+// session is offered only when it was made under the same trust store and
+// is younger than kHostTlsSessionLifetime.
 [[nodiscard]] status_t host_tls_new(int socket, const char* host,
 	const host_tls_session* resume, host_tls_connection** _connection);
 
@@ -49,6 +55,10 @@ bool host_tls_resumed(const host_tls_connection* connection);
 // best after the peer's answer, which carries what a resumption needs.
 host_tls_session* host_tls_take_session(host_tls_connection* connection);
 void host_tls_session_free(host_tls_session* session);
+
+// Test hook: the clock that a session's age is read from runs this far
+// ahead of the host's monotonic clock.
+void host_tls_advance_clock(bigtime_t microseconds);
 
 // Says goodbye without waiting for the peer's, and frees the connection.
 void host_tls_close(host_tls_connection* connection);

@@ -57,7 +57,8 @@ public:
 	// and a terminating NUL; it holds the answer's CDDB text after a
 	// success, "no answer" when the server sent nothing, and is left as it
 	// was after any other failure. A TLS session is resumed from one command
-	// to the next of the same lookup.
+	// to the next, within a lookup and from one disc to the next, for as long
+	// as the host layer offers it; Quit drops it.
 	LookupResult SendCddbCommand(char* command, char* reply);
 	static void StripProxyOutput(char* reply);
 	static const char* ReadLine(const char* text, char* line);
@@ -87,9 +88,10 @@ private:
 	ConsoleWindow* fConsoleWindow;
 	// What the last file step or renaming said of its failure.
 	BString fStepFailure;
-	// The TLS session of the lookup's last exchange, and the server's URL.
+	// The TLS session of the last exchange, resumed by the next one to the
+	// same server over the same route, and what names the two.
 	BPrivate::host_tls_session* fTlsSession;
-	BString fTlsSessionServer;
+	BString fTlsSessionKey;
 };
 
 #endif

@@ -123,14 +123,6 @@ CDDBLooper::ProcessCDDAFile(entry_ref* ref)
 LookupResult
 CDDBLooper::GetCddbData(CDFS_TOC* toc)
 {
-	// A TLS session is resumed between the query and the read of one disc,
-	// not from one disc to the next.
-	struct session_scope {
-		CDDBLooper* looper;
-		~session_scope() { looper->_ForgetTlsSession(); }
-	} scope{this};
-	_ForgetTlsSession();
-
 	// A disc has at most 99 tracks and the record room for 100; a count
 	// beyond that is not a table of contents that can be asked about.
 	if (toc->track_count > CDFS_TOC::kMaxTracks) {

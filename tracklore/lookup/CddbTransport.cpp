@@ -274,7 +274,7 @@ CDDBLooper::_ForgetTlsSession()
 {
 	BPrivate::host_tls_session_free(fTlsSession);
 	fTlsSession = NULL;
-	fTlsSessionServer = "";
+	fTlsSessionKey = "";
 }
 
 
@@ -282,6 +282,23 @@ LookupResult
 CDDBLooper::SendCddbCommand(char* command, char* reply)
 {
 	transport_settings settings = read_settings();
+	const bool throughProxy = settings.useFirewall
+		&& (settings.firewallType & kSocksFirewall) == 0
+		&& (settings.firewallType & kHttpProxyFirewall) != 0;
+
+	// A TLS session is offered again only to the same host setting over the
+	// same route; any change drops it. The host layer also bounds its age
+	// and its trust store.
+	BString sessionKey = settings.host;
+	if (!settings.useFirewall)
+		sessionKey << " direct";
+	else {
+		sessionKey << (throughProxy ? " proxy " : " socks ")
+				   << settings.firewallUser << "@" << settings.firewallHost
+				   << ":" << (int)settings.firewallPort;
+	}
+	if (fTlsSessionKey != sessionKey)
+		_ForgetTlsSession();
 
 	if (settings.host.Length() == 0)
 		return _Fail(kLookupNotSent, 0, "CCDB hostname not set!\n");
@@ -289,9 +306,6 @@ CDDBLooper::SendCddbCommand(char* command, char* reply)
 	if (!parse_cddb_host(settings.host.String(), &server))
 		return _Fail(kLookupNotSent, 0, "%s", kHostForms);
 
-	const bool throughProxy = settings.useFirewall
-		&& (settings.firewallType & kSocksFirewall) == 0
-		&& (settings.firewallType & kHttpProxyFirewall) != 0;
 	// Plain HTTP through the proxy asks the proxy with the absolute URL;
 	// everything else speaks to the server itself, TLS through the proxy
 	// in a tunnel.
@@ -353,14 +367,12 @@ CDDBLooper::SendCddbCommand(char* command, char* reply)
 	}
 
 	if (server.secure) {
-		BString serverKey = server.Url();
-		const BPrivate::host_tls_session* resume = fTlsSessionServer
-				== serverKey
-			? fTlsSession
-			: NULL;
 		BString problem;
-		status_t handshake = connection.StartTls(server.host.String(), resume,
-			deadline, &problem);
+		status_t handshake = connection.StartTls(server.host.String(),
+			fTlsSession, deadline, &problem);
+		// A refused or broken handshake leaves nothing to resume.
+		if (handshake != B_OK)
+			_ForgetTlsSession();
 		if (handshake == B_NOT_ALLOWED) {
 			return _Fail(kLookupNotSent, handshake,
 				"CDDB server's certificate is not trusted: %s\n",
@@ -392,7 +404,7 @@ CDDBLooper::SendCddbCommand(char* command, char* reply)
 		if (session != NULL) {
 			_ForgetTlsSession();
 			fTlsSession = session;
-			fTlsSessionServer = server.Url();
+			fTlsSessionKey = sessionKey;
 		}
 	}
 	connection.Close();

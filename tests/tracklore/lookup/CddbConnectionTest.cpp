@@ -1,10 +1,12 @@
 // The transport's connections in plain HTTP and HTTPS on every route, to a
 // front end with name-based virtual hosts, with certificates that the
 // test's own CA signs: what is checked, what each refusal says, TLS peers
-// that misbehave, and the session that the read of a disc resumes.
+// that misbehave, and the session that the read of a disc and the next disc
+// resume, and when they must not.
 
 #include <string.h>
 
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -12,6 +14,7 @@
 #include "LookupFixture.h"
 #include "SocksServers.h"
 #include "TestCertificates.h"
+#include "host/TlsConnection.h"
 
 namespace {
 
@@ -121,6 +124,97 @@ TEST_F(CddbConnectionTest, LooksUpAtAVirtualHostOnEveryRouteInBothSchemes)
 			// The read resumes the session of the query.
 			EXPECT_EQ(Handshakes(), secure ? "new\nresumed\n" : "");
 		}
+	}
+}
+
+
+TEST_F(CddbConnectionTest, ResumesTheLastDiscsSessionOnlyWhileItMayBeTrusted)
+{
+	Watchdog watchdog(90);
+	SocksServer microsocks(SocksServer::kMicrosocks);
+	ASSERT_TRUE(microsocks.Running()) << microsocks.Problem();
+	StartFrontEnd(true);
+	const std::string host = "https://" + fAddress;
+	const std::string caCopy = fEnvironment.Path("ca-copy.pem");
+	write_file(caCopy, read_file(fCertificates->CaFile()));
+
+	// The session clock only goes forward; each case starts past the bound
+	// of whatever the one before left, so its first disc shakes hands fully.
+	bigtime_t clock = 0;
+	struct ClockReset {
+		~ClockReset() { BPrivate::host_tls_advance_clock(0); }
+	} clockReset;
+	auto lookUp = [this]() {
+		CDFS_TOC toc = example_toc();
+		EXPECT_TRUE(Looper()->GetCddbData(&toc).Succeeded());
+	};
+	auto advance = [&clock](bigtime_t seconds) {
+		clock += seconds * 1000000;
+		BPrivate::host_tls_advance_clock(clock);
+	};
+	int32 ignored;
+	struct {
+		const char* name;
+		// Done after the first disc, before the second.
+		std::function<void()> between;
+		std::string second;
+	} cases[] = {
+		{"the next disc", [] {}, "resumed\nresumed\n"},
+		{"just within the bound", [&] { advance(299); }, "resumed\nresumed\n"},
+		{"at the bound", [&] { advance(300); }, "new\nresumed\n"},
+		// The bound counts from the full handshake, not the last resumption.
+		{"past the bound through a resumption",
+			[&] {
+				advance(200);
+				lookUp();
+				advance(150);
+			},
+			"new\nresumed\n"},
+		{"the same server named another way",
+			[&] {
+				fSettings->SetString(kCddbHostKey, (host + ":443").c_str());
+			},
+			"new\nresumed\n"},
+		{"a host setting changed and back",
+			[&] {
+				fSettings->SetString(kCddbHostKey, "https://");
+				Send(kExampleQuery, &ignored);
+				fSettings->SetString(kCddbHostKey, host.c_str());
+			},
+			"new\nresumed\n"},
+		{"another route",
+			[&] {
+				fSettings->SetBool(kUseFirewallKey, true);
+				fSettings->SetInt32(kFirewallTypeKey, kSocksFirewall);
+				fSettings->SetString(kFirewallHostKey, "127.0.0.1");
+				fSettings->SetInt16(kFirewallPortKey, (int16)microsocks.Port());
+			},
+			"new\nresumed\n"},
+		{"another trust bundle",
+			[&] { fEnvironment.Set("SSL_CERT_FILE", caCopy); },
+			"new\nresumed\n"},
+		{"a failed handshake in between",
+			[&] {
+				Server().SetMode("tlsgarbage");
+				Send(kExampleQuery, &ignored);
+				Server().SetMode("normal");
+			},
+			"new\nresumed\n"},
+	};
+	for (const auto& test : cases) {
+		SCOPED_TRACE(test.name);
+		advance(400);
+		fSettings->SetString(kCddbHostKey, host.c_str());
+		fSettings->SetBool(kUseFirewallKey, false);
+		fEnvironment.Set("SSL_CERT_FILE", fCertificates->CaFile());
+		write_file(fEnvironment.Path("tls.log"), "");
+		lookUp();
+		ASSERT_EQ(Handshakes(), "new\nresumed\n");
+
+		test.between();
+		write_file(fEnvironment.Path("tls.log"), "");
+		lookUp();
+		EXPECT_EQ(Handshakes(), test.second);
 	}
 }
 
