@@ -6,6 +6,15 @@
 //            nothing else (connect, send the request, read to the close);
 //   libcddb  Debian's libcddb, HTTP, cache off: query, then read the first
 //            match.
+// Then the project's lookup dialogue alone (the query and the read of each
+// disc, with its two record files) against the project's CDDB server
+// (tools/cddbd) in plain HTTP and in HTTPS, the two servers started side by
+// side from the same records, in the same run:
+//   http     http://ADDRESS
+//   https    https://ADDRESS, a certificate of the run's own CA, the read
+//            resuming the TLS session of the query
+// for 10, 100 and 1000 discs; the server is another process, so every CPU
+// figure is the client's.
 // For each client and N (10, 100, 1000 and 10,000 by default) it prints the
 // CPU time (user + system) and wall time per disc, and the peak resident
 // memory of the process while that client ran; then the ratios of the
@@ -63,6 +72,8 @@
 #include "Settings.h"
 #include "SettingsFile.h"
 #include "SettingsKeys.h"
+#include "CddbServer.h"
+#include "TestCertificates.h"
 #include "TestEnvironment.h"
 
 
@@ -83,6 +94,8 @@ const int kDiscSeconds = 680;
 
 const int kDiscCounts[] = {10, 100, 1000, 10000};
 const char* const kClients[] = {"floor", "project", "libcddb"};
+const int kSchemeDiscCounts[] = {10, 100, 1000};
+const char* const kSchemes[] = {"http", "https"};
 
 
 double
@@ -448,7 +461,7 @@ greeting_host()
 }
 
 
-// The floor: the request line the project sends, built with the same
+// The floor: the request the project sends, built with the same
 // printf-style formatting, one connection per command, read to the close.
 class BareClient {
 public:
@@ -458,7 +471,8 @@ public:
 		fAddress.sin_port = htons(kPort);
 		fAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
 		fHello = "&hello=" + greeting_user() + "+" + greeting_host()
-			+ "+Tracklore+2.0&proto=1\n\n";
+			+ "+Tracklore+2.0&proto=6 HTTP/1.0\r\nHost: " + kAddress
+			+ "\r\nUser-Agent: Tracklore/2.0\r\n\r\n";
 	}
 
 	bool LookUp()
@@ -505,7 +519,12 @@ private:
 		}
 		close(fd);
 		reply[received] = '\0';
-		return received > 0;
+		// The CDDB text follows the header block.
+		char* text = strstr(reply, "\r\n\r\n");
+		if (text == NULL)
+			return false;
+		memmove(reply, text + 4, strlen(text + 4) + 1);
+		return true;
 	}
 
 	struct sockaddr_in fAddress = {};
@@ -665,6 +684,105 @@ private:
 LibcddbClient* sLibcddb;
 
 
+// The lookup dialogue over plain HTTP and HTTPS, each against a CDDB
+// server process of its own on the same records.
+class SchemeLookups {
+public:
+	SchemeLookups(TestEnvironment& environment) :
+		fCertificates({CddbServer::NextAddress(0), CddbServer::NextAddress(1)})
+	{
+		if (!fCertificates.Made())
+			fail(fCertificates.Error());
+		environment.Set("SSL_CERT_FILE", fCertificates.CaFile());
+		if (!fPlain.Start("normal", 80))
+			fail(fPlain.Error());
+		if (!fSecure.Start("normal", 443,
+				CddbServer::TlsSwitches(fCertificates.Folder())))
+			fail(fSecure.Error());
+		fLooper = new CDDBLooper();
+		fToc.track_count = kTracks;
+		for (int i = 0; i < kTracks; i++) {
+			fToc.tracks[i].start = kStarts[i];
+			fToc.tracks[i].length = kLengths[i];
+		}
+		fToc.disc_id = kDiscId;
+	}
+
+	~SchemeLookups()
+	{
+		if (fLooper->Lock())
+			fLooper->Quit();
+	}
+
+	bool LookUp(const char* scheme, int discs)
+	{
+		bool secure = strcmp(scheme, "https") == 0;
+		std::string host = std::string(scheme) + "://"
+			+ (secure ? fSecure : fPlain).Address();
+		Settings* settings = Settings::get_settings();
+		BString before = settings->GetString(kCddbHostKey);
+		settings->SetString(kCddbHostKey, host.c_str());
+		bool done = true;
+		for (int i = 0; i < discs && done; i++) {
+			fToc.player_key = 1000000 + i;
+			done = fLooper->GetCddbData(&fToc).Succeeded();
+		}
+		settings->SetString(kCddbHostKey, before.String());
+		return done;
+	}
+
+private:
+	TestCertificates fCertificates;
+	CddbServer fPlain;
+	CddbServer fSecure;
+	CDDBLooper* fLooper = NULL;
+	CDFS_TOC fToc = {};
+};
+
+
+SchemeLookups* sSchemes;
+
+
+// The server is another process: what this one spends is the client's.
+template <typename Run>
+void
+measure_apart(benchmark::State& state, const char* client, int discs, Run run)
+{
+	struct rusage before;
+	struct rusage after;
+	getrusage(RUSAGE_SELF, &before);
+	double start = now_seconds();
+	bool ok = run();
+	double end = now_seconds();
+	getrusage(RUSAGE_SELF, &after);
+	if (!ok) {
+		state.SkipWithError("a lookup failed");
+		return;
+	}
+	Figures figures;
+	figures.discs = discs;
+	figures.user = seconds(after.ru_utime) - seconds(before.ru_utime);
+	figures.system = seconds(after.ru_stime) - seconds(before.ru_stime);
+	figures.wall = end - start;
+	figures.peakMiB = peak_resident_MiB();
+	sFigures[{client, discs}] = figures;
+	state.SetIterationTime(figures.wall);
+	state.counters["cpu_us/disc"] = figures.CpuPerDisc();
+	state.counters["wall_us/disc"] = figures.WallPerDisc();
+}
+
+
+void
+BM_Scheme(benchmark::State& state, const char* scheme)
+{
+	int discs = (int)state.range(0);
+	for (auto _ : state) {
+		measure_apart(state, scheme, discs,
+			[&] { return sSchemes->LookUp(scheme, discs); });
+	}
+}
+
+
 void
 BM_Lookup(benchmark::State& state, const char* client)
 {
@@ -685,6 +803,10 @@ BM_Lookup(benchmark::State& state, const char* client)
 				return true;
 			});
 		} else {
+			// Made when its figures are asked for, not by a run that
+			// leaves them out.
+			if (sLibcddb == NULL)
+				sLibcddb = new LibcddbClient();
 			measure(state, client, discs, [&] {
 				for (int i = 0; i < discs; i++) {
 					if (!sLibcddb->LookUp())
@@ -715,6 +837,26 @@ print_table()
 			printf("%7d  %-8s %9.1f %9.1f %9.1f %9.1f %10.1f\n", discs, client,
 				f.CpuPerDisc(), f.user * 1e6 / discs, f.system * 1e6 / discs,
 				f.WallPerDisc(), f.peakMiB);
+		}
+	}
+	printf("\n%7s  %-8s %9s %9s %9s %9s\n", "discs", "scheme", "cpu_us",
+		"user_us", "sys_us", "wall_us");
+	for (int discs : kSchemeDiscCounts) {
+		for (const char* scheme : kSchemes) {
+			auto found = sFigures.find({scheme, discs});
+			if (found == sFigures.end())
+				continue;
+			const Figures& f = found->second;
+			printf("%7d  %-8s %9.1f %9.1f %9.1f %9.1f\n", discs, scheme,
+				f.CpuPerDisc(), f.user * 1e6 / discs, f.system * 1e6 / discs,
+				f.WallPerDisc());
+		}
+		auto http = sFigures.find({"http", discs});
+		auto https = sFigures.find({"https", discs});
+		if (http != sFigures.end() && https != sFigures.end()) {
+			printf("%7d  https/http: cpu %.2f, wall %.2f\n", discs,
+				https->second.CpuPerDisc() / http->second.CpuPerDisc(),
+				https->second.WallPerDisc() / http->second.WallPerDisc());
 		}
 	}
 	printf("\n%7s  %16s %16s %16s %16s\n", "discs", "cpu project/floor",
@@ -764,7 +906,7 @@ main(int argc, char** argv)
 	sServer->Start();
 	fprintf(stderr, "server thread %d\n", (int)sServer->Thread());
 	sProject = new Project(*environment);
-	sLibcddb = new LibcddbClient();
+	sSchemes = new SchemeLookups(*environment);
 
 	for (int discs : kDiscCounts) {
 		for (const char* client : kClients) {
@@ -775,9 +917,19 @@ main(int argc, char** argv)
 				->Unit(benchmark::kMillisecond);
 		}
 	}
+	for (int discs : kSchemeDiscCounts) {
+		for (const char* scheme : kSchemes) {
+			benchmark::RegisterBenchmark(scheme, BM_Scheme, scheme)
+				->Arg(discs)
+				->Iterations(1)
+				->UseManualTime()
+				->Unit(benchmark::kMillisecond);
+		}
+	}
 	benchmark::RunSpecifiedBenchmarks();
 	print_table();
 
+	delete sSchemes;
 	delete sLibcddb;
 	delete sProject;
 	Settings::Save();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The seam to Linux: the Linux-only mechanisms (threads, inotify, extended
 # attributes, descriptor, folder and stat calls, X11, FreeType, fontconfig,
-# libpng, GIO) are included in kits/host/ and nowhere else, apart from the
+# libpng, GIO, OpenSSL) are included in kits/host/ and nowhere else, apart from the
 # tools, the tests of the tools (tests/tools/: they drive Linux programs such
 # as the CD file system from outside, down to its errno answers) and the
 # tests' helpers in tests/support/. Prints file:line for each
@@ -14,6 +14,7 @@ headers='pthread\.h|sys/inotify\.h|(sys|attr)/xattr\.h|attr/[^>"]+|dirent\.h'
 headers+='|(sys/)?fcntl\.h|sys/stat\.h|sys/statvfs\.h|sys/file\.h'
 headers+='|X11/[^>"]+|ft2build\.h|freetype2?/[^>"]+|fontconfig/[^>"]+'
 headers+='|png\.h|pngconf\.h|gio/[^>"]+|glib(-object)?\.h|glib/[^>"]+|gobject/[^>"]+'
+headers+='|openssl/[^>"]+'
 include="^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"]($headers)[>\"]"
 
 # The platform's public headers carry the POSIX types of their calls

@@ -28,6 +28,10 @@ packages=(
 	# the secret store: GIO's D-Bus client, and a Secret Service on a
 	# private session bus for the tests
 	libglib2.0-dev dbus dbus-x11 gnome-keyring libsecret-tools
+	# HTTPS to the CDDB server (libssl3 at run time, verified against
+	# ca-certificates); the tests make their own certificates with
+	# python3-cryptography and check them with openssl
+	libssl-dev openssl ca-certificates python3-cryptography
 	# the CD audio file system: FUSE, libcdio with paranoia, udev's monitor;
 	# for its tests an outside disc id (libdiscid), players that read the
 	# WAV files (sox, ffmpeg) and systemd-analyze for its user unit

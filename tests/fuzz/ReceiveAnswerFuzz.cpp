@@ -18,6 +18,7 @@
 #include <NetEndpoint.h>
 
 #include "CddbBuffers.h"
+#include "CddbConnection.h"
 #include "CddbReceive.h"
 
 namespace {
@@ -113,10 +114,12 @@ LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 		total += length;
 	}
 
-	FakeServer server(pieces, end);
+	FakeServer* fake = new FakeServer(pieces, end);
+	CddbConnection connection(fake);
+	FakeServer& server = *fake;
 	char buffer[kReplySize + 1];
 	int32 received = -1;
-	receive_result result = receive_answer(server, buffer, kReplySize,
+	receive_result result = receive_answer(connection, buffer, kReplySize,
 		system_time() + 20000000, &received);
 
 	const size_t expected = total < (size_t)kReplySize ? total : kReplySize;

@@ -1,7 +1,8 @@
 // Walks a CDDB answer line by line as the lookup dialogue does: every line
 // fits the line buffer and every call moves on. Then the answer is
 // classified as the dialogue classifies it, whose words must fit the line
-// buffers they were scanned into.
+// buffers they were scanned into; and read as an HTTP answer, whose status
+// is three digits and whose texts hold no control character.
 
 #include <stdint.h>
 #include <stdlib.h>
@@ -10,6 +11,7 @@
 #include "CDDBLooper.h"
 #include "CddbAnswer.h"
 #include "CddbBuffers.h"
+#include "CddbHttp.h"
 
 
 extern "C" int
@@ -34,10 +36,27 @@ LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 		position = next;
 	}
 
-	query_answer answer = classify_query_answer(0, reply, 0x1a2b3c03);
+	query_answer answer = classify_query_answer(reply, 0x1a2b3c03);
 	if (answer.category.Length() >= kLineSize
 		|| answer.discId.Length() >= kLineSize) {
 		abort();
 	}
+
+	int code;
+	BString status;
+	if (read_http_status(reply, &code, &status)) {
+		if (code < 0 || code > 999 || status.Length() >= kLineSize)
+			abort();
+		for (int32 i = 0; i < status.Length(); i++) {
+			if ((unsigned char)status[i] < ' ')
+				abort();
+		}
+	}
+	BString location;
+	if (find_http_header(reply, "Location", &location)
+		&& location.Length() >= kLineSize) {
+		abort();
+	}
+	(void)has_header_end(reply);
 	return 0;
 }

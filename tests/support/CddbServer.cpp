@@ -58,8 +58,29 @@ CddbServer::~CddbServer()
 }
 
 
+std::string
+CddbServer::NextAddress(int ahead)
+{
+	int pid = getpid();
+	int instance = sInstance.load() + ahead;
+	char text[32];
+	snprintf(text, sizeof(text), "127.%d.%d.%d", 1 + pid % 250,
+		(pid / 250) % 256, 2 + instance % 250);
+	return text;
+}
+
+
+std::vector<std::string>
+CddbServer::TlsSwitches(const std::string& folder, const std::string& kind)
+{
+	return {"--tls-cert", folder + "/" + kind + ".pem", "--tls-key",
+		folder + "/" + kind + ".key"};
+}
+
+
 bool
-CddbServer::Start(const std::string& mode, int port)
+CddbServer::Start(const std::string& mode, int port,
+	const std::vector<std::string>& switches)
 {
 	if (fProcess.Running()) {
 		fError = "already running";
@@ -77,6 +98,7 @@ CddbServer::Start(const std::string& mode, int port)
 			"--address", address, "--port", std::to_string(port), "--mode",
 			mode, "--control", fFolder.Path("control"), "--log",
 			fFolder.Path("requests"), "--ready-fd", "3"};
+		argv.insert(argv.end(), switches.begin(), switches.end());
 		if (!fProcess.Start(argv, fFolder.Path("output"), true)) {
 			fError = fProcess.Error();
 			return false;

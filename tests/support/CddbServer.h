@@ -2,6 +2,7 @@
 #define CDDB_SERVER_H
 
 #include <string>
+#include <vector>
 
 #include "ChildProcess.h"
 #include "TemporaryFolder.h"
@@ -20,9 +21,19 @@ public:
 	explicit CddbServer(const std::string& database = FixtureDatabase());
 	~CddbServer();
 
-	// Starts the server with a mode ("normal", "read:close", ...) and waits
-	// until it listens. False, with Error() telling why, when it does not.
-	bool Start(const std::string& mode = "normal", int port = 80);
+	// Starts the server with a mode ("normal", "read:close", ...) and the
+	// switches of tools/cddbd/README.md ("--level6", "--rate-limit", "2",
+	// ...), and waits until it listens. False, with Error() telling why,
+	// when it does not.
+	bool Start(const std::string& mode = "normal", int port = 80,
+		const std::vector<std::string>& switches = {});
+	// The switches that make it speak TLS with one of the certificates of
+	// TestCertificates ("good", "expired", ...) made in folder.
+	static std::vector<std::string>
+	TlsSwitches(const std::string& folder, const std::string& kind = "good");
+	// The address that the server started after the next `ahead` ones in
+	// this process takes, for the certificates made before they start.
+	static std::string NextAddress(int ahead = 0);
 	void Stop();
 
 	// The mode for every request from now on; "" goes back to the mode

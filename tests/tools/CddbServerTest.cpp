@@ -384,3 +384,91 @@ TEST(CddbServerStartTest, AnswersFromAFolderOfItsOwn)
 }
 
 } // namespace
+
+
+// The switches that play today's public servers, each against the
+// requests that it tells apart.
+TEST(CddbServerSwitchesTest, PlayAFrontEndARateLimitAMovedSiteAndLevelSix)
+{
+	Watchdog watchdog(60, "CddbServerSwitchesTest");
+	TestEnvironment environment;
+	std::string database = environment.Path("cddb");
+	make_folders(database + "/misc");
+	write_file(database + "/misc/1a2b3c03",
+		"DISCID=1a2b3c03\r\nDTITLE=Ζωή / Жизнь café\r\nTTITLE0=夜\r\n");
+	auto request = [](const std::string& command, int level,
+					   const std::string& headers) {
+		return "GET /~cddb/cddb.cgi?cmd=" + command
+			+ "&hello=joe+beast+Tracklore+2.0&proto=" + std::to_string(level)
+			+ headers;
+	};
+	const std::string query = "cddb+query+1a2b3c03+1+150+60";
+	const std::string read = "cddb+read+misc+1a2b3c03";
+	struct {
+		const char* name;
+		std::vector<std::string> switches;
+		std::string request;
+		std::string begins; // the answer's start
+		std::string holds;	// and a part of it
+	} cases[] = {
+		{"level 6 sends UTF-8", {"--level6"},
+			request(query, 6, " HTTP/1.0\r\nHost: a\r\n\r\n"),
+			"HTTP/1.0 200 OK", "200 misc 1a2b3c03 Ζωή / Жизнь café\r\n"},
+		{"below 6 ISO-8859-1 with '?'", {"--level6"}, request(read, 5, "\n\n"),
+			"210 misc 1a2b3c03", "DTITLE=??? / ????? caf\xe9\r\nTTITLE0=?\r\n"},
+		{"records as they are without the switch", {}, request(read, 1, "\n\n"),
+			"210 misc", "DTITLE=Ζωή / Жизнь café\r\n"},
+		{"moved", {"--moved", "https://cddb.example.org/"},
+			request(query, 6, " HTTP/1.0\r\nHost: a\r\n\r\n"),
+			"HTTP/1.0 301 Moved Permanently\r\n",
+			"\r\nLocation: https://cddb.example.org/\r\n"},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		CddbServer server(database);
+		ASSERT_TRUE(server.Start("normal", 80, c.switches)) << server.Error();
+		std::string answer = raw_exchange(server.Address(), 80, c.request);
+		EXPECT_EQ(answer.find(c.begins), 0u) << answer;
+		EXPECT_NE(answer.find(c.holds), std::string::npos) << answer;
+	}
+
+	// A front end with virtual hosts serves its own name only, in HTTP/1.x.
+	CddbServer front(database);
+	std::string name = CddbServer::NextAddress();
+	ASSERT_TRUE(front.Start("normal", 80, {"--virtual-host", name}))
+		<< front.Error();
+	struct {
+		std::string headers;
+		bool served;
+	} hosts[] = {
+		{" HTTP/1.0\r\nHost: " + name + "\r\n\r\n", true},
+		{" HTTP/1.1\r\nhost: " + name + ":80\r\nConnection: close\r\n\r\n",
+			true},
+		{" HTTP/1.0\r\nHost: other.example.org\r\n\r\n", false},
+		{" HTTP/1.0\r\nUser-Agent: x\r\n\r\n", false},
+		{"\n\n", false},
+	};
+	for (const auto& host : hosts) {
+		std::string answer = raw_exchange(front.Address(), 80,
+			request(query, 6, host.headers));
+		EXPECT_EQ(answer.find(host.served ? "HTTP/1.0 200 OK"
+										  : "HTTP/1.0 400 Bad Request"),
+			0u)
+			<< host.headers << answer;
+		if (!host.served) {
+			EXPECT_NE(answer.find("<html>"), std::string::npos) << answer;
+		}
+	}
+
+	// A rate limit answers 429 once N requests have been answered.
+	CddbServer limited(database);
+	ASSERT_TRUE(limited.Start("normal", 80, {"--rate-limit", "2"}))
+		<< limited.Error();
+	const std::string simple = request(query, 6, "\n\n");
+	EXPECT_EQ(raw_exchange(limited.Address(), 80, simple).find("200 misc"), 0u);
+	EXPECT_EQ(raw_exchange(limited.Address(), 80, simple).find("200 misc"), 0u);
+	std::string refused = raw_exchange(limited.Address(), 80, simple);
+	EXPECT_EQ(refused.find("HTTP/1.0 429 Too Many Requests\r\n"), 0u)
+		<< refused;
+	EXPECT_NE(refused.find("\r\nRetry-After: 60\r\n"), std::string::npos);
+}

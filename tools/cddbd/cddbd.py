@@ -6,7 +6,10 @@ answers "cddb query" and "cddb read" through the /~cddb/cddb.cgi gateway,
 both to simple requests without an HTTP version (text only) and to
 HTTP/1.x requests as a proxy sends them (status line and headers first).
 It can be told to misbehave, on the command line or through a control file
-read at every request; see README.md.
+read at every request, and play the servers of today's internet with
+switches: a front end with name-based virtual hosts, the level-6 rule for
+records in UTF-8, a rate limit, a site that has moved, and TLS; see
+README.md.
 """
 
 import argparse
@@ -16,6 +19,7 @@ import fcntl
 import os
 import re
 import socket
+import ssl
 import struct
 import sys
 import termios
@@ -55,6 +59,9 @@ MODES = {
     "empty211": False,
     "noterm": False,
     "verbatim": True,
+    "tlsgarbage": False,
+    "tlshang": False,
+    "noclosenotify": False,
 }
 KINDS = ("query", "read")
 
@@ -279,6 +286,22 @@ def command_kind(words):
     return None
 
 
+def to_level(answer, level):
+    """Below protocol level 6 a server sends its UTF-8 records in
+    ISO-8859-1, with '?' for every character that it cannot hold."""
+    if level >= 6:
+        return answer
+    lines = []
+    for line in answer.lines:
+        try:
+            text = line.decode("utf-8")
+        except UnicodeDecodeError:
+            lines.append(line)
+            continue
+        lines.append(text.encode("latin-1", errors="replace"))
+    return Answer(lines, answer.terminated)
+
+
 def answer_command(db, command, modes):
     """The Answer and the mode that applies for one command."""
     words = command.split()
@@ -332,19 +355,44 @@ class Request:
         path, _, query = target.partition(b"?")
         return path, query
 
-    def command(self):
-        """The decoded cmd parameter ('+' is a blank, %XX a byte)."""
+    def parameter(self, name):
+        """A decoded parameter of the query string ('+' is a blank, %XX a
+        byte), or None."""
         _, query = self.path_and_query()
         pairs = urllib.parse.parse_qsl(query.decode("latin-1"), keep_blank_values=True,
                                        encoding="latin-1")
         for key, value in pairs:
-            if key == "cmd":
+            if key == name:
                 return value.encode("latin-1")
+        return None
+
+    def command(self):
+        return self.parameter("cmd")
+
+    def level(self):
+        """The protocol level asked for; 1 when none is."""
+        proto = self.parameter("proto")
+        return int(proto) if proto is not None and proto.isdigit() else 1
+
+    def header(self, name):
+        """The value of a header line, or None."""
+        for line in self.raw.split(b"\n")[1:]:
+            line = line.rstrip(b"\r")
+            if not line:
+                break
+            key, sep, value = line.partition(b":")
+            if sep and key.strip().lower() == name.lower():
+                return value.strip()
         return None
 
 
 def head_complete(data):
     return b"\n\n" in data or b"\n\r\n" in data
+
+
+HTML_STATUS = b"""<html><head><title>%(status)s</title></head>\r
+<body><h1>%(status)s</h1><p>%(text)s</p></body></html>\r
+"""
 
 
 class Server:
@@ -355,6 +403,18 @@ class Server:
         self.log_path = options.log
         self.log_lock = threading.Lock()
         self.stopping = threading.Event()
+        self.port = options.port
+        self.virtual_host = options.virtual_host.encode() if options.virtual_host else None
+        self.utf8 = options.level6
+        self.rate_limit = options.rate_limit
+        self.answered = 0
+        self.count_lock = threading.Lock()
+        self.moved = options.moved.encode() if options.moved else None
+        self.tls = None
+        self.tls_log = options.tls_log
+        if options.tls_cert:
+            self.tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            self.tls.load_cert_chain(options.tls_cert, options.tls_key)
 
     def modes(self):
         if self.control:
@@ -387,7 +447,39 @@ class Server:
             pass
         return data
 
+    def start_tls(self, conn):
+        """The TLS handshake, or what a mode makes of it; the connection to
+        go on with, or None."""
+        mode = mode_for(self.modes(), None)
+        if mode.name == "tlsgarbage":
+            conn.recv(4096)
+            conn.sendall(b"HTTP/1.0 400 Bad Request\r\n\r\nThis port speaks no TLS.\r\n")
+            self.finish(conn)
+            return None
+        if mode.name == "tlshang":
+            self.hold(conn)
+            return None
+        conn.settimeout(REQUEST_TIMEOUT)
+        # The handshake's flights, the tickets and the answer are small
+        # writes in a row; Nagle would hold each for the client's ACK.
+        conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        try:
+            wrapped = self.tls.wrap_socket(conn, server_side=True)
+            if self.tls_log:
+                with self.log_lock:
+                    with open(self.tls_log, "a") as f:
+                        f.write("resumed\n" if wrapped.session_reused else "new\n")
+            return wrapped
+        except (ssl.SSLError, OSError) as e:
+            # The client refused our certificate or spoke no TLS.
+            print("cddbd: TLS handshake: %s" % e, file=sys.stderr, flush=True)
+            return None
+
     def handle(self, conn):
+        if self.tls is not None:
+            conn = self.start_tls(conn)
+            if conn is None:
+                return
         with conn:
             raw = self.read_request(conn)
             self.log(raw)
@@ -405,8 +497,51 @@ class Server:
             else:
                 self.finish(conn)
 
+    def send_status(self, conn, status, text, headers=b""):
+        """An HTTP answer with a status that is not success and a page."""
+        body = HTML_STATUS % {b"status": status, b"text": text}
+        conn.sendall(b"HTTP/1.0 %s\r\nServer: cddbd\r\nContent-Type: text/html\r\n"
+                     b"%sContent-Length: %d\r\nConnection: close\r\n\r\n"
+                     % (status, headers, len(body)) + body)
+
+    def names_this_host(self, request):
+        """A front end with name-based virtual hosts serves only HTTP/1.x
+        requests whose Host header names its host (with the port when it
+        is not the scheme's own)."""
+        host = request.header(b"Host")
+        if not request.http or host is None:
+            return False
+        default = 443 if self.tls is not None else 80
+        names = {self.virtual_host, self.virtual_host + b":%d" % self.port}
+        if self.port == default:
+            names.add(self.virtual_host)
+        return host.lower() in {n.lower() for n in names}
+
+    def gatekeep(self, conn, request):
+        """The switches that answer before the CDDB server is asked; True
+        when one of them answered."""
+        if self.virtual_host is not None and not self.names_this_host(request):
+            self.send_status(conn, b"400 Bad Request",
+                             b"No site of that name is served here.")
+            return True
+        if self.moved is not None:
+            self.send_status(conn, b"301 Moved Permanently", b"This site has moved.",
+                             b"Location: %s\r\n" % self.moved)
+            return True
+        if self.rate_limit is not None:
+            with self.count_lock:
+                self.answered += 1
+                limited = self.answered > self.rate_limit
+            if limited:
+                self.send_status(conn, b"429 Too Many Requests", b"Slow down.",
+                                 b"Retry-After: 60\r\n")
+                return True
+        return False
+
     def respond(self, conn, request, modes):
         """Answers one request; the mode that applied."""
+        if self.gatekeep(conn, request):
+            return mode_for(modes, None)
         path, _ = request.path_and_query()
         command = request.command() if path == GATEWAY.encode() else None
         if request.method != b"GET" or command is None:
@@ -414,6 +549,8 @@ class Server:
             self.send_http_error(conn, request, mode)
             return mode
         answer, mode = answer_command(self.db, command, modes)
+        if self.utf8:
+            answer = to_level(answer, request.level())
         if mode.name == "close":
             return mode
         if mode.name == "hang":
@@ -477,7 +614,18 @@ class Server:
     def finish(self, conn):
         # Half-close, then read what the client still sends, so that unread
         # request bytes do not turn our close into a reset that could cost
-        # the client the answer.
+        # the client the answer. Over TLS the half-close is a close_notify,
+        # unless the mode leaves it out.
+        if isinstance(conn, ssl.SSLSocket):
+            try:
+                conn.settimeout(1.0)
+                if mode_for(self.modes(), None).name == "noclosenotify":
+                    conn.shutdown(socket.SHUT_WR)
+                else:
+                    conn.unwrap()
+            except (ssl.SSLError, OSError):
+                pass
+            return
         try:
             conn.shutdown(socket.SHUT_WR)
             conn.settimeout(1.0)
@@ -537,18 +685,34 @@ def main():
     parser.add_argument("--mode", default="normal", help="misbehaviour, see README.md")
     parser.add_argument("--control", help="file whose text, when not empty, replaces --mode")
     parser.add_argument("--log", help="file to which the raw bytes of every request are appended")
+    parser.add_argument("--virtual-host", metavar="NAME",
+                        help="a front end that serves only HTTP/1.x requests whose Host names NAME")
+    parser.add_argument("--level6", action="store_true",
+                        help="records are UTF-8; below protocol level 6 answers are ISO-8859-1")
+    parser.add_argument("--rate-limit", type=int, metavar="N",
+                        help="429 Too Many Requests for every request after the first N")
+    parser.add_argument("--moved", metavar="URL", help="301 Moved Permanently to URL")
+    parser.add_argument("--tls-cert", metavar="PEM", help="speak TLS with this certificate chain")
+    parser.add_argument("--tls-key", metavar="PEM", help="the certificate's private key")
+    parser.add_argument("--tls-log", metavar="FILE",
+                        help="file to which 'new' or 'resumed' is appended for every handshake")
     parser.add_argument("--ready-fd", type=int,
                         help="descriptor to write 'ready ADDRESS PORT' to (else standard output)")
     options = parser.parse_args()
+    if bool(options.tls_cert) != bool(options.tls_key):
+        parser.error("--tls-cert and --tls-key go together")
     try:
         server = Server(options)
     except ModeError as e:
         parser.error(str(e))
+    except (OSError, ssl.SSLError) as e:
+        parser.error("cannot load the certificate: %s" % e)
     if not os.path.isdir(options.db):
         parser.error("no such folder: %s" % options.db)
 
     listener = listen(options.address, options.port)
     address, port = listener.getsockname()
+    server.port = port
     ready = "ready %s %d\n" % (address, port)
     if options.ready_fd is not None:
         os.write(options.ready_fd, ready.encode())

@@ -38,7 +38,8 @@ const char* const kAboutText = "Tracklore V2.0beta\n"
 CDDBLooper::CDDBLooper() :
 	BLooper("Tracklore", B_NORMAL_PRIORITY, B_LOOPER_PORT_DEFAULT_CAPACITY),
 	fConfigWindow(NULL),
-	fConsoleWindow(NULL)
+	fConsoleWindow(NULL),
+	fTlsSession(NULL)
 {
 	// A looper of an earlier item, cut short when it ended, is gone.
 	cut_short_lookups(false);
@@ -64,6 +65,7 @@ CDDBLooper::CDDBLooper() :
 
 CDDBLooper::~CDDBLooper()
 {
+	_ForgetTlsSession();
 	if (fConfigWindow != NULL && fConfigWindow->Lock())
 		fConfigWindow->Quit();
 	if (fConsoleWindow->Lock())
@@ -216,15 +218,24 @@ CDDBLooper::ScanToDoDirectory()
 	while (folder.GetNextRef(&ref) == B_OK)
 		entries.AddItem(new BEntry(&ref, false));
 
+	// A server that asks for fewer requests is not asked again at once: the
+	// other discs wait for the next pass.
+	bool rateLimited = false;
+	int32 left = 0;
 	while (!entries.IsEmpty()) {
 		BEntry* entry = (BEntry*)entries.ItemAt(0);
-		if (entry->GetRef(&ref) == B_OK) {
+		if (rateLimited)
+			left++;
+		else if (entry->GetRef(&ref) == B_OK) {
 			Settings::Update();
-			ProcessCDDAFile(&ref);
+			rateLimited = ProcessCDDAFile(&ref).Failure() == kLookupRateLimited;
 		}
 		entries.RemoveItem((int32)0);
 		delete entry;
 	}
+	if (left > 0)
+		Console()->Print("Left %d more CDDA files for the next pass.\n",
+			(int)left);
 }
 
 

@@ -46,7 +46,7 @@ CDDBLooper::CreateCdPlayerFile(const char* reply, long player_key)
 	BPath folder = cd_player_folder();
 	status_t folderStatus = create_directory(folder.Path(), 0755);
 	if (folderStatus != B_OK) {
-		Console()->Print("Couldn't create folder '%s': %s\n", folder.Path(),
+		_SayWhy("Couldn't create folder '%s': %s\n", folder.Path(),
 			strerror_status(folderStatus));
 	}
 	BPath path = cd_player_file((int32)player_key);
@@ -60,8 +60,8 @@ CDDBLooper::CreateCdPlayerFile(const char* reply, long player_key)
 	FileReplacement file(path);
 	status_t status = file.InitCheck();
 	if (status != B_OK) {
-		Console()->Print("Couldn't create CD Player file '%s': %s\n",
-			path.Path(), strerror_status(status));
+		_SayWhy("Couldn't create CD Player file '%s': %s\n", path.Path(),
+			strerror_status(status));
 		return status;
 	}
 

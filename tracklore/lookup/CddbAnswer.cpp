@@ -18,13 +18,11 @@ enum {
 
 
 query_answer
-classify_query_answer(int32 sent, const char* reply, uint32 discId)
+classify_query_answer(const char* reply, uint32 discId)
 {
 	query_answer answer;
-	answer.outcome = kNotAnswered;
+	answer.outcome = kNoMatch;
 	answer.code = -1;
-	if (sent != 0)
-		return answer;
 
 	char line[kLineSize];
 	char category[kLineSize] = "";

@@ -9,9 +9,7 @@ enum query_outcome {
 	kExactMatch,	 // 200: the disc itself
 	kSeveralMatches, // 211: a list of matches follows; the first is read
 	kNoMatch,		 // 202, any other code, or no status line at all
-	kServerError,	 // 433: the server is full
-	kNotAnswered	 // the query was not carried out or not answered;
-					 // the transport said why when it knew
+	kServerError	 // 433: the server is full
 };
 
 struct query_answer {
@@ -25,9 +23,8 @@ struct query_answer {
 	BString discId;
 };
 
-// Classifies the answer that the transport left in reply; sent is the
-// transport's result. An exact match is read under the disc's own id.
-query_answer
-classify_query_answer(int32 sent, const char* reply, uint32 discId);
+// Classifies the CDDB text that the transport left in reply. An exact match
+// is read under the disc's own id.
+query_answer classify_query_answer(const char* reply, uint32 discId);
 
 #endif

@@ -4,6 +4,7 @@
 
 #include "CDDBLooper.h"
 
+#include <stdarg.h>
 #include <string.h>
 
 #include <ByteOrder.h>
@@ -21,10 +22,6 @@
 
 
 namespace {
-
-// The lookup status: 0 is success, anything else failure.
-const int32 kLookupFailed = -1;
-
 
 // What the console shows on the way through a match of either kind.
 struct match_lines {
@@ -64,7 +61,7 @@ disc_title(uint32 discId)
 } // namespace
 
 
-void
+LookupResult
 CDDBLooper::ProcessCDDAFile(entry_ref* ref)
 {
 	const char* name = ref->name != NULL ? ref->name : "";
@@ -76,13 +73,13 @@ CDDBLooper::ProcessCDDAFile(entry_ref* ref)
 	BFile file(ref, B_READ_ONLY);
 	status_t status = file.InitCheck();
 	if (status != B_OK && status != B_IS_A_DIRECTORY)
-		return;
+		return LookupResult(kLookupNotStored, "", status);
 
 	CDFS_TOC toc;
 	if (status != B_OK || !file.IsFile()
 		|| file.Read(&toc, sizeof(toc)) != (ssize_t)sizeof(toc)) {
-		Console()->Print("File '%s' has wrong size!\n", name);
-		return;
+		return _Fail(kLookupNotStored, B_BAD_DATA,
+			"File '%s' has wrong size!\n", name);
 	}
 	toc.track_count = B_LENDIAN_TO_HOST_INT32(toc.track_count);
 	for (int32 i = 0; i < CDFS_TOC::kMaxTracks; i++) {
@@ -92,16 +89,19 @@ CDDBLooper::ProcessCDDAFile(entry_ref* ref)
 	toc.disc_id = B_LENDIAN_TO_HOST_INT32(toc.disc_id);
 	toc.player_key = B_LENDIAN_TO_HOST_INT32(toc.player_key);
 
-	if (GetCddbData(&toc) != 0) {
-		// The line before this one says what went wrong.
-		BString reason = Console()->LastLine();
+	LookupResult result = GetCddbData(&toc);
+	if (!result.Succeeded()) {
 		Console()->Print("Couldn't get CDDB data!\n");
-		notify_lookup_failed(reason.String());
-		return;
+		notify_lookup_failed(result.Reason().String());
+		return result;
 	}
-	if (RenameCdfsFiles(&toc) != 0) {
-		notify_lookup_failed(Console()->LastLine().String());
-		return;
+	fStepFailure = "";
+	status = RenameCdfsFiles(&toc);
+	if (status != 0) {
+		if (fStepFailure.Length() == 0)
+			fStepFailure = "Couldn't rename the CD";
+		notify_lookup_failed(fStepFailure.String());
+		return LookupResult(kLookupNotStored, fStepFailure, status);
 	}
 
 	// A to-do file left in place is looked up again at the next scan: the
@@ -116,18 +116,27 @@ CDDBLooper::ProcessCDDAFile(entry_ref* ref)
 	}
 	// The disc is named whether or not its to-do file could go.
 	notify_disc_named(disc_title(toc.disc_id).String());
+	return LookupResult();
 }
 
 
-int32
+LookupResult
 CDDBLooper::GetCddbData(CDFS_TOC* toc)
 {
+	// A TLS session is resumed between the query and the read of one disc,
+	// not from one disc to the next.
+	struct session_scope {
+		CDDBLooper* looper;
+		~session_scope() { looper->_ForgetTlsSession(); }
+	} scope{this};
+	_ForgetTlsSession();
+
 	// A disc has at most 99 tracks and the record room for 100; a count
 	// beyond that is not a table of contents that can be asked about.
 	if (toc->track_count > CDFS_TOC::kMaxTracks) {
-		Console()->Print("Table of contents holds %d tracks, more than %d!\n",
+		return _Fail(kLookupNotFound, B_BAD_VALUE,
+			"Table of contents holds %d tracks, more than %d!\n",
 			(int)toc->track_count, (int)CDFS_TOC::kMaxTracks);
-		return kLookupFailed;
 	}
 
 	// The reply buffer serves the query and then the read.
@@ -135,8 +144,10 @@ CDDBLooper::GetCddbData(CDFS_TOC* toc)
 	char reply[kReplySize + 1];
 	reply[0] = '\0';
 	format_query_command(toc, command, sizeof(command));
-	query_answer answer = classify_query_answer(SendCddbCommand(command, reply),
-		reply, toc->disc_id);
+	LookupResult sent = SendCddbCommand(command, reply);
+	if (!sent.Succeeded())
+		return sent;
+	query_answer answer = classify_query_answer(reply, toc->disc_id);
 
 	switch (answer.outcome) {
 		case kExactMatch:
@@ -144,52 +155,70 @@ CDDBLooper::GetCddbData(CDFS_TOC* toc)
 			return _ReadAndStore(answer, toc, command, reply);
 
 		case kServerError:
-			Console()->Print("Server is full!\n");
-			return answer.code;
+			return _Fail(kLookupNotFound, answer.code, "Server is full!\n");
 
 		case kNoMatch:
-			Console()->Print("CD '%08x' not found in database.\n",
-				(unsigned int)toc->disc_id);
-			return kLookupFailed;
-
-		case kNotAnswered:
 			break;
 	}
-	return kLookupFailed;
+	return _Fail(kLookupNotFound, answer.code,
+		"CD '%08x' not found in database.\n", (unsigned int)toc->disc_id);
 }
 
 
-int32
+LookupResult
 CDDBLooper::_ReadAndStore(const query_answer& answer, const CDFS_TOC* toc,
 	char* command, char* reply)
 {
 	const match_lines& lines = answer.outcome == kExactMatch ? kExactMatchLines
 															 : kFirstMatchLines;
 	Console()->Print("%s", lines.found);
-	if (answer.category.Length() == 0) {
-		Console()->Print("%s", lines.unnamed);
-		return answer.code;
-	}
+	if (answer.category.Length() == 0)
+		return _Fail(kLookupNotFound, answer.code, "%s", lines.unnamed);
 
 	format_read_command(answer.category.String(), answer.discId.String(),
 		command, kCommandSize);
-	if (SendCddbCommand(command, reply) != 0) {
-		if (lines.reportsSilence && strcmp(reply, kNoAnswer) == 0)
-			Console()->Print("CDDB server didn't answer!\n");
-		return answer.code;
+	LookupResult sent = SendCddbCommand(command, reply);
+	if (!sent.Succeeded()) {
+		if (lines.reportsSilence && sent.Failure() == kLookupNotAnswered)
+			return _Fail(kLookupNotAnswered, answer.code,
+				"CDDB server didn't answer!\n");
+		return sent;
 	}
 
 	// A record that names nothing must not replace the files of an earlier
 	// lookup with empty ones. One that is no record at all goes on to the
 	// file steps, which refuse it.
 	DiscRecord record(reply);
-	if (record.InitCheck() == B_OK && !record.HasTitles())
-		return kLookupFailed;
+	if (record.InitCheck() == B_OK && !record.HasTitles()) {
+		return _Fail(kLookupNotFound, answer.code,
+			"CDDB record of CD '%08x' holds no titles!\n",
+			(unsigned int)toc->disc_id);
+	}
 
 	// Both files are kept under the disc's own id, whichever match was
 	// read; only the CD Player file's result decides the lookup.
 	Console()->Print("%s", lines.creating);
 	CreateCddaFsFile(reply, toc->disc_id);
 	Console()->Print("Creating CD Player file.\n");
-	return CreateCdPlayerFile(reply, toc->player_key);
+	fStepFailure = "";
+	int32 status = CreateCdPlayerFile(reply, toc->player_key);
+	if (status != 0) {
+		return LookupResult(kLookupNotStored,
+			fStepFailure.Length() > 0 ? fStepFailure
+									  : BString("CDDB server sent no record"),
+			status);
+	}
+	return LookupResult();
+}
+
+
+void
+CDDBLooper::_SayWhy(const char* format, ...)
+{
+	va_list arguments;
+	va_start(arguments, format);
+	BString line = BString::FormatV(format, arguments);
+	va_end(arguments);
+	Console()->Print("%s", line.String());
+	fStepFailure = LookupResult(kLookupNotStored, line).Reason();
 }

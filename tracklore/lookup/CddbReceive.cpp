@@ -1,8 +1,9 @@
 #include "CddbReceive.h"
 
 #include <Errors.h>
-#include <NetEndpoint.h>
+#include <sys/socket.h>
 
+#include "CddbConnection.h"
 #include "CddbTimeout.h"
 
 
@@ -18,7 +19,7 @@ is_time_out(int32 status)
 // A full buffer ends the exchange; one more byte within a short wait says
 // that the server had more than the buffer holds.
 receive_result
-full_answer(BNetEndpoint& endpoint, bigtime_t deadline)
+full_answer(CddbConnection& connection, bigtime_t deadline)
 {
 	bigtime_t wait = deadline - system_time();
 	if (wait > kCutAnswerWait)
@@ -26,23 +27,23 @@ full_answer(BNetEndpoint& endpoint, bigtime_t deadline)
 	if (wait <= 0)
 		return kAnswerComplete;
 	char more;
-	endpoint.SetTimeout(wait);
-	return endpoint.Receive(&more, 1, MSG_PEEK) > 0 ? kAnswerCut
-													: kAnswerComplete;
+	connection.SetTimeout(wait);
+	return connection.Receive(&more, 1, MSG_PEEK) > 0 ? kAnswerCut
+													  : kAnswerComplete;
 }
 
 } // namespace
 
 
 receive_result
-receive_answer(BNetEndpoint& endpoint, char* buffer, int32 size,
+receive_answer(CddbConnection& connection, char* buffer, int32 size,
 	bigtime_t deadline, int32* _received)
 {
 	int32 received = 0;
 	receive_result result = kAnswerComplete;
 	while (true) {
 		if (received == size) {
-			result = full_answer(endpoint, deadline);
+			result = full_answer(connection, deadline);
 			break;
 		}
 		bigtime_t left = deadline - system_time();
@@ -51,8 +52,8 @@ receive_answer(BNetEndpoint& endpoint, char* buffer, int32 size,
 			break;
 		}
 		// Waited for in slices, so that a lookup cut short ends soon.
-		endpoint.SetTimeout(left < kCutShortSlice ? left : kCutShortSlice);
-		int32 count = endpoint.Receive(buffer + received, size - received, 0);
+		connection.SetTimeout(left < kCutShortSlice ? left : kCutShortSlice);
+		int32 count = connection.Receive(buffer + received, size - received, 0);
 		if (count == 0)
 			break;
 		if (count < 0 && is_time_out(count) && left > kCutShortSlice)

@@ -4,7 +4,7 @@
 #include <OS.h>
 #include <SupportDefs.h>
 
-class BNetEndpoint;
+class CddbConnection;
 
 // How long a full reply buffer waits for one more byte to tell whether the
 // answer was cut: a server that has more to say has it under way by then.
@@ -25,7 +25,7 @@ enum receive_result {
 // ends the answer as a close does. Everything must arrive before the
 // deadline, and ends at once when lookups are cut short
 // (cut_short_lookups); the count received goes to _received in every case.
-receive_result receive_answer(BNetEndpoint& endpoint, char* buffer, int32 size,
-	bigtime_t deadline, int32* _received);
+receive_result receive_answer(CddbConnection& connection, char* buffer,
+	int32 size, bigtime_t deadline, int32* _received);
 
 #endif

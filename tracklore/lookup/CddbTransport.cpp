@@ -4,25 +4,35 @@
 #include "CDDBLooper.h"
 
 #include <atomic>
+#include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
-#include <NetEndpoint.h>
 #include <String.h>
 
+#include "CddbConnection.h"
+#include "CddbHost.h"
+#include "CddbHttp.h"
 #include "CddbReceive.h"
 #include "CddbTimeout.h"
 #include "ConsoleWindow.h"
+#include "EmailAddress.h"
 #include "Firewall.h"
 #include "Settings.h"
 #include "SettingsKeys.h"
+#include "host/TlsConnection.h"
 
 
 namespace {
 
-const int kCddbPort = 80;
 const int kHostNameSize = 64;
+const char* const kUserAgent = "Tracklore/2.0";
+// The protocol level at which the server sends the titles as they are
+// stored, in UTF-8; below it, only what ISO-8859-1 holds.
+const int kProtocolLevel = 6;
+const char* const kHostForms = "CDDB Host is none of HOST, http://HOST[:PORT] "
+							   "and https://HOST[:PORT]!\n";
 
 std::atomic<bigtime_t> sTimeout{kCddbTimeout};
 std::atomic<bool> sCutShort{false};
@@ -58,22 +68,6 @@ append_encoded(BString& request, const char* text)
 }
 
 
-// The server's name goes into the connection and, in the proxy form, into
-// the request line itself; a name that could end or redirect the URL is not
-// a host name.
-bool
-is_acceptable_host(const char* host)
-{
-	for (const unsigned char* c = (const unsigned char*)host; *c != '\0'; c++) {
-		if (*c <= ' ' || *c == 0x7f || *c == '/' || *c == '?' || *c == '#'
-			|| *c == '@') {
-			return false;
-		}
-	}
-	return true;
-}
-
-
 BString
 user_name()
 {
@@ -97,12 +91,12 @@ host_name()
 // Sends the whole request. Whether it went out is not what decides the
 // exchange: a server that has gone answers nothing, and the receive tells.
 void
-send_all(BNetEndpoint& endpoint, const BString& request)
+send_all(CddbConnection& connection, const BString& request)
 {
 	int32 sent = 0;
 	while (sent < request.Length()) {
-		int32 result = endpoint.Send(request.String() + sent,
-			request.Length() - sent, 0);
+		int32 result = connection.Send(request.String() + sent,
+			request.Length() - sent);
 		if (result <= 0)
 			return;
 		sent += result;
@@ -110,34 +104,125 @@ send_all(BNetEndpoint& endpoint, const BString& request)
 }
 
 
-// The status of a proxy's answer, "407 Proxy Authentication Required", when
-// the answer begins with an HTTP status line whose code is not one of
-// success (2xx).
-bool
-proxy_refusal(const char* answer, BString& status)
+// What the transport reads of the settings for one command.
+struct transport_settings {
+	BString host;
+	BString email;
+	bool useFirewall = false;
+	int32 firewallType = 0;
+	BString firewallHost;
+	uint16 firewallPort = 0;
+	BString firewallUser;
+	BString firewallPassword;
+};
+
+
+transport_settings
+read_settings()
 {
-	char line[kLineSize];
-	if (CDDBLooper::ReadLine(answer, line) == line
-		|| strncmp(line, "HTTP/", 5) != 0) {
-		return false;
+	transport_settings values;
+	Settings* settings = Settings::get_settings();
+	if (settings == NULL)
+		return values;
+	values.host = settings->GetString(kCddbHostKey);
+	values.email = settings->GetString(kCddbEmailKey);
+	values.useFirewall = settings->GetBool(kUseFirewallKey);
+	values.firewallType = settings->GetInt32(kFirewallTypeKey);
+	values.firewallHost = settings->GetString(kFirewallHostKey);
+	// Stored in 16 signed bits; ports above 32767 read back negative.
+	values.firewallPort = (uint16)settings->GetInt16(kFirewallPortKey);
+	if (settings->GetBool(kUseFirewallAuthKey))
+		values.firewallUser = settings->GetString(kFirewallUserKey);
+	values.firewallPassword = settings->GetString(kFirewallPasswordKey);
+	return values;
+}
+
+
+// The greeting: the e-mail address's two parts when the setting holds one,
+// else the user's and the machine's names; then the program and its
+// version. False when the setting holds something else, which is not sent.
+bool
+append_hello(BString& request, const BString& email)
+{
+	BString first;
+	BString second;
+	bool taken = split_email_address(email.String(), &first, &second);
+	if (!taken) {
+		first = user_name();
+		second = host_name();
 	}
-	size_t length = strlen(line);
-	if (length > 0 && line[length - 1] == '\r')
-		line[--length] = '\0';
-	const char* code = strchr(line, ' ');
-	if (code == NULL)
+	append_encoded(request, first.String());
+	request << "+";
+	append_encoded(request, second.String());
+	request << "+Tracklore+2.0";
+	return taken || email.Length() == 0;
+}
+
+
+// The header lines every request carries, each ended by CR LF.
+BString
+common_headers()
+{
+	BString headers("User-Agent: ");
+	headers << kUserAgent << "\r\n";
+	return headers;
+}
+
+
+// Where a redirect points, in the form the CDDB Host setting takes: the
+// Location's scheme, host and port. False when it names no such server.
+bool
+moved_to(const char* answer, BString* url)
+{
+	BString location;
+	if (!find_http_header(answer, "Location", &location))
 		return false;
-	while (*code == ' ')
-		code++;
-	for (int i = 0; i < 3; i++) {
-		if (code[i] < '0' || code[i] > '9')
-			return false;
+	int32 schemeEnd = location.FindFirst("://");
+	if (schemeEnd < 0)
+		return false;
+	int32 pathStart = location.FindFirst('/', schemeEnd + 3);
+	if (pathStart >= 0)
+		location.Truncate(pathStart);
+	cddb_server server;
+	if (!parse_cddb_host(location.String(), &server))
+		return false;
+	*url = server.Url();
+	return true;
+}
+
+
+bool
+is_redirect(int code)
+{
+	return code == 301 || code == 302 || code == 307 || code == 308;
+}
+
+
+// Whether an HTTP answer's status is one that is not success, which is then
+// never read as CDDB text; the console's line for it.
+bool
+http_refusal(const char* answer, bool proxyForm, int* code,
+	lookup_failure* failure, BString* line)
+{
+	BString status;
+	if (!read_http_status(answer, code, &status) || *code / 100 == 2)
+		return false;
+	// A proxy adds Via to what it passes on from the server; what comes
+	// without it in the proxy form is the proxy's own.
+	BString via;
+	BString url;
+	*failure = kLookupRefused;
+	if (proxyForm && !find_http_header(answer, "Via", &via)) {
+		*failure = kLookupNotSent;
+		*line = BString("HTTP proxy answered ") << status << "\n";
+	} else if (is_redirect(*code) && moved_to(answer, &url)) {
+		*line = BString("CDDB server moved to ")
+			<< url << ": set that as the CDDB Host\n";
+	} else {
+		if (*code == 429)
+			*failure = kLookupRateLimited;
+		*line = BString("CDDB server answered ") << status << "\n";
 	}
-	if (code[3] != '\0' && code[3] != ' ')
-		return false;
-	if (code[0] == '2')
-		return false;
-	status = code;
 	return true;
 }
 
@@ -172,103 +257,174 @@ lookups_cut_short()
 }
 
 
-int32
+LookupResult
+CDDBLooper::_Fail(lookup_failure failure, int32 code, const char* format, ...)
+{
+	va_list arguments;
+	va_start(arguments, format);
+	BString line = BString::FormatV(format, arguments);
+	va_end(arguments);
+	Console()->Print("%s", line.String());
+	return LookupResult(failure, line, code);
+}
+
+
+void
+CDDBLooper::_ForgetTlsSession()
+{
+	BPrivate::host_tls_session_free(fTlsSession);
+	fTlsSession = NULL;
+	fTlsSessionServer = "";
+}
+
+
+LookupResult
 CDDBLooper::SendCddbCommand(char* command, char* reply)
 {
-	Settings* settings = Settings::get_settings();
-	BString host;
-	bool useFirewall = false;
-	int32 firewallType = 0;
-	BString firewallHost;
-	uint16 firewallPort = 0;
-	BString firewallUser;
-	BString firewallPassword;
-	if (settings != NULL) {
-		host = settings->GetString(kCddbHostKey);
-		useFirewall = settings->GetBool(kUseFirewallKey);
-		firewallType = settings->GetInt32(kFirewallTypeKey);
-		firewallHost = settings->GetString(kFirewallHostKey);
-		// Stored in 16 signed bits; ports above 32767 read back negative.
-		firewallPort = (uint16)settings->GetInt16(kFirewallPortKey);
-		if (settings->GetBool(kUseFirewallAuthKey))
-			firewallUser = settings->GetString(kFirewallUserKey);
-		firewallPassword = settings->GetString(kFirewallPasswordKey);
-	}
-	bool proxyForm = useFirewall && (firewallType & kHttpProxyFirewall) != 0;
+	transport_settings settings = read_settings();
+
+	if (settings.host.Length() == 0)
+		return _Fail(kLookupNotSent, 0, "CCDB hostname not set!\n");
+	cddb_server server;
+	if (!parse_cddb_host(settings.host.String(), &server))
+		return _Fail(kLookupNotSent, 0, "%s", kHostForms);
+
+	const bool throughProxy = settings.useFirewall
+		&& (settings.firewallType & kSocksFirewall) == 0
+		&& (settings.firewallType & kHttpProxyFirewall) != 0;
+	// Plain HTTP through the proxy asks the proxy with the absolute URL;
+	// everything else speaks to the server itself, TLS through the proxy
+	// in a tunnel.
+	const bool proxyForm = throughProxy && !server.secure;
 
 	BString request("GET ");
 	if (proxyForm)
-		request << "http://" << host << ":" << kCddbPort;
+		request << "http://" << server.host << ":" << (int)server.port;
 	request << "/~cddb/cddb.cgi?cmd=";
 	append_encoded(request, command);
 	request << "&hello=";
-	append_encoded(request, user_name().String());
-	request << "+";
-	append_encoded(request, host_name().String());
-	request << "+Tracklore+2.0&proto=1";
-	request << (proxyForm ? " HTTP/1.0\n\n" : "\n\n");
-
-	BNetEndpoint endpoint(SOCK_STREAM);
-
-	if (host.Length() == 0) {
-		Console()->Print("CCDB hostname not set!\n");
-		return -1;
+	if (!append_hello(request, settings.email)) {
+		Console()->Print("CDDB e-mail address is not of the form local@domain: "
+						 "the user and host names go instead.\n");
 	}
+	request << "&proto=" << kProtocolLevel << " HTTP/1.0\r\n";
+	request << "Host: " << server.Authority() << "\r\n"
+			<< common_headers() << "\r\n";
 
 	bigtime_t deadline = system_time() + cddb_timeout();
-	endpoint.SetTimeout(cddb_timeout());
+	CddbConnection connection;
+	connection.SetTimeout(cddb_timeout());
 
 	status_t connected = B_ERROR;
 	BString refusal;
-	if (!is_acceptable_host(host.String())) {
-		// Refused like a server that cannot be reached.
-	} else if (!useFirewall) {
-		connected = endpoint.Connect(host.String(), kCddbPort);
-	} else if ((firewallType & kSocksFirewall) != 0) {
-		connected = connect_through_firewall(&endpoint, firewallHost.String(),
-			(short)firewallPort, firewallUser.String(),
-			firewallPassword.String(), host.String(), kCddbPort, &refusal);
-	} else if ((firewallType & kHttpProxyFirewall) != 0) {
-		connected = endpoint.Connect(firewallHost.String(), firewallPort);
+	if (!settings.useFirewall) {
+		connected = connection.Endpoint().Connect(server.host.String(),
+			server.port);
+	} else if ((settings.firewallType & kSocksFirewall) != 0) {
+		connected = connect_through_firewall(&connection.Endpoint(),
+			settings.firewallHost.String(), (short)settings.firewallPort,
+			settings.firewallUser.String(), settings.firewallPassword.String(),
+			server.host.String(), server.port, &refusal);
+	} else if (throughProxy) {
+		connected = connection.Endpoint()
+						.Connect(settings.firewallHost.String(),
+							settings.firewallPort);
 	}
 	if (connected < 0 || sCutShort) {
-		Console()->Print("Connection to CDDB server failed!\n");
+		LookupResult result = _Fail(kLookupNotSent, connected,
+			"Connection to CDDB server failed!\n");
 		if (refusal.Length() > 0)
 			Console()->Print("SOCKS 5 firewall: %s\n", refusal.String());
-		return -1;
+		return result;
 	}
-	send_all(endpoint, request);
+
+	if (throughProxy && server.secure) {
+		BString status;
+		BString authority(server.host);
+		authority << ":" << (int)server.port;
+		status_t tunnel = connection.OpenTunnel(authority, common_headers(),
+			deadline, &status);
+		if (tunnel == B_NOT_ALLOWED)
+			return _Fail(kLookupNotSent, tunnel, "HTTP proxy answered %s\n",
+				status.String());
+		if (tunnel != B_OK)
+			return _Fail(kLookupNotSent, tunnel,
+				"Connection to CDDB server failed!\n");
+	}
+
+	if (server.secure) {
+		BString serverKey = server.Url();
+		const BPrivate::host_tls_session* resume = fTlsSessionServer
+				== serverKey
+			? fTlsSession
+			: NULL;
+		BString problem;
+		status_t handshake = connection.StartTls(server.host.String(), resume,
+			deadline, &problem);
+		if (handshake == B_NOT_ALLOWED) {
+			return _Fail(kLookupNotSent, handshake,
+				"CDDB server's certificate is not trusted: %s\n",
+				problem.String());
+		}
+		if (handshake == B_TIMED_OUT && !sCutShort) {
+			return _Fail(kLookupNotSent, handshake,
+				"CDDB server did not finish the TLS handshake in time!\n");
+		}
+		if (handshake != B_OK && !sCutShort) {
+			return _Fail(kLookupNotSent, handshake,
+				"TLS with the CDDB server failed: %s\n", problem.String());
+		}
+		if (handshake != B_OK)
+			return _Fail(kLookupNotSent, handshake,
+				"Connection to CDDB server failed!\n");
+	}
+	send_all(connection, request);
 
 	// Received apart from the reply buffer, which keeps its content when
 	// the exchange fails after the server sent part of an answer.
 	char answer[kReplySize + 1];
 	int32 received = 0;
-	receive_result result = receive_answer(endpoint, answer, kReplySize,
+	receive_result result = receive_answer(connection, answer, kReplySize,
 		deadline, &received);
-	endpoint.Close();
+	if (server.secure && result != kAnswerFailed) {
+		// The answer carried what resuming the session takes.
+		BPrivate::host_tls_session* session = connection.TakeSession();
+		if (session != NULL) {
+			_ForgetTlsSession();
+			fTlsSession = session;
+			fTlsSessionServer = server.Url();
+		}
+	}
+	connection.Close();
 
 	if (received == 0) {
 		strcpy(reply, kNoAnswer);
-		return -1;
+		return LookupResult(kLookupNotAnswered, "CDDB server didn't answer!");
 	}
-	if (result == kAnswerFailed) {
-		Console()->Print("Connection to CDDB server failed!\n");
-		return -1;
+	if (result == kAnswerFailed)
+		return _Fail(kLookupNotSent, B_TIMED_OUT,
+			"Connection to CDDB server failed!\n");
+	answer[received] = '\0';
+
+	if (is_http_answer(answer)) {
+		if (!has_header_end(answer) && result == kAnswerCut) {
+			return _Fail(kLookupNotSent, B_BAD_DATA,
+				"CDDB server's header block is larger than %d bytes!\n",
+				(int)kReplySize);
+		}
+		int code;
+		lookup_failure failure;
+		BString line;
+		if (http_refusal(answer, proxyForm, &code, &failure, &line))
+			return _Fail(failure, code, "%s", line.String());
 	}
 	if (result == kAnswerCut)
 		Console()->Print("CDDB answer cut after %d bytes!\n", (int)kReplySize);
 
-	memcpy(reply, answer, received);
-	reply[received] = '\0';
-	if (proxyForm) {
-		// The proxy's refusal is passed on as the answer, which then reads
-		// as no match; this says who refused.
-		BString status;
-		if (proxy_refusal(reply, status))
-			Console()->Print("HTTP proxy answered %s\n", status.String());
+	memcpy(reply, answer, received + 1);
+	if (is_http_answer(reply))
 		StripProxyOutput(reply);
-	}
-	return 0;
+	return LookupResult();
 }
 
 

@@ -148,8 +148,7 @@ CDDBLooper::_RenameVolume(BVolume& volume, uint32 discId, bool& endWalk)
 	ssize_t read = recordFile.Read(buffer, size);
 	if (read != size) {
 		free(buffer);
-		Console()->Print("Read too few bytes from 0x%08x.\n",
-			(unsigned int)discId);
+		_SayWhy("Read too few bytes from 0x%08x.\n", (unsigned int)discId);
 		return -1;
 	}
 	MemFile reader(buffer, (int)size);
@@ -166,7 +165,7 @@ CDDBLooper::_RenameVolume(BVolume& volume, uint32 discId, bool& endWalk)
 	if (is_entry_name(name)) {
 		status = relabel(volume, name);
 		if (status < B_OK) {
-			Console()->Print("Couldn't relabel disc to '%s'.\n", name.String());
+			_SayWhy("Couldn't relabel disc to '%s'.\n", name.String());
 			return status;
 		}
 		Console()->Print("Relabeled disc to '%s'.\n", name.String());
@@ -230,7 +229,7 @@ CDDBLooper::_RenameVolume(BVolume& volume, uint32 discId, bool& endWalk)
 				given.insert(earlier.String());
 				continue;
 			}
-			Console()->Print("'%s' doesn't exist, but was expected!\n",
+			_SayWhy("'%s' doesn't exist, but was expected!\n",
 				oldName.String());
 			Console()->Print("Path was: '%s'\n",
 				trackPath.Path() != NULL ? trackPath.Path() : "");
@@ -256,8 +255,8 @@ CDDBLooper::_RenameVolume(BVolume& volume, uint32 discId, bool& endWalk)
 			status = entry.Rename(numbered.String(), false);
 		}
 		if (status < B_OK) {
-			Console()->Print("Couldn't rename '%s' to '%s'.\n",
-				oldName.String(), numbered.String());
+			_SayWhy("Couldn't rename '%s' to '%s'.\n", oldName.String(),
+				numbered.String());
 			return status;
 		}
 		given.insert(numbered.String());

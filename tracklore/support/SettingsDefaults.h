@@ -18,6 +18,6 @@ const char* const kDefaultFileNameFormat = "%t";
 // kConsoleFrameKey, kConfigFrameKey: where a window opens whose stored
 // frame is missing or narrower than 1.
 const BRect kDefaultConsoleFrame(300, 300, 600, 600);
-const BRect kDefaultConfigFrame(100, 100, 600, 450);
+const BRect kDefaultConfigFrame(100, 100, 600, 470);
 
 #endif

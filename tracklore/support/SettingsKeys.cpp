@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "EmailAddress.h"
 #include "SettingsDefaults.h"
 
 
@@ -37,12 +38,24 @@ check_firewall_type(BString* text)
 	return NULL;
 }
 
+// The greeting carries the address; empty sends the user's and the
+// machine's names instead.
+const char*
+check_email(BString* text)
+{
+	if (text->Length() == 0 || split_email_address(text->String(), NULL, NULL))
+		return NULL;
+	return "an e-mail address is local@domain, with one '@' and no blanks or "
+		   "control characters";
+}
+
 } // namespace
 
 
 const SettingsKey kSettingsKeys[] = {
 	{kEnabledKey, B_BOOL_TYPE, "false", NULL, NULL},
 	{kCddbHostKey, B_STRING_TYPE, "", kDefaultCddbHost, NULL},
+	{kCddbEmailKey, B_STRING_TYPE, "", NULL, check_email},
 	{kUseFirewallKey, B_BOOL_TYPE, "false", NULL, NULL},
 	{kFirewallTypeKey, B_INT32_TYPE, "0", NULL, check_firewall_type},
 	{kFirewallHostKey, B_STRING_TYPE, "", NULL, NULL},

@@ -13,8 +13,12 @@
 
 // bool: lookups are on.
 const char* const kEnabledKey = "enabled";
-// string: the CDDB server's host name.
+// string: the CDDB server: a host name, or "http://HOST[:PORT]" or
+// "https://HOST[:PORT]".
 const char* const kCddbHostKey = "cddb_host";
+// string: the user's e-mail address, local@domain, which the greeting to
+// the server carries; empty: the user's and the machine's names.
+const char* const kCddbEmailKey = "cddb_email";
 // bool: connect through the firewall below.
 const char* const kUseFirewallKey = "use_firewall";
 // int32: kSocksFirewall or kHttpProxyFirewall.

@@ -1,7 +1,5 @@
 #include "ConfigConnectionView.h"
 
-#include <stdio.h>
-
 #include <CheckBox.h>
 #include <Message.h>
 #include <RadioButton.h>
@@ -19,28 +17,61 @@ namespace {
 
 const float kDivider = 90;
 const uint32 kControlFlags = B_WILL_DRAW | B_NAVIGABLE;
+// Rows after the first lie at fixed places, whatever the page's inset.
+const float kSecondRowTop = 36;
+const float kRowStep = 20;
+const float kRowHeight = 16;
+// Below the last row, as the page has always had.
+const float kBottomMargin = 8;
 
 
-BTextControl*
-add_text_control(BView* parent, BRect frame, const char* name,
-	const char* label, const char* text)
+BView*
+make_control(const connection_control& row, BRect frame, Settings* settings)
 {
-	BTextControl* control = new BTextControl(frame, name, label, text, NULL,
-		B_FOLLOW_LEFT_RIGHT, kControlFlags);
-	control->SetDivider(kDivider);
-	parent->AddChild(control);
-	return control;
-}
-
-
-void
-add_check_box(BView* parent, BRect frame, const char* name, const char* label,
-	uint32 what, bool on)
-{
-	BCheckBox* box = new BCheckBox(frame, name, label, new BMessage(what),
-		B_FOLLOW_LEFT | B_FOLLOW_TOP, kControlFlags);
-	box->SetValue(on ? B_CONTROL_ON : B_CONTROL_OFF);
-	parent->AddChild(box);
+	const char* key = row.key;
+	switch (row.kind) {
+		case kTextField:
+		case kPasswordField:
+		case kPortField: {
+			BString text;
+			if (row.kind == kPortField) {
+				text << (int)(settings != NULL ? settings->GetInt16(key) : 0);
+			} else {
+				// A stored empty value stays empty: only a missing one gets
+				// what the key table offers.
+				text = settings_offered_text(key);
+				if (settings != NULL && settings->HasString(key, 0))
+					text = settings->GetString(key);
+			}
+			BTextControl* control = new BTextControl(frame, row.name, row.label,
+				text.String(), NULL, B_FOLLOW_LEFT_RIGHT, kControlFlags);
+			control->SetDivider(kDivider);
+			if (row.kind == kPasswordField)
+				control->TextView()->HideTyping(true);
+			return control;
+		}
+		case kCheckBox: {
+			BCheckBox* box = new BCheckBox(frame, row.name, row.label,
+				new BMessage(row.message), B_FOLLOW_LEFT | B_FOLLOW_TOP,
+				kControlFlags);
+			bool on = settings != NULL && settings->GetBool(key);
+			box->SetValue(on ? B_CONTROL_ON : B_CONTROL_OFF);
+			return box;
+		}
+		case kHttpChoice:
+		case kSocksChoice: {
+			BRadioButton* button = new BRadioButton(frame, row.name, row.label,
+				new BMessage(row.message), B_FOLLOW_LEFT | B_FOLLOW_TOP,
+				kControlFlags);
+			// Any type but SOCKS 5 shows the HTTP proxy.
+			bool socks = settings != NULL
+				&& settings->GetInt32(key) == kSocksFirewall;
+			if (socks == (row.kind == kSocksChoice))
+				button->SetValue(B_CONTROL_ON);
+			return button;
+		}
+	}
+	return NULL;
 }
 
 
@@ -63,6 +94,50 @@ set_enabled(BView* view, bool enabled)
 } // namespace
 
 
+const connection_control kConnectionControls[] = {
+	{kCddbHostControl, "CDDB Host", kCddbHostKey, kTextField, 0, 0, 0, -1},
+	{kCddbEmailControl, "E-mail", kCddbEmailKey, kTextField, 0, 1, 0, -1},
+	{kUseFirewallControl, "Use Firewall", kUseFirewallKey, kCheckBox,
+		kUseFirewallChanged, 2, 0, 100},
+	{kHttpProxyControl, "HTTP", kFirewallTypeKey, kHttpChoice, kHttpProxyChosen,
+		2, 110, 170},
+	{kSocksControl, "SOCKS 5", kFirewallTypeKey, kSocksChoice, kSocksChosen, 2,
+		180, 240},
+	{kFirewallHostControl, "Firewall Host", kFirewallHostKey, kTextField, 0, 3,
+		0, -1},
+	{kFirewallPortControl, "Firewall Port", kFirewallPortKey, kPortField, 0, 4,
+		0, -1},
+	{kUseAuthControl, "Use Authentication", kUseFirewallAuthKey, kCheckBox,
+		kUseAuthChanged, 5, 0, 160},
+	{kFirewallUserControl, "Firewall User", kFirewallUserKey, kTextField, 0, 6,
+		0, -1},
+	{kFirewallPasswordControl, "Firewall Pass", kFirewallPasswordKey,
+		kPasswordField, 0, 7, 0, -1},
+};
+
+const int32 kConnectionControlCount = sizeof(kConnectionControls)
+	/ sizeof(kConnectionControls[0]);
+
+const char* const kRefusedEmailLabel = "Bad E-mail";
+
+
+BRect
+connection_row_frame(BRect r, int32 row, float left, float right)
+{
+	float top = row == 0 ? r.top : kSecondRowTop + (row - 1) * kRowStep;
+	return BRect(left == 0 ? r.left : left, top, right < 0 ? r.right : right,
+		top + kRowHeight);
+}
+
+
+float
+connection_page_height()
+{
+	int32 rows = kConnectionControls[kConnectionControlCount - 1].row;
+	return kSecondRowTop + (rows - 1) * kRowStep + kRowHeight + kBottomMargin;
+}
+
+
 ConfigConnectionView::ConfigConnectionView(BRect frame) :
 	BView(frame, kConnectionPage, B_FOLLOW_ALL_SIDES, 0)
 {
@@ -82,54 +157,10 @@ ConfigConnectionView::InitGUI()
 {
 	Settings* settings = Settings::get_settings();
 	BRect r = Bounds().InsetByCopy(5, 10);
-
-	// A stored empty host stays empty: only a missing one gets the default.
-	BString host = settings_offered_text(kCddbHostKey);
-	if (settings != NULL && settings->HasString(kCddbHostKey, 0))
-		host = settings->GetString(kCddbHostKey);
-	add_text_control(this, BRect(r.left, r.top, r.right, r.top + 16),
-		kCddbHostControl, "CDDB Host", host.String());
-
-	add_check_box(this, BRect(r.left, 36, 100, 52), kUseFirewallControl,
-		"Use Firewall", kUseFirewallChanged,
-		settings != NULL && settings->GetBool(kUseFirewallKey));
-
-	AddChild(new BRadioButton(BRect(110, 36, 170, 52), kHttpProxyControl,
-		"HTTP", new BMessage(kHttpProxyChosen), B_FOLLOW_LEFT | B_FOLLOW_TOP,
-		kControlFlags));
-	AddChild(new BRadioButton(BRect(180, 36, 240, 52), kSocksControl, "SOCKS 5",
-		new BMessage(kSocksChosen), B_FOLLOW_LEFT | B_FOLLOW_TOP,
-		kControlFlags));
-	bool socks = settings != NULL
-		&& settings->GetInt32(kFirewallTypeKey) == kSocksFirewall;
-	BControl* chosen = dynamic_cast<BControl*>(
-		FindView(socks ? kSocksControl : kHttpProxyControl));
-	if (chosen != NULL)
-		chosen->SetValue(B_CONTROL_ON);
-
-	add_text_control(this, BRect(r.left, 56, r.right, 72), kFirewallHostControl,
-		"Firewall Host",
-		settings != NULL ? settings->GetString(kFirewallHostKey).String() : "");
-
-	char port[16];
-	snprintf(port, sizeof(port), "%d",
-		settings != NULL ? (int)settings->GetInt16(kFirewallPortKey) : 0);
-	add_text_control(this, BRect(r.left, 76, r.right, 92), kFirewallPortControl,
-		"Firewall Port", port);
-
-	add_check_box(this, BRect(r.left, 96, 160, 112), kUseAuthControl,
-		"Use Authentication", kUseAuthChanged,
-		settings != NULL && settings->GetBool(kUseFirewallAuthKey));
-
-	add_text_control(this, BRect(r.left, 116, r.right, 132),
-		kFirewallUserControl, "Firewall User",
-		settings != NULL ? settings->GetString(kFirewallUserKey).String() : "");
-	BTextControl* password = add_text_control(this,
-		BRect(r.left, 136, r.right, 152), kFirewallPasswordControl,
-		"Firewall Pass",
-		settings != NULL ? settings->GetString(kFirewallPasswordKey).String()
-						 : "");
-	password->TextView()->HideTyping(true);
+	for (const connection_control& row : kConnectionControls) {
+		AddChild(make_control(row,
+			connection_row_frame(r, row.row, row.left, row.right), settings));
+	}
 }
 
 

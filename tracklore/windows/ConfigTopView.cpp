@@ -17,6 +17,19 @@ const uint32 kBoxFlags = B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE_JUMP;
 // The window's frames are laid out for the platform's 10-point plain font;
 // the labels fit them in that size.
 const float kFontSize = 10;
+// The pages sit in their boxes inset by 5 and 10; the file page needs 114.
+const float kPageInset = 10;
+const float kFilePageHeight = 114;
+const float kButtonsHeight = 26;
+const float kBoxGap = 10;
+const float kMargin = 5;
+
+
+float
+connection_box_bottom()
+{
+	return kMargin + connection_page_height() + 2 * kPageInset;
+}
 
 
 void
@@ -41,8 +54,8 @@ ConfigTopView::ConfigTopView(BRect frame) :
 	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
 	BRect bounds = Bounds();
 
-	BRect connectionFrame = bounds.InsetByCopy(5, 5);
-	connectionFrame.bottom = 185;
+	BRect connectionFrame = bounds.InsetByCopy(kMargin, kMargin);
+	connectionFrame.bottom = connection_box_bottom();
 	BBox* connectionBox = new BBox(connectionFrame, NULL,
 		B_FOLLOW_LEFT | B_FOLLOW_TOP, kBoxFlags, B_FANCY_BORDER);
 	connectionBox->SetLabel("Connection");
@@ -76,6 +89,15 @@ ConfigTopView::ConfigTopView(BRect frame) :
 
 ConfigTopView::~ConfigTopView()
 {
+}
+
+
+float
+ConfigTopView::HeightNeeded()
+{
+	// The connection box, the gap, the file box and the buttons' strip.
+	return connection_box_bottom() - kMargin + kBoxGap + kFilePageHeight
+		+ 2 * kPageInset + kButtonsHeight;
 }
 
 

@@ -16,6 +16,9 @@ public:
 	ConfigConnectionView* ConnectionView() const;
 	ConfigFileView* FileView() const;
 
+	// The height of the window's bounds that its boxes and buttons need.
+	static float HeightNeeded();
+
 private:
 	ConfigConnectionView* fConnectionView;
 	ConfigFileView* fFileView;

@@ -5,6 +5,7 @@
 #include <Control.h>
 #include <RadioButton.h>
 #include <TextControl.h>
+#include <TextView.h>
 
 #include "ConfigConnectionView.h"
 #include "ConfigMessages.h"
@@ -41,11 +42,22 @@ port_from_text(const char* text)
 	return (int16)(uint16)(value & 0xffff);
 }
 
+
+// A frame kept from a window with fewer rows grows to hold them all; its
+// place stays.
+BRect
+frame_for_pages(BRect frame)
+{
+	if (frame.Height() < ConfigTopView::HeightNeeded())
+		frame.bottom = frame.top + ConfigTopView::HeightNeeded();
+	return frame;
+}
+
 } // namespace
 
 
 ConfigWindow::ConfigWindow(BRect frame) :
-	BWindow(frame, "Tracklore Config", B_FLOATING_WINDOW_LOOK,
+	BWindow(frame_for_pages(frame), "Tracklore Config", B_FLOATING_WINDOW_LOOK,
 		B_NORMAL_WINDOW_FEEL, kWindowFlags, B_CURRENT_WORKSPACE),
 	fLooper(BLooper::LooperForThread(find_thread(NULL)))
 {
@@ -69,6 +81,10 @@ ConfigWindow::MessageReceived(BMessage* message)
 			SetConnectionActivation();
 			break;
 		case kSettingsOk:
+			// A value that the key refuses keeps the window open, with
+			// nothing stored.
+			if (!_Check())
+				break;
 			_Store();
 			// A looper that has gone has no window to close.
 			(void)fLooper.SendMessage(kCloseSettings);
@@ -84,23 +100,63 @@ ConfigWindow::MessageReceived(BMessage* message)
 }
 
 
+bool
+ConfigWindow::_Check()
+{
+	for (int32 i = 0; i < kConnectionControlCount; i++) {
+		const connection_control& row = kConnectionControls[i];
+		const SettingsKey* key = find_settings_key(row.key);
+		if (row.kind != kTextField || key == NULL || key->check == NULL)
+			continue;
+		BString text(GetString(row.name));
+		BTextControl* control = dynamic_cast<BTextControl*>(FindView(row.name));
+		if (key->check(&text) == NULL) {
+			if (control != NULL)
+				control->SetLabel(row.label);
+			continue;
+		}
+		// Marked where the user looks: its label says so, and the text
+		// is taken up for mending.
+		if (control != NULL) {
+			control->SetLabel(kRefusedEmailLabel);
+			control->MakeFocus(true);
+			control->TextView()->SelectAll();
+		}
+		return false;
+	}
+	return true;
+}
+
+
 void
 ConfigWindow::_Store()
 {
 	Settings* settings = Settings::get_settings();
 	if (settings == NULL)
 		return;
-	// Disabled controls are stored as they stand, in this order.
-	settings->SetString(kCddbHostKey, GetString(kCddbHostControl));
-	settings->SetString(kFirewallHostKey, GetString(kFirewallHostControl));
-	settings->SetInt16(kFirewallPortKey,
-		port_from_text(GetString(kFirewallPortControl)));
-	settings->SetString(kFirewallUserKey, GetString(kFirewallUserControl));
-	settings->SetString(kFirewallPasswordKey,
-		GetString(kFirewallPasswordControl));
-	settings->SetBool(kUseFirewallKey, GetBool(kUseFirewallControl));
-	settings->SetBool(kUseFirewallAuthKey, GetBool(kUseAuthControl));
-	settings->SetInt32(kFirewallTypeKey, GetFirewallType());
+	// Disabled controls are stored as they stand.
+	for (int32 i = 0; i < kConnectionControlCount; i++) {
+		const connection_control& row = kConnectionControls[i];
+		switch (row.kind) {
+			case kTextField:
+			case kPasswordField:
+				settings->SetString(row.key, GetString(row.name));
+				break;
+			case kPortField:
+				settings->SetInt16(row.key,
+					port_from_text(GetString(row.name)));
+				break;
+			case kCheckBox:
+				settings->SetBool(row.key, GetBool(row.name));
+				break;
+			case kHttpChoice:
+				settings->SetInt32(row.key, GetFirewallType());
+				break;
+			case kSocksChoice:
+				// Stored with its partner.
+				break;
+		}
+	}
 	settings->SetString(kFileNameFormatKey, GetString(kFileNameFormatControl));
 }
 

@@ -21,6 +21,9 @@ public:
 	int32 GetFirewallType();
 
 private:
+	// Whether every field holds what its key takes; marks the first that
+	// does not.
+	bool _Check();
 	void _Store();
 
 	BMessenger fLooper;

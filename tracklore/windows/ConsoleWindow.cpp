@@ -67,13 +67,6 @@ ConsoleWindow::Print(const char* format, ...)
 
 	Lock();
 	fTextView->Insert(buffer, strlen(buffer), NULL);
-	// The last line that this text ends, for whoever reports it elsewhere.
-	char* end = strrchr(buffer, '\n');
-	if (end != NULL) {
-		*end = '\0';
-		char* start = strrchr(buffer, '\n');
-		fLastLine = start != NULL ? start + 1 : buffer;
-	}
 	Unlock();
 
 	BScrollBar* bar = fScrollView->ScrollBar(B_VERTICAL);
@@ -101,16 +94,6 @@ void
 ConsoleWindow::RealQuit()
 {
 	BWindow::Quit();
-}
-
-
-BString
-ConsoleWindow::LastLine()
-{
-	Lock();
-	BString line = fLastLine;
-	Unlock();
-	return line;
 }
 
 

@@ -1,7 +1,6 @@
 #ifndef CONSOLE_WINDOW_H
 #define CONSOLE_WINDOW_H
 
-#include <String.h>
 #include <Window.h>
 
 class BScrollView;
@@ -24,13 +23,10 @@ public:
 	void Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
 	// Closes and destroys the window; the caller holds its lock.
 	void RealQuit();
-	// The last whole line printed, without its line end; any thread.
-	BString LastLine();
 
 private:
 	BTextView* fTextView;
 	BScrollView* fScrollView;
-	BString fLastLine;
 };
 
 #endif

@@ -12,6 +12,7 @@ const char* const kConsoleScrollView = "ScrollView";
 const char* const kConnectionPage = "Connection";
 const char* const kFileNamePage = "File_Creation";
 const char* const kCddbHostControl = "CDDBHost";
+const char* const kCddbEmailControl = "CDDBEmail";
 const char* const kUseFirewallControl = "UseFirewall";
 const char* const kHttpProxyControl = "HTTP";
 const char* const kSocksControl = "SOCKS5";

@@ -315,3 +315,78 @@ TEST_F(CDDBLooperTest, NamesAMountedCdEndToEnd)
 		std::string::npos)
 		<< printed;
 }
+
+
+TEST_F(CDDBLooperTest, NamesADiscInAnyScriptEndToEnd)
+{
+	Watchdog watchdog(120);
+	std::string cdfs = TL_BINARY_DIR "/tools/cdfs/cdfs";
+	if (!Exists(cdfs))
+		GTEST_SKIP() << "no " << cdfs;
+	// A server whose records are UTF-8 sends them whole only at level 6.
+	const std::string disc = "宮崎 / Музыка";
+	const std::vector<std::string> tracks = {"夜明け", "Ночь", "Θάλασσα"};
+	AddRecord("misc", "1402a603", xmcd_record("1402a603", disc, tracks));
+	fServer.reset(new CddbServer(Database()));
+	ASSERT_TRUE(fServer->Start("normal", 80, {"--level6"})) << fServer->Error();
+	fSettings->SetString(kCddbHostKey, fServer->Address().c_str());
+	fSettings->SetString(kFileNameFormatKey, "%n - %t");
+
+	CdfsDaemon daemon;
+	ASSERT_TRUE(daemon.Start()) << daemon.Error();
+	std::string command = cdfs
+		+ " mount --frames 150,18000,36000 --leadout 51000 >"
+		+ fEnvironment.Path("cdfs.out") + " 2>&1";
+	ASSERT_EQ(system(command.c_str()), 0)
+		<< read_file(fEnvironment.Path("cdfs.out"));
+
+	Post(kStartLookups);
+	Settle();
+	EXPECT_TRUE(folder_is_empty(TodoFolder())) << ConsoleText();
+	const std::string titles = disc + "\n" + tracks[0] + "\n" + tracks[1] + "\n"
+		+ tracks[2] + "\n";
+	EXPECT_EQ(read_file(RecordFolder() + "/1402a603"), titles);
+	BDirectory players((fEnvironment.Home() + "/cd").c_str());
+	BEntry player;
+	ASSERT_EQ(players.GetNextEntry(&player), B_OK);
+	BPath playerPath;
+	ASSERT_EQ(player.GetPath(&playerPath), B_OK);
+	EXPECT_EQ(read_file(playerPath.Path()), titles);
+	std::string volume = fEnvironment.DataHome() + "/volumes/宮崎 - Музыка";
+	EXPECT_TRUE(Exists(volume + "/" + kTrackFolder + "/01 - 夜明け"))
+		<< ConsoleText();
+	EXPECT_TRUE(Exists(volume + "/" + kTrackFolder + "/02 - Ночь"));
+	EXPECT_TRUE(Exists(volume + "/" + kTrackFolder + "/03 - Θάλασσα"));
+}
+
+
+TEST_F(CDDBLooperTest, LeavesTheOtherDiscsOfAPassToAServerThatAsksForFewer)
+{
+	Watchdog watchdog(60);
+	fServer.reset(new CddbServer(Database()));
+	// The query of the first disc and its read are answered, then 429.
+	ASSERT_TRUE(fServer->Start("normal", 80, {"--rate-limit", "2"}))
+		<< fServer->Error();
+	fSettings->SetString(kCddbHostKey, fServer->Address().c_str());
+	for (const char* name : {"a", "b", "c", "d"})
+		WriteTodo(name, example_toc());
+
+	Post(kStartLookups);
+	Settle();
+	std::string printed = ConsoleText();
+	EXPECT_NE(printed.find("CDDB server answered 429 Too Many Requests\n"
+						   "Couldn't get CDDB data!\n"
+						   "Left 2 more CDDA files for the next pass.\n"),
+		std::string::npos)
+		<< printed;
+	// One disc named, one asked and refused, two not asked at all.
+	size_t asked = 0;
+	for (size_t at = 0;
+		 (at = fServer->Requests().find("GET ", at)) != std::string::npos;
+		 at++) {
+		asked++;
+	}
+	EXPECT_EQ(asked, 3u);
+	BDirectory todo(TodoFolder().c_str());
+	EXPECT_EQ(todo.CountEntries(), 3);
+}

@@ -2,7 +2,10 @@
 // server: every outcome's console lines and whether the to-do file stays.
 
 #include "LookupFixture.h"
+#include "NotificationServer.h"
+#include "SessionBus.h"
 #include "host/EntryResolver.h"
+#include "host/GLibThreadSanitizer.h"
 #include "host/HostFaults.h"
 
 
@@ -191,12 +194,13 @@ TEST_F(CddbDialogueTest, AsksWithTheOffsetsAndThePlayingTime)
 	negative.track_count = -3;
 	for (auto& test : cases) {
 		Server().ClearRequests();
-		EXPECT_EQ(Looper()->GetCddbData(&test.toc), -1);
+		EXPECT_EQ(Looper()->GetCddbData(&test.toc).Failure(),
+			kLookupNotAnswered);
 		EXPECT_NE(Server().Requests().find(test.cmd), std::string::npos)
 			<< Server().Requests();
 	}
 	Server().ClearRequests();
-	EXPECT_EQ(Looper()->GetCddbData(&negative), -1);
+	EXPECT_EQ(Looper()->GetCddbData(&negative).Failure(), kLookupNotAnswered);
 	EXPECT_NE(Server().Requests().find("cmd=cddb+query+1a2b3c03+-3+0&"),
 		std::string::npos)
 		<< Server().Requests();
@@ -298,7 +302,7 @@ TEST_F(CddbDialogueTest, AFailedSendIsAnExchangeWithoutAnswer)
 }
 
 
-TEST_F(CddbDialogueTest, SaysThatTheProxyRefusedBeforeTheDiscIsNotFound)
+TEST_F(CddbDialogueTest, SaysThatTheProxyRefusedAndReadsNoCddbTextInItsPage)
 {
 	Watchdog watchdog(60);
 	// The CDDB server plays a proxy that wants a password.
@@ -317,7 +321,6 @@ TEST_F(CddbDialogueTest, SaysThatTheProxyRefusedBeforeTheDiscIsNotFound)
 	EXPECT_EQ(Process(path),
 		"Processing CDDA file 'disc'\n"
 		"HTTP proxy answered 407 Proxy Authentication Required\n"
-		"CD '1a2b3c03' not found in database.\n"
 		"Couldn't get CDDB data!\n");
 	EXPECT_TRUE(Exists(path));
 }
@@ -351,7 +354,9 @@ TEST_F(CddbDialogueTest, ARecordWithoutTitlesKeepsTheFilesOfAnEarlierLookup)
 		path = WriteTodo("disc", toc);
 		EXPECT_EQ(Process(path),
 			"Processing CDDA file 'disc'\n"
-			"Found CD in database.\nCouldn't get CDDB data!\n")
+			"Found CD in database.\n"
+			"CDDB record of CD '1a2b3c03' holds no titles!\n"
+			"Couldn't get CDDB data!\n")
 			<< test.name;
 		EXPECT_TRUE(Exists(path)) << test.name;
 		EXPECT_EQ(read_file(recordFile), titles) << test.name;
@@ -397,4 +402,51 @@ TEST_F(CddbDialogueTest, ReportsAToDoFileThatCannotBeRemoved)
 		std::string::npos)
 		<< printed;
 	EXPECT_TRUE(Exists(path));
+}
+
+
+// The notification of a failed lookup says why, from the lookup's result:
+// also for a failure whose line is not the console's last.
+TEST_F(CddbDialogueTest, NotifiesWhyALookupFailed)
+{
+	Watchdog watchdog(60);
+	SessionBus bus(fEnvironment);
+	ASSERT_EQ("", bus.Problem());
+	NotificationServer notifications;
+	ASSERT_TRUE(notifications.Start());
+	StartServer();
+	std::string refusal = fEnvironment.Path("refusal");
+	write_file(refusal, "HTTP/1.1 429 Too Many Requests\r\n\r\n");
+	AddRecord("misc", "0badc0de", "DISCID=0badc0de\r\nDYEAR=2001\r\n");
+	struct {
+		const char* name;
+		CDFS_TOC toc;
+		std::string mode;
+		const char* body;
+	} cases[] = {
+		{"no titles", make_toc(0x0badc0de, {150}, {75000}), "normal",
+			"CDDB record of CD '0badc0de' holds no titles!"},
+		{"no match", make_toc(0x0badbeef, {150}, {75000}), "normal",
+			"CD '0badbeef' not found in database."},
+		{"no answer", example_toc(), "close", "CDDB server didn't answer!"},
+		{"rate limited", example_toc(), "verbatim=" + refusal,
+			"CDDB server answered 429 Too Many Requests"},
+	};
+	// The body goes out escaped for servers that read markup.
+	auto escaped = [](std::string text) {
+		for (size_t at; (at = text.find('\'')) != std::string::npos;)
+			text.replace(at, 1, "&apos;");
+		return text;
+	};
+	size_t seen = 0;
+	for (const auto& test : cases) {
+		Server().SetMode(test.mode);
+		Process(WriteTodo("disc", test.toc));
+		std::vector<NotificationServer::Notice> notices;
+		while ((notices = notifications.Notices()).size() <= seen)
+			usleep(10000);
+		EXPECT_EQ(notices[seen].summary, "Disc not named") << test.name;
+		EXPECT_EQ(notices[seen].body, escaped(test.body)) << test.name;
+		seen = notices.size();
+	}
 }

@@ -21,6 +21,8 @@ namespace {
 
 const char* const kExampleQuery = "cddb query 1a2b3c03 3 150 18000 36000 678";
 const char* const kUntouched = "untouched";
+const char* const kHostForms = "CDDB Host is none of HOST, http://HOST[:PORT] "
+							   "and https://HOST[:PORT]!\n";
 
 
 std::string
@@ -82,7 +84,7 @@ public:
 			std::string request;
 			char buffer[4096];
 			ssize_t count;
-			while (request.find("\n\n") == std::string::npos
+			while (request.find("\r\n\r\n") == std::string::npos
 				&& (count = recv(connection, buffer, sizeof(buffer), 0)) > 0) {
 				request.append(buffer, count);
 			}
@@ -124,7 +126,7 @@ protected:
 	{
 		char buffer[kCommandSize];
 		snprintf(buffer, sizeof(buffer), "%s", command);
-		return Looper()->SendCddbCommand(buffer, fReply);
+		return Looper()->SendCddbCommand(buffer, fReply).Succeeded() ? 0 : -1;
 	}
 
 	void UseProxy(const std::string& host, int port)
@@ -219,7 +221,8 @@ TEST_F(CddbTransportTest, SendsTheExampleRequestByteForByte)
 	EXPECT_EQ(Server().Requests(),
 		"GET /~cddb/cddb.cgi?cmd=cddb+query+1a2b3c03+3"
 		"+150+18000+36000+678&hello=joe+"
-			+ host + "+Tracklore+2.0&proto=1\n\n");
+			+ host + "+Tracklore+2.0&proto=6 HTTP/1.0\r\nHost: "
+			+ Server().Address() + "\r\nUser-Agent: Tracklore/2.0\r\n\r\n");
 	EXPECT_EQ(std::string(fReply).rfind("200 rock 1a2b3c03 Artist / Album", 0),
 		0u)
 		<< fReply;
@@ -255,7 +258,8 @@ TEST_F(CddbTransportTest, EncodesWhatWouldChangeTheRequest)
 		std::string request = Server().Requests();
 		EXPECT_NE(request.find(test.cmd), std::string::npos) << request;
 		EXPECT_NE(request.find(test.hello), std::string::npos) << request;
-		EXPECT_EQ(request.find("&proto=1\n\n"), request.size() - 10) << request;
+		EXPECT_NE(request.find("&proto=6 HTTP/1.0\r\n"), std::string::npos)
+			<< request;
 	}
 }
 
@@ -278,18 +282,15 @@ TEST_F(CddbTransportTest, FailsWithoutAnswerLeavingTheReply)
 			"Connection to CDDB server failed!\n"},
 		{"firewall of no type", Server().Address(), true, 0,
 			"Connection to CDDB server failed!\n"},
-		{"blank in the name", "cddb host", false, 0,
-			"Connection to CDDB server failed!\n"},
-		{"control character", Server().Address() + "\r", false, 0,
-			"Connection to CDDB server failed!\n"},
-		{"path", Server().Address() + "/x", false, 0,
-			"Connection to CDDB server failed!\n"},
-		{"query", Server().Address() + "?cmd=x", false, 0,
-			"Connection to CDDB server failed!\n"},
-		{"fragment", Server().Address() + "#x", false, 0,
-			"Connection to CDDB server failed!\n"},
-		{"user part", "user@" + Server().Address(), false, 0,
-			"Connection to CDDB server failed!\n"},
+		{"blank in the name", "cddb host", false, 0, kHostForms},
+		{"control character", Server().Address() + "\r", false, 0, kHostForms},
+		{"path", Server().Address() + "/x", false, 0, kHostForms},
+		{"query", Server().Address() + "?cmd=x", false, 0, kHostForms},
+		{"fragment", Server().Address() + "#x", false, 0, kHostForms},
+		{"user part", "user@" + Server().Address(), false, 0, kHostForms},
+		{"https with nothing after it", "https://", false, 0, kHostForms},
+		{"https with a path", "https://" + Server().Address() + "/cddb", false,
+			0, kHostForms},
 	};
 	for (const auto& test : cases) {
 		std::string before = ConsoleText();
@@ -517,7 +518,9 @@ TEST_F(CddbTransportTest, NamesTheStatusOfAProxyThatRefused)
 		write_file(file, test.answer);
 		Server().SetMode("verbatim=" + file);
 		std::string before = ConsoleText();
-		EXPECT_EQ(Send(kExampleQuery), 0) << test.answer;
+		// A refusal is never read as CDDB text.
+		EXPECT_EQ(Send(kExampleQuery), test.printed.empty() ? 0 : -1)
+			<< test.answer;
 		EXPECT_EQ(ConsoleText().substr(before.size()), test.printed)
 			<< test.answer;
 	}
@@ -553,7 +556,9 @@ TEST_F(CddbTransportTest, SpeaksTheProxyFormAndDropsTheHeaderBlock)
 	EXPECT_EQ(Server().Requests(),
 		"GET http://cddb.example.org:80/~cddb/cddb.cgi"
 		"?cmd=cddb+query+1a2b3c03+3+150+18000+36000+678&hello=joe+"
-			+ host + "+Tracklore+2.0&proto=1 HTTP/1.0\n\n");
+			+ host
+			+ "+Tracklore+2.0&proto=6 HTTP/1.0\r\n"
+			  "Host: cddb.example.org\r\nUser-Agent: Tracklore/2.0\r\n\r\n");
 	EXPECT_EQ(std::string(fReply).rfind("200 rock 1a2b3c03 Artist / Album", 0),
 		0u)
 		<< fReply;
@@ -583,14 +588,134 @@ TEST_F(CddbTransportTest, LooksUpThroughTinyproxy)
 				  "TTITLE2=Three\r\nEXTD=\r\nPLAYORDER=\r\n.\r\n"),
 		std::string::npos);
 
-	// An unreachable CDDB server: the proxy's error page is the answer,
-	// which the dialogue judges; the console says that the proxy refused.
+	// An unreachable CDDB server: the console says that the proxy refused,
+	// and its error page is not taken for an answer.
 	EXPECT_EQ(ConsoleText(), "");
 	Server().Stop();
-	ASSERT_EQ(Send(kExampleQuery), 0);
-	EXPECT_NE(strncmp(fReply, "HTTP/", 5), 0) << fReply;
-	EXPECT_EQ(std::string(fReply).find("200 rock"), std::string::npos)
-		<< fReply;
+	strcpy(fReply, kUntouched);
+	ASSERT_EQ(Send(kExampleQuery), -1);
+	EXPECT_STREQ(fReply, kUntouched);
 	EXPECT_EQ(ConsoleText().rfind("HTTP proxy answered 5", 0), 0u)
 		<< ConsoleText();
+}
+
+
+TEST_F(CddbTransportTest, GreetsWithTheEmailAddressWhenOneIsSet)
+{
+	Watchdog watchdog(60);
+	std::string host = this_host();
+	if (!plain_name(host))
+		GTEST_SKIP() << "host name " << host << " would be encoded";
+	StartServer();
+	const std::string unchanged = "hello=joe+" + host + "+Tracklore+2.0&";
+	const std::string refused = "CDDB e-mail address is not of the form "
+								"local@domain: the user and host names go "
+								"instead.\n";
+	struct {
+		const char* email;
+		std::string hello;
+		std::string printed;
+	} cases[] = {
+		{"", unchanged, ""},
+		{"jo.e@host.example", "hello=jo.e+host.example+Tracklore+2.0&", ""},
+		// What would end the parameter or start another is encoded.
+		{"a&proto=1%@x.org", "hello=a%26proto%3D1%25+x.org+Tracklore+2.0&", ""},
+		{"joe smith@x.org", unchanged, refused},
+		{"joe", unchanged, refused},
+		{"joe@x.org\r\nHost: evil", unchanged, refused},
+	};
+	for (const auto& test : cases) {
+		fSettings->SetString(kCddbEmailKey, test.email);
+		Server().ClearRequests();
+		std::string before = ConsoleText();
+		ASSERT_EQ(Send(kExampleQuery), 0) << test.email;
+		std::string request = Server().Requests();
+		EXPECT_NE(request.find("&" + test.hello + "proto=6 HTTP/1.0\r\n"),
+			std::string::npos)
+			<< request;
+		EXPECT_EQ(ConsoleText().substr(before.size()), test.printed)
+			<< test.email;
+	}
+}
+
+
+TEST_F(CddbTransportTest, SaysTheServersHttpStatusAndReadsNoTextInIt)
+{
+	Watchdog watchdog(60);
+	StartServer();
+	const std::string
+		page = "<html><body>200 rock 1a2b3c03 x</body></html>\r\n";
+	const std::string text = "200 rock 1a2b3c03 Artist / Album\r\n";
+	struct {
+		const char* name;
+		bool proxy;
+		std::string answer;
+		std::string printed; // "" for an answer that is taken
+		std::string reply;
+	} cases[] = {
+		{"too many", false,
+			"HTTP/1.1 429 Too Many Requests\r\nRetry-After: 60\r\n\r\n" + page,
+			"CDDB server answered 429 Too Many Requests\n", ""},
+		{"moved", false,
+			"HTTP/1.1 301 Moved Permanently\r\nLocation: "
+			"https://cddb.example.org:8443/~cddb/cddb.cgi\r\n\r\n"
+				+ page,
+			"CDDB server moved to https://cddb.example.org:8443: set that "
+			"as the CDDB Host\n",
+			""},
+		{"moved to the default port", false,
+			"HTTP/1.0 308 Permanent Redirect\r\nlocation:  "
+			"HTTPS://cddb.example.org:443/ \r\n\r\n",
+			"CDDB server moved to https://cddb.example.org: set that as the "
+			"CDDB Host\n",
+			""},
+		{"moved to no server", false,
+			"HTTP/1.0 302 Found\r\nLocation: /elsewhere\r\n\r\n" + page,
+			"CDDB server answered 302 Found\n", ""},
+		{"moved without saying where", false,
+			"HTTP/1.0 307 Temporary Redirect\r\n\r\n",
+			"CDDB server answered 307 Temporary Redirect\n", ""},
+		{"unavailable", false,
+			"HTTP/1.0 503 Service Unavailable\r\n\r\n" + page,
+			"CDDB server answered 503 Service Unavailable\n", ""},
+		{"no reason phrase", false, "HTTP/1.0 404\r\n\r\n" + page,
+			"CDDB server answered 404\n", ""},
+		{"control characters in the reason", false,
+			"HTTP/1.0 500 Bad\x1b[2J\r\n\r\n",
+			"CDDB server answered 500 Bad?[2J\n", ""},
+		{"header block beyond the buffer", false,
+			"HTTP/1.0 200 OK\r\nX-Filler: " + std::string(5000, 'y')
+				+ "\r\n\r\n" + text,
+			"CDDB server's header block is larger than 4096 bytes!\n", ""},
+		{"success", false,
+			"HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n" + text, "",
+			text},
+		{"bare CDDB text", false, text, "", text},
+		// Passed on by the proxy, which says so with Via: the server's.
+		{"relayed by a proxy", true,
+			"HTTP/1.0 503 Service Unavailable\r\nVia: 1.1 tinyproxy\r\n\r\n"
+				+ page,
+			"CDDB server answered 503 Service Unavailable\n", ""},
+		{"the proxy's own", true, "HTTP/1.0 503 Service Unavailable\r\n\r\n",
+			"HTTP proxy answered 503 Service Unavailable\n", ""},
+	};
+	int count = 0;
+	for (const auto& test : cases) {
+		std::string file = fEnvironment.Path(
+			"status" + std::to_string(count++));
+		write_file(file, test.answer);
+		Server().SetMode("verbatim=" + file);
+		fSettings->SetBool(kUseFirewallKey, false);
+		if (test.proxy)
+			UseProxy(Server().Address(), Server().Port());
+		strcpy(fReply, kUntouched);
+		std::string before = ConsoleText();
+		EXPECT_EQ(Send(kExampleQuery), test.printed.empty() ? 0 : -1)
+			<< test.name;
+		EXPECT_EQ(ConsoleText().substr(before.size()), test.printed)
+			<< test.name;
+		EXPECT_EQ(std::string(fReply),
+			test.printed.empty() ? test.reply : std::string(kUntouched))
+			<< test.name;
+	}
 }

@@ -53,7 +53,8 @@ protected:
 		std::string before = ConsoleText();
 		char buffer[kCommandSize];
 		strcpy(buffer, command);
-		*result = Looper()->SendCddbCommand(buffer, fReply);
+		*result = Looper()->SendCddbCommand(buffer, fReply).Succeeded() ? 0
+																		: -1;
 		return ConsoleText().substr(before.size());
 	}
 
@@ -81,11 +82,18 @@ TEST_P(SocksLookupTest, LooksADiscUp)
 	EXPECT_NE(std::string::npos, printed.find("CD Title is 'Artist / Album'\n"))
 		<< printed;
 	EXPECT_FALSE(Exists(path));
+	// Both as HTTP/1.0 requests naming the server, through the firewall
+	// as they go directly.
 	std::string requests = Server().Requests();
-	EXPECT_NE(std::string::npos, requests.find("cmd=cddb+query+1a2b3c03+"))
+	EXPECT_EQ(0u, requests.find("GET /~cddb/cddb.cgi?cmd=cddb+query+1a2b3c03+"))
 		<< requests;
 	EXPECT_NE(std::string::npos, requests.find("cmd=cddb+read+rock+1a2b3c03&"))
 		<< requests;
+	const std::string tail = "&proto=6 HTTP/1.0\r\nHost: " + Server().Address()
+		+ "\r\nUser-Agent: Tracklore/2.0\r\n\r\n";
+	size_t first = requests.find(tail);
+	ASSERT_NE(std::string::npos, first) << requests;
+	EXPECT_NE(std::string::npos, requests.find(tail, first + 1)) << requests;
 }
 
 

@@ -73,7 +73,7 @@ TEST_F(ConfigWindowTest, WithoutSettingsShowsTheDefaultsWithTheFirewallOff)
 
 	window->Lock();
 	EXPECT_STREQ(window->Title(), "Tracklore Config");
-	EXPECT_EQ(window->Frame(), BRect(100, 100, 600, 450));
+	EXPECT_EQ(window->Frame(), BRect(100, 100, 600, 470));
 	EXPECT_EQ(window->Look(), B_FLOATING_WINDOW_LOOK);
 	EXPECT_EQ(window->Flags(), 0x4062u);
 	window->Unlock();
@@ -172,7 +172,7 @@ TEST_F(ConfigWindowTest, OkStoresEveryControlAlsoDisabledOnesAndTheFrame)
 	EXPECT_EQ(fSettings->GetInt32("firewall_type"), 2);
 	EXPECT_EQ(fSettings->GetString("filename_format"), "%t");
 	EXPECT_TRUE(fSettings->HasString("filename_format"));
-	EXPECT_EQ(fSettings->GetRect("config_window"), BRect(120, 130, 620, 480));
+	EXPECT_EQ(fSettings->GetRect("config_window"), BRect(120, 130, 620, 500));
 }
 
 
@@ -221,13 +221,13 @@ TEST_F(ConfigWindowTest, CancelStoresNothingButTheFrame)
 	EXPECT_EQ(fSettings->GetString("cddb_host"), "cddb.example.org");
 	EXPECT_FALSE(fSettings->HasData("use_firewall", B_ANY_TYPE));
 	EXPECT_FALSE(fSettings->HasData("filename_format", B_ANY_TYPE));
-	EXPECT_EQ(fSettings->GetRect("config_window"), BRect(100, 100, 600, 450));
+	EXPECT_EQ(fSettings->GetRect("config_window"), BRect(100, 100, 600, 470));
 
 	// The next opening uses the recorded frame.
 	ConfigWindow* again = Open();
 	ASSERT_NE(again, nullptr);
 	again->Lock();
-	EXPECT_EQ(again->Frame(), BRect(100, 100, 600, 450));
+	EXPECT_EQ(again->Frame(), BRect(100, 100, 600, 470));
 	again->Unlock();
 }
 
@@ -258,7 +258,8 @@ TEST_F(ConfigWindowTest, ASecondOpeningActivatesTheWindowAndOkTwiceStoresTwice)
 	// The second 'cQCW' found no window and did nothing.
 	SettleLooper();
 	EXPECT_EQ(SettingsWindow(), nullptr);
-	EXPECT_EQ(fSettings->GetRect("config_window"), BRect(50, 60, 550, 410));
+	// A frame kept from the window before its e-mail row grows by that row.
+	EXPECT_EQ(fSettings->GetRect("config_window"), BRect(50, 60, 550, 430));
 }
 
 
@@ -273,14 +274,14 @@ TEST_F(ConfigWindowTest, TabMovesThroughTheEnabledControlsInTheOrderAdded)
 		std::vector<std::string> order;
 	} cases[] = {
 		{"firewall off", false, 2, true,
-			{"CDDBHost", "UseFirewall", "format", "cancel", "ok"}},
+			{"CDDBHost", "CDDBEmail", "UseFirewall", "format", "cancel", "ok"}},
 		{"HTTP proxy", true, 2, true,
-			{"CDDBHost", "UseFirewall", "HTTP", "SOCKS5", "FirewallHost",
-				"FirewallPort", "format", "cancel", "ok"}},
+			{"CDDBHost", "CDDBEmail", "UseFirewall", "HTTP", "SOCKS5",
+				"FirewallHost", "FirewallPort", "format", "cancel", "ok"}},
 		{"SOCKS 5 with a password", true, 1, true,
-			{"CDDBHost", "UseFirewall", "HTTP", "SOCKS5", "FirewallHost",
-				"FirewallPort", "UseAuth", "FirewallUser", "FirewallPass",
-				"format", "cancel", "ok"}},
+			{"CDDBHost", "CDDBEmail", "UseFirewall", "HTTP", "SOCKS5",
+				"FirewallHost", "FirewallPort", "UseAuth", "FirewallUser",
+				"FirewallPass", "format", "cancel", "ok"}},
 	};
 	for (const auto& c : cases) {
 		fSettings->SetBool("use_firewall", c.firewall);
@@ -485,7 +486,8 @@ TEST_F(ConfigWindowTest, TheNextLookupUsesWhatOkStored)
 	} cases[] = {
 		{"an empty host", "", "", "CCDB hostname not set!\n"},
 		{"a megabyte on one line", megabyte, "",
-			"Connection to CDDB server failed!\n"},
+			"CDDB Host is none of HOST, http://HOST[:PORT] and "
+			"https://HOST[:PORT]!\n"},
 		{"control characters typed", "", "cddb\x01\x1b.example\x7f.org",
 			"Connection to CDDB server failed!\n"},
 		{"the server", server, "", "CD Title is 'Artist / Album'\n"},
@@ -538,6 +540,97 @@ TEST_F(ConfigWindowTest,
 	BMessenger messenger(window);
 	ASSERT_TRUE(messenger.IsValid());
 	EndLooper();
-	EXPECT_EQ(fSettings->GetRect(kConfigFrameKey), BRect(140, 150, 640, 500));
+	EXPECT_EQ(fSettings->GetRect(kConfigFrameKey), BRect(140, 150, 640, 520));
 	EXPECT_FALSE(messenger.IsValid());
+}
+
+
+TEST_F(ConfigWindowTest, LaysTheConnectionPageOutRowByRow)
+{
+	Watchdog watchdog(60);
+	ConfigWindow* window = Open();
+	ASSERT_NE(window, nullptr);
+	// The page's own coordinates; the e-mail row follows the server's, and
+	// the rows below it keep their steps of 20.
+	struct {
+		const char* name;
+		BRect frame;
+	} cases[] = {
+		{"CDDBHost", BRect(5, 10, 475, 26)},
+		{"CDDBEmail", BRect(5, 36, 475, 52)},
+		{"UseFirewall", BRect(5, 56, 100, 72)},
+		{"HTTP", BRect(110, 56, 170, 72)},
+		{"SOCKS5", BRect(180, 56, 240, 72)},
+		{"FirewallHost", BRect(5, 76, 475, 92)},
+		{"FirewallPort", BRect(5, 96, 475, 112)},
+		{"UseAuth", BRect(5, 116, 160, 132)},
+		{"FirewallUser", BRect(5, 136, 475, 152)},
+		{"FirewallPass", BRect(5, 156, 475, 172)},
+		{"Connection", BRect(5, 10, 485, 190)},
+		{"File_Creation", BRect(5, 10, 485, 124)},
+		{"cancel", BRect(5, 345, 85, 365)},
+		{"ok", BRect(415, 345, 495, 365)},
+	};
+	window->Lock();
+	for (const auto& c : cases) {
+		BView* view = window->FindView(c.name);
+		ASSERT_NE(view, nullptr) << c.name;
+		EXPECT_EQ(view->Frame(), c.frame) << c.name;
+	}
+	window->Unlock();
+	ASSERT_TRUE(ClickToClose(window, "cancel"));
+}
+
+
+TEST_F(ConfigWindowTest, OkStoresTheEmailAddressOrRefusesAMalformedOne)
+{
+	Watchdog watchdog(60);
+	fSettings->SetString(kCddbEmailKey, "old@example.org");
+	struct {
+		const char* name;
+		const char* typed;
+		bool stored;
+	} cases[] = {
+		{"an address", "joe@example.org", true},
+		{"none", "", true},
+		{"no @", "joe.example.org", false},
+		{"a blank", "joe smith@example.org", false},
+		{"two @", "joe@home@example.org", false},
+		{"nothing after @", "joe@", false},
+	};
+	for (const auto& c : cases) {
+		fSettings->SetString(kCddbEmailKey, "old@example.org");
+		fSettings->SetString(kCddbHostKey, "before.example.org");
+		ConfigWindow* window = Open();
+		ASSERT_NE(window, nullptr) << c.name;
+		EXPECT_EQ(Text(window, "CDDBEmail"), "old@example.org") << c.name;
+		Click(window, "CDDBEmail");
+		Key(window, "a", B_CONTROL_KEY);
+		Key(window, "\x08");
+		Type(window, c.typed);
+		Click(window, "CDDBHost");
+		Key(window, "a", B_CONTROL_KEY);
+		Type(window, "after.example.org");
+		if (c.stored) {
+			ASSERT_TRUE(ClickToClose(window, "ok")) << c.name;
+			EXPECT_EQ(fSettings->GetString(kCddbEmailKey), c.typed) << c.name;
+			EXPECT_EQ(fSettings->GetString(kCddbHostKey), "after.example.org")
+				<< c.name;
+			continue;
+		}
+		// Marked, kept open, and nothing stored, not even the other fields.
+		Click(window, "ok");
+		EXPECT_EQ(SettingsWindow(), window) << c.name;
+		EXPECT_EQ(FocusName(window), "CDDBEmail") << c.name;
+		BTextControl* field = Find<BTextControl>(window, "CDDBEmail");
+		ASSERT_NE(field, nullptr);
+		window->Lock();
+		EXPECT_STREQ(field->Label(), "Bad E-mail") << c.name;
+		window->Unlock();
+		EXPECT_EQ(fSettings->GetString(kCddbEmailKey), "old@example.org")
+			<< c.name;
+		EXPECT_EQ(fSettings->GetString(kCddbHostKey), "before.example.org")
+			<< c.name;
+		ASSERT_TRUE(ClickToClose(window, "cancel")) << c.name;
+	}
 }

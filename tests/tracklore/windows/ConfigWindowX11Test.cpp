@@ -162,9 +162,9 @@ TEST_F(ConfigWindowX11Test,
 	EXPECT_EQ(ClientOrigin(), BPoint(100, 100));
 	std::string geometry = run_command("xwininfo -id " + fId);
 	EXPECT_NE(geometry.find("Width: 501"), std::string::npos) << geometry;
-	EXPECT_NE(geometry.find("Height: 351"), std::string::npos) << geometry;
+	EXPECT_NE(geometry.find("Height: 371"), std::string::npos) << geometry;
 	window->Lock();
-	EXPECT_EQ(window->Frame(), BRect(100, 100, 600, 450));
+	EXPECT_EQ(window->Frame(), BRect(100, 100, 600, 470));
 	window->Unlock();
 
 	// Closing it from the window manager (its close button, or a pager
@@ -268,7 +268,7 @@ TEST_F(ConfigWindowX11Test, TypingTabbingAndPastingFromTheClipboard)
 	}
 	EXPECT_EQ(copied, "server.example.netserver.example.net");
 
-	run_command("xdotool key --delay 5 Tab");
+	run_command("xdotool key --delay 5 Tab Tab");
 	EXPECT_TRUE(
 		eventually(window, [&] { return FocusName(window) == "UseFirewall"; }));
 	run_command("xdotool key --delay 5 space");
@@ -276,7 +276,7 @@ TEST_F(ConfigWindowX11Test, TypingTabbingAndPastingFromTheClipboard)
 		return Value(window, "UseFirewall") == 1
 			&& Enabled(window, "FirewallHost");
 	}));
-	run_command("xdotool key --delay 5 shift+Tab");
+	run_command("xdotool key --delay 5 shift+Tab shift+Tab");
 	EXPECT_TRUE(
 		eventually(window, [&] { return FocusName(window) == "CDDBHost"; }));
 }
@@ -430,4 +430,28 @@ TEST_F(ConfigWindowX11Test, ASecondOpeningRestoresTheMinimizedWindow)
 		eventually(window, [&] { return !run_command(visible).empty(); }));
 	SettleLooper();
 	EXPECT_EQ(SettingsWindow(), window);
+}
+
+
+TEST_F(ConfigWindowX11Test, TheEmailFieldTakesTypingAndOkRefusesAMalformedOne)
+{
+	ConfigWindow* window = OpenShown();
+	ASSERT_NE(window, nullptr);
+	ClickOnScreen(window, "CDDBEmail");
+	run_command("xdotool type --delay 5 'joe example.org'");
+	ASSERT_TRUE(eventually(window,
+		[&] { return Text(window, "CDDBEmail") == "joe example.org"; }));
+	ClickOnScreen(window, "ok");
+	EXPECT_TRUE(
+		eventually(window, [&] { return FocusName(window) == "CDDBEmail"; }));
+	EXPECT_EQ(SettingsWindow(), window);
+	EXPECT_FALSE(fSettings->HasString(kCddbEmailKey));
+
+	// The whole text is taken up: typing replaces it.
+	run_command("xdotool type --delay 5 'joe@example.org'");
+	ASSERT_TRUE(eventually(window,
+		[&] { return Text(window, "CDDBEmail") == "joe@example.org"; }));
+	ClickOnScreen(window, "ok", true);
+	ASSERT_TRUE(WaitUntilClosed());
+	EXPECT_EQ(fSettings->GetString(kCddbEmailKey), "joe@example.org");
 }
