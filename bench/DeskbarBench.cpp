@@ -4,7 +4,8 @@
 // host), from a click to the redrawn icon, and to the menu on the screen;
 // and the host idle for 30 s with the item and the console hidden: its
 // wake-ups per second (context switches of all its threads) and its
-// resident memory.
+// resident memory; and the host's resident memory over many adds and
+// removes of the item, with a session bus of its own.
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include "DeskbarSession.h"
+#include "SessionBus.h"
 #include "TestEnvironment.h"
 // Xlib's macros last: they clash with names of the test headers.
 #include "DisplayTestSupport.h"
@@ -54,6 +56,7 @@ public:
 	~Desktop() { fSession.Stop(); }
 
 	bool Ready() const { return fServer.IsRunning() && fPixels.IsOpen(); }
+	const TestEnvironment& Environment() const { return fEnvironment; }
 	DeskbarSession& Session() { return fSession; }
 	unsigned long Pixel(int x, int y) { return fPixels.At(x, y); }
 
@@ -236,6 +239,46 @@ BM_IdleHost(benchmark::State& state)
 	}
 }
 BENCHMARK(BM_IdleHost)->Iterations(1)->Unit(benchmark::kSecond);
+
+
+// Every add makes the item's settings store and tray item, each with its
+// session bus connection, and every remove ends them: what stays behind
+// grows the host for the whole session.
+void
+BM_HostMemoryOverCycles(benchmark::State& state)
+{
+	Desktop desktop;
+	SessionBus bus(desktop.Environment());
+	if (!desktop.Ready() || !bus.Problem().empty()) {
+		state.SkipWithError("no X server or session bus");
+		return;
+	}
+	DeskbarSession& session = desktop.Session();
+	const int kCycles = state.range(0);
+	for (auto _ : state) {
+		if (session.Tracklore() != 0 || session.Tracklore() != 0) {
+			state.SkipWithError("the item cannot be added and removed");
+			return;
+		}
+		pid_t host = session.HostPid();
+		double first = resident_megabytes(host);
+		for (int i = 0; i < kCycles; i++) {
+			if (session.Tracklore() != 0 || session.Tracklore() != 0) {
+				state.SkipWithError("the item cannot be added and removed");
+				return;
+			}
+		}
+		double last = resident_megabytes(host);
+		state.counters["VmRSS_first_MB"] = first;
+		state.counters["VmRSS_last_MB"] = last;
+		state.counters["kB_per_cycle"] = (last - first) * 1024 / kCycles;
+	}
+}
+BENCHMARK(BM_HostMemoryOverCycles)
+	->Arg(1000)
+	->Arg(3000)
+	->Iterations(1)
+	->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -6,12 +6,13 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <list>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -22,6 +23,7 @@
 #include <Entry.h>
 #include <Errors.h>
 #include <File.h>
+#include <OS.h>
 #include <FindDirectory.h>
 #include <Path.h>
 #include <Roster.h>
@@ -32,7 +34,9 @@
 #include "deskbar/DeskbarItems.h"
 #include "deskbar/DeskbarLink.h"
 #include "deskbar/TrayPresenter.h"
+#include "host/Clock.h"
 #include "host/Display.h"
+#include "host/FileDescriptors.h"
 #include "host/FileSystem.h"
 #include "host/LoadedImages.h"
 #include "host/LocalSockets.h"
@@ -48,26 +52,59 @@ const char* const kAutostartFile = "tracklore-deskbar.desktop";
 const uint32 kItemsWhat = 'DBit';
 // An idle client is let go after this time.
 const bigtime_t kIdleTimeout = 60000000;
-const int32 kMaxConnections = 32;
+const size_t kMaxConnections = 32;
+// When the house is full, how long a new connection has to show that it
+// brings a request.
+const bigtime_t kNewcomerPatience = 200000;
 // An items file larger than this is damage.
 const off_t kMaxItemsFileSize = 16 * 1024 * 1024;
+// The log is begun anew past this size; one older file is kept.
+const off_t kLogLimit = 1024 * 1024;
+
+// Whether the host stamps its own lines (its output is not the log, which
+// stamps every line), and the standard error it was started with, when
+// its own now goes to the log.
+bool sStampLines = true;
+int sFormerError = -1;
+
+
+void
+vhost_log(bool say, const char* format, va_list arguments)
+{
+	char text[2048];
+	vsnprintf(text, sizeof(text), format, arguments);
+	std::string stamp = sStampLines ? host_log_stamp() : std::string();
+	// Without a log, what the person needs goes to standard error alone.
+	FILE* output = say && sStampLines ? stderr : stdout;
+	fprintf(output, "%sdeskbar: %s\n", stamp.c_str(), text);
+	fflush(output);
+	if (say && sFormerError >= 0) {
+		std::string line = std::string("deskbar: ") + text + "\n";
+		// The log has the line already.
+		(void)host_local_write(sFormerError, line.data(), line.size());
+	}
+}
 
 
 void
 host_log(const char* format, ...)
 {
-	char stamp[32];
-	time_t now = time(NULL);
-	struct tm local;
-	localtime_r(&now, &local);
-	strftime(stamp, sizeof(stamp), "%Y-%m-%d %H:%M:%S", &local);
 	va_list arguments;
 	va_start(arguments, format);
-	char text[2048];
-	vsnprintf(text, sizeof(text), format, arguments);
+	vhost_log(false, format, arguments);
 	va_end(arguments);
-	printf("%s deskbar: %s\n", stamp, text);
-	fflush(stdout);
+}
+
+
+// In the log, and on the standard error the host was started with: what
+// the person who started it needs to know.
+void
+host_say(const char* format, ...)
+{
+	va_list arguments;
+	va_start(arguments, format);
+	vhost_log(true, format, arguments);
+	va_end(arguments);
 }
 
 
@@ -161,6 +198,16 @@ string_field(const BMessage& message, const char* name)
 }
 
 
+// A client's connection, while a thread serves it.
+struct Connection {
+	int socket;
+	// Waiting for a request, not in the middle of one.
+	bool idle = true;
+	// Let go for a newer connection.
+	bool dropped = false;
+};
+
+
 class Host {
 public:
 	Host(const DeskbarHostOptions& options);
@@ -169,6 +216,7 @@ public:
 	int Run();
 
 private:
+	status_t _TakeLock();
 	status_t _Listen();
 	void _MakeStandardFolders();
 	void _Restore();
@@ -176,12 +224,15 @@ private:
 	void _WriteAutostart();
 
 	void _Accept();
-	void _Serve(int socket);
+	bool _Admit(int socket);
+	bool _DropNewestIdle();
+	void _Serve(Connection* connection);
+	void _WaitUntilRestored();
 	void _Handle(const BMessage& request, BMessage* reply);
 	void _Reap();
 	void _Quit();
 
-	status_t _AddFromAddOn(const char* path, int32* id);
+	status_t _AddFromAddOn(const char* path, bool started, int32* id);
 	status_t
 	_AddFromArchive(BMessage* archive, const char* addOnPath, int32* id);
 	status_t _Show(DeskbarItem& item);
@@ -203,8 +254,16 @@ private:
 	std::deque<TrayPresenter*> fToReap;
 	bool fReaperDone;
 	std::thread fReaper;
+	std::thread fAcceptor;
 
-	std::atomic<int32> fConnections;
+	std::mutex fConnectionsLock;
+	std::condition_variable fConnectionsChanged;
+	std::list<Connection*> fConnections;
+
+	std::mutex fRestoreLock;
+	std::condition_variable fRestoredSignal;
+	bool fRestored;
+
 	std::atomic<bool> fQuitting;
 	std::mutex fQuitLock;
 	std::condition_variable fQuitSignal;
@@ -217,7 +276,7 @@ Host::Host(const DeskbarHostOptions& options) :
 	fListening(-1),
 	fNextId(1),
 	fReaperDone(false),
-	fConnections(0),
+	fRestored(false),
 	fQuitting(false)
 {
 }
@@ -235,22 +294,19 @@ Host::Run()
 {
 	status_t status = deskbar_folder(&fFolder);
 	if (status != B_OK) {
-		host_log("the runtime folder is not private or cannot be made: %s",
-			strerror_status(status));
+		std::string problem = deskbar_folder_problem();
+		if (problem.empty())
+			problem = std::string("the runtime folder cannot be used: ")
+				+ strerror_status(status);
+		host_say("%s", problem.c_str());
 		return 1;
 	}
-	status = host_hold_lock_file(deskbar_lock_path(fFolder).c_str(), &fLock);
-	if (status == B_BUSY) {
-		host_log("another host runs in this session already");
+	status = _TakeLock();
+	if (status != B_OK)
 		return 1;
-	}
-	if (status != B_OK) {
-		host_log("cannot take the host's lock: %s", strerror_status(status));
-		return 1;
-	}
 	status = _Listen();
 	if (status != B_OK) {
-		host_log("cannot listen on %s: %s",
+		host_say("cannot listen on %s: %s",
 			deskbar_socket_path(fFolder).c_str(), strerror_status(status));
 		return 1;
 	}
@@ -267,19 +323,8 @@ Host::Run()
 		fQuitting = true;
 		fQuitSignal.notify_all();
 	});
-	{
-		// Clients wait for the items to be back before they are answered.
-		std::lock_guard<std::recursive_mutex> guard(fItemsLock);
-		std::thread(&Host::_Accept, this).detach();
-		if (fOptions.notifyReady) {
-			// A starter that stopped waiting needs no ready line.
-			(void)host_local_write(3, "ready\n", 6);
-			host_local_close(3);
-		}
-		_Restore();
-	}
-
-	// Signals end the host like a quit request.
+	// Signals end the host like a quit request, answered once the items
+	// are back.
 	std::thread([] {
 		host_wait_for_termination();
 		BMessage request(kDeskbarQuit);
@@ -287,6 +332,28 @@ Host::Run()
 		// A host that is already ending needs no second request.
 		(void)deskbar_request(request, &reply, false);
 	}).detach();
+	// Clients connect from now on, and are answered once the items are
+	// back: an item that the host brings back is there for the first
+	// question.
+	fAcceptor = std::thread(&Host::_Accept, this);
+	if (fOptions.notifyReady) {
+		// A starter that stopped waiting needs no ready line.
+		(void)host_local_write(3, "ready\n", 6);
+		host_local_close(3);
+	}
+	// The start is over: the standard error that the host shares with
+	// whoever started it is let go, so that their output can end.
+	host_local_close(sFormerError);
+	sFormerError = -1;
+	{
+		std::lock_guard<std::recursive_mutex> guard(fItemsLock);
+		_Restore();
+	}
+	{
+		std::lock_guard<std::mutex> guard(fRestoreLock);
+		fRestored = true;
+	}
+	fRestoredSignal.notify_all();
 
 	std::unique_lock<std::mutex> guard(fQuitLock);
 	fQuitSignal.wait(guard, [this] { return fQuitting.load(); });
@@ -294,6 +361,55 @@ Host::Run()
 	Display::Default()->SetLossListener(nullptr);
 	_Quit();
 	return 0;
+}
+
+
+status_t
+Host::_TakeLock()
+{
+	std::string lock = deskbar_lock_path(fFolder);
+	std::string socket = deskbar_socket_path(fFolder);
+	bigtime_t deadline = host_clock_now() + kStartTimeout;
+	for (;;) {
+		status_t status = host_hold_lock_file(lock.c_str(), &fLock);
+		if (status == B_OK)
+			return B_OK;
+		if (status != B_BUSY) {
+			host_say("cannot take the host's lock %s: %s", lock.c_str(),
+				strerror_status(status));
+			return status;
+		}
+		// Another host came first. Once it listens, its clients are
+		// answered, ours as well; one that is ending lets go of the lock.
+		int connection;
+		if (host_local_connect(socket.c_str(), &connection) == B_OK) {
+			host_local_close(connection);
+			std::string pid = "?";
+			BFile file(lock.c_str(), B_READ_ONLY);
+			char text[16] = {};
+			if (file.InitCheck() == B_OK
+				&& file.Read(text, sizeof(text) - 1) > 0) {
+				pid = text;
+				pid.erase(pid.find_last_not_of("\n") + 1);
+			}
+			std::string line = "another host runs in this session already "
+							   "(process "
+				+ pid + ")";
+			// Its starter is told by the end of the ready pipe alone.
+			if (fOptions.notifyReady)
+				host_log("%s", line.c_str());
+			else
+				host_say("%s", line.c_str());
+			return B_BUSY;
+		}
+		if (host_clock_now() > deadline) {
+			host_say("another host holds %s but does not answer on %s",
+				lock.c_str(), socket.c_str());
+			return B_BUSY;
+		}
+		// A pause cut short only looks again sooner.
+		(void)snooze(20000);
+	}
 }
 
 
@@ -366,7 +482,8 @@ Host::_Restore()
 		if (status != B_OK) {
 			host_log("cannot bring back item %d: %s", i,
 				strerror_status(status));
-		}
+		} else
+			fItems.back()->restored = true;
 	}
 	// Items that could not come back are not kept.
 	_Save();
@@ -447,40 +564,96 @@ void
 Host::_Accept()
 {
 	for (;;) {
-		int connection;
-		status_t status = host_local_accept(fListening, &connection);
+		int socket;
+		status_t status = host_local_accept(fListening, &socket);
 		if (status != B_OK) {
 			if (!fQuitting)
 				host_log("cannot accept: %s", strerror_status(status));
 			return;
 		}
-		if (fConnections.fetch_add(1) >= kMaxConnections) {
-			fConnections--;
-			host_local_close(connection);
+		if (!_Admit(socket)) {
+			host_local_close(socket);
 			continue;
 		}
-		std::thread([this, connection] {
-			_Serve(connection);
-			host_local_close(connection);
-			fConnections--;
-		}).detach();
 	}
 }
 
 
-void
-Host::_Serve(int socket)
+// A full house lets go of its newest idle connection, which may be the
+// one just come: clients that only hold a place never cost the user's next
+// command its answer. With every place in the middle of a request, the
+// newcomer waits: each one ends within its deadline.
+bool
+Host::_Admit(int socket)
 {
+	std::unique_lock<std::mutex> guard(fConnectionsLock);
+	while (fConnections.size() >= kMaxConnections && !fQuitting) {
+		guard.unlock();
+		bool brings = host_fd_wait(socket, false, kNewcomerPatience) == B_OK;
+		guard.lock();
+		if (fConnections.size() < kMaxConnections)
+			break;
+		if (!brings)
+			return false;
+		if (_DropNewestIdle()) {
+			fConnectionsChanged.wait(guard,
+				[this] { return fConnections.size() < kMaxConnections; });
+		} else {
+			fConnectionsChanged.wait_for(guard, std::chrono::milliseconds(100));
+		}
+	}
+	if (fQuitting)
+		return false;
+	Connection* connection = new Connection;
+	connection->socket = socket;
+	fConnections.push_back(connection);
+	std::thread([this, connection] { _Serve(connection); }).detach();
+	return true;
+}
+
+
+bool
+Host::_DropNewestIdle()
+{
+	for (auto at = fConnections.rbegin(); at != fConnections.rend(); at++) {
+		Connection* connection = *at;
+		// One whose request has begun to come is not idle any more.
+		if (!connection->idle || connection->dropped
+			|| host_fd_wait(connection->socket, false, 0) == B_OK)
+			continue;
+		connection->dropped = true;
+		// Its thread wakes, finds nothing and ends it.
+		host_local_shutdown(connection->socket);
+		return true;
+	}
+	return false;
+}
+
+
+void
+Host::_Serve(Connection* connection)
+{
+	int socket = connection->socket;
 	for (;;) {
+		status_t status = host_fd_wait(socket, false, kIdleTimeout);
+		if (status != B_OK)
+			break;
+		{
+			std::lock_guard<std::mutex> guard(fConnectionsLock);
+			if (connection->dropped)
+				break;
+			connection->idle = false;
+		}
 		BMessage request;
-		status_t status = receive_deskbar_message(socket, &request,
-			kMaxRequestSize, kIdleTimeout, kRequestTimeout);
+		status = receive_deskbar_message(socket, &request, kMaxRequestSize,
+			kRequestTimeout, kRequestTimeout);
 		if (status == B_ENTRY_NOT_FOUND)
-			return;
+			break;
 		if (status != B_OK) {
 			host_log("a client's request failed: %s", strerror_status(status));
-			return;
+			break;
 		}
+		_WaitUntilRestored();
 		BMessage reply('DBre');
 		_Handle(request, &reply);
 		status = send_deskbar_message(socket, reply);
@@ -488,11 +661,30 @@ Host::_Serve(int socket)
 			std::lock_guard<std::mutex> guard(fQuitLock);
 			fQuitting = true;
 			fQuitSignal.notify_all();
-			return;
+			break;
 		}
 		if (status != B_OK)
-			return;
+			break;
+		std::lock_guard<std::mutex> guard(fConnectionsLock);
+		connection->idle = true;
 	}
+	{
+		// Told under the lock: the host may end as soon as it sees the
+		// list empty.
+		std::lock_guard<std::mutex> guard(fConnectionsLock);
+		fConnections.remove(connection);
+		fConnectionsChanged.notify_all();
+	}
+	host_local_close(socket);
+	delete connection;
+}
+
+
+void
+Host::_WaitUntilRestored()
+{
+	std::unique_lock<std::mutex> guard(fRestoreLock);
+	fRestoredSignal.wait(guard, [this] { return fRestored; });
 }
 
 
@@ -560,7 +752,7 @@ Host::_Handle(const BMessage& request, BMessage* reply)
 			int32 id = -1;
 			status = request.FindString("path", &path);
 			if (status == B_OK)
-				status = _AddFromAddOn(path, &id);
+				status = _AddFromAddOn(path, request.FindBool("started"), &id);
 			// A fresh reply takes any field.
 			(void)reply->AddInt32("id", id);
 			break;
@@ -617,7 +809,7 @@ Host::_Handle(const BMessage& request, BMessage* reply)
 
 
 status_t
-Host::_AddFromAddOn(const char* path, int32* id)
+Host::_AddFromAddOn(const char* path, bool started, int32* id)
 {
 	std::string file;
 	status_t status = host_real_path(path, &file);
@@ -653,12 +845,19 @@ Host::_AddFromAddOn(const char* path, int32* id)
 	BMessage request;
 	// A fresh message takes any field.
 	(void)request.AddString("name", view->Name() != NULL ? view->Name() : "");
-	bool taken = _Find(request) != NULL;
+	DeskbarItem* taken = _Find(request);
 	// This view is only archived; the working one is rebuilt from the
 	// archive, as the platform does.
 	delete view;
-	if (taken)
+	if (taken != NULL) {
+		// The client found no host and started this one, which brought
+		// the item back from its file: what the client asked for is done.
+		if (started && taken->restored && taken->addOnPath == file) {
+			*id = taken->id;
+			return B_OK;
+		}
 		return B_NAME_IN_USE;
+	}
 	if (status != B_OK)
 		return status;
 	status = _AddFromArchive(&archive, file.c_str(), id);
@@ -773,6 +972,21 @@ Host::_Quit()
 {
 	host_log("quitting");
 	host_local_shutdown(fListening);
+	fAcceptor.join();
+	{
+		// The clients' threads end before the host they serve does; one
+		// in the middle of an answer finishes it first.
+		std::unique_lock<std::mutex> guard(fConnectionsLock);
+		for (Connection* connection : fConnections) {
+			if (connection->idle) {
+				connection->dropped = true;
+				host_local_shutdown(connection->socket);
+			}
+		}
+		fConnectionsChanged.wait_for(guard,
+			std::chrono::microseconds(kRequestTimeout),
+			[this] { return fConnections.empty(); });
+	}
 	std::vector<DeskbarItem*> items;
 	{
 		std::lock_guard<std::recursive_mutex> guard(fItemsLock);
@@ -827,8 +1041,10 @@ run_deskbar_host(const DeskbarHostOptions& options)
 	if (!options.foreground) {
 		status_t status = deskbar_log_path(log, sizeof(log));
 		if (status == B_OK)
-			status = host_redirect_output(log);
-		if (status != B_OK) {
+			status = host_log_output(log, kLogLimit, &sFormerError);
+		if (status == B_OK)
+			sStampLines = false;
+		else {
 			fprintf(stderr, "deskbar: cannot write the log: %s\n",
 				strerror_status(status));
 		}

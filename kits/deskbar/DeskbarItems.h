@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <Errors.h>
 #include <Message.h>
 
 class BWindow;
@@ -19,6 +20,8 @@ struct DeskbarItem {
 	std::string addOnPath;
 	BMessage archive;
 	TrayPresenter* presenter = NULL;
+	// Brought back from the items file when the host started.
+	bool restored = false;
 };
 
 // What the scripting needs of the host's items, taken under the host's
@@ -40,7 +43,9 @@ script_list(const std::vector<ItemView>& items, BMessage* reply);
 script_click(const std::vector<ItemView>& items, const BMessage& request);
 [[nodiscard]] status_t
 script_type(const std::vector<ItemView>& items, const BMessage& request);
-// An empty label closes the open menu without a choice.
+// An empty label closes the open menu without a choice. kNoOpenMenu when
+// no menu opens within a few seconds.
+const status_t kNoOpenMenu = B_ENTRY_NOT_FOUND;
 [[nodiscard]] status_t script_choose_menu(const char* label);
 [[nodiscard]] status_t script_save_png(const std::vector<ItemView>& items,
 	const char* target, const char* scratchFolder, BMessage* reply);

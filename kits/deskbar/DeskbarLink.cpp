@@ -9,6 +9,7 @@
 #include <Message.h>
 #include <OS.h>
 
+#include "host/Clock.h"
 #include "host/FileSystem.h"
 #include "host/LocalSockets.h"
 
@@ -17,9 +18,7 @@ namespace BPrivate {
 namespace {
 
 const char* const kFolderName = "deskbar";
-// How long a client waits for a host it started to listen, and for the
-// first byte of a reply.
-const bigtime_t kStartTimeout = 10000000;
+// How long a client waits for the first byte of a reply.
 const bigtime_t kReplyTimeout = 30000000;
 
 
@@ -87,20 +86,38 @@ start_host()
 }
 
 
-status_t
-connect_to_host(bool start, int* socket)
+// Nobody listens on the socket, or there is none.
+bool
+no_listener(status_t status)
 {
+	return status == B_ENTRY_NOT_FOUND || status == B_POSIX_ECONNREFUSED;
+}
+
+
+status_t
+connect_to_host(bool start, int* socket, bool* started)
+{
+	*started = false;
 	std::string folder;
 	status_t status = deskbar_folder(&folder);
+	if (status == B_NOT_ALLOWED && start) {
+		// The host that would start is refused as well; it says why, on
+		// the standard error it shares with this process and in its log.
+		(void)start_host();
+		return status;
+	}
 	if (status != B_OK)
 		return status;
 	std::string path = deskbar_socket_path(folder);
 	status = host_local_connect(path.c_str(), socket);
-	if (status == B_OK || !start)
-		return status;
+	if (status == B_OK)
+		return B_OK;
+	if (!start)
+		return no_listener(status) ? kDeskbarNoHost : status;
 	status = start_host();
 	if (status != B_OK)
 		return status;
+	*started = true;
 	return host_local_connect(path.c_str(), socket);
 }
 
@@ -111,6 +128,13 @@ status_t
 deskbar_folder(std::string* folder)
 {
 	return host_private_runtime_folder(kFolderName, folder);
+}
+
+
+std::string
+deskbar_folder_problem()
+{
+	return host_private_runtime_folder_problem(kFolderName);
 }
 
 
@@ -151,6 +175,9 @@ receive_deskbar_message(int socket, BMessage* message, size_t limit,
 	status_t status = host_local_read(socket, header, 1, firstByteTimeout);
 	if (status != B_OK)
 		return status;
+	// One time for the whole message: a sender that trickles its bytes is
+	// let go as one that sends nothing.
+	bigtime_t deadline = host_clock_now() + timeout;
 	status = host_local_read(socket, header + 1, 3, timeout);
 	if (status != B_OK)
 		return status;
@@ -158,7 +185,10 @@ receive_deskbar_message(int socket, BMessage* message, size_t limit,
 	if (size == 0 || size > limit)
 		return B_BAD_DATA;
 	std::string bytes(size, '\0');
-	status = host_local_read(socket, &bytes[0], size, timeout);
+	bigtime_t left = deadline - host_clock_now();
+	if (left <= 0)
+		return B_TIMED_OUT;
+	status = host_local_read(socket, &bytes[0], size, left);
 	if (status != B_OK)
 		return status == B_ENTRY_NOT_FOUND ? B_IO_ERROR : status;
 	// Read from a stream of exactly the bytes that came: a recorded size
@@ -176,10 +206,17 @@ status_t
 deskbar_request(const BMessage& request, BMessage* reply, bool start)
 {
 	int socket;
-	status_t status = connect_to_host(start, &socket);
+	bool started;
+	status_t status = connect_to_host(start, &socket, &started);
 	if (status != B_OK)
 		return status;
-	status = send_deskbar_message(socket, request);
+	if (started) {
+		BMessage marked(request);
+		// A copy of a fresh request takes any field.
+		(void)marked.AddBool("started", true);
+		status = send_deskbar_message(socket, marked);
+	} else
+		status = send_deskbar_message(socket, request);
 	if (status == B_OK) {
 		status = receive_deskbar_message(socket, reply, kMaxReplySize,
 			kReplyTimeout, kReplyTimeout);

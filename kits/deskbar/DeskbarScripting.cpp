@@ -370,6 +370,8 @@ script_choose_menu(const char* label)
 	// A pause cut short only looks again sooner.
 	while (MenuPrivate::OpenMenu() == NULL && system_time() < deadline)
 		(void)snooze(20000);
+	if (MenuPrivate::OpenMenu() == NULL)
+		return kNoOpenMenu;
 	// No label closes the menu without a choice.
 	if (label[0] == '\0')
 		return MenuPrivate::CloseOpen();

@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <pwd.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -13,9 +14,13 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <string>
 #include <vector>
+
+#include <Errors.h>
 
 #include "host/Clock.h"
 #include "host/FileDescriptors.h"
@@ -51,18 +56,37 @@ check_private_folder(const char* path)
 	return B_OK;
 }
 
+
+std::string
+runtime_folder_path(const char* name)
+{
+	const char* runtime = getenv("XDG_RUNTIME_DIR");
+	if (runtime != NULL && runtime[0] == '/')
+		return std::string(runtime) + "/" + name;
+	return std::string("/tmp/") + name + "-" + std::to_string(geteuid());
+}
+
+
+std::string
+user_name(uid_t uid)
+{
+	struct passwd entry;
+	struct passwd* found = NULL;
+	char buffer[1024];
+	if (getpwuid_r(uid, &entry, buffer, sizeof(buffer), &found) == 0
+		&& found != NULL)
+		return std::string("user ") + found->pw_name + " (uid "
+			+ std::to_string(uid) + ")";
+	return "uid " + std::to_string(uid);
+}
+
 } // namespace
 
 
 status_t
 host_private_runtime_folder(const char* name, std::string* path)
 {
-	const char* runtime = getenv("XDG_RUNTIME_DIR");
-	std::string folder;
-	if (runtime != NULL && runtime[0] == '/')
-		folder = std::string(runtime) + "/" + name;
-	else
-		folder = std::string("/tmp/") + name + "-" + std::to_string(geteuid());
+	std::string folder = runtime_folder_path(name);
 	if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
 		return status_from_last_errno();
 	status_t status = check_private_folder(folder.c_str());
@@ -70,6 +94,33 @@ host_private_runtime_folder(const char* name, std::string* path)
 		return status;
 	*path = folder;
 	return B_OK;
+}
+
+
+std::string
+host_private_runtime_folder_problem(const char* name)
+{
+	std::string folder = runtime_folder_path(name);
+	struct stat st;
+	if (lstat(folder.c_str(), &st) != 0) {
+		return "the folder " + folder
+			+ " cannot be made: " + strerror_status(status_from_last_errno());
+	}
+	if (S_ISLNK(st.st_mode))
+		return "the folder " + folder + " is not private: it is a link";
+	if (!S_ISDIR(st.st_mode))
+		return "the folder " + folder + " is not private: it is no folder";
+	if (st.st_uid != geteuid()) {
+		return "the folder " + folder + " is not private: it belongs to "
+			+ user_name(st.st_uid) + ", not to " + user_name(geteuid());
+	}
+	if ((st.st_mode & 077) != 0) {
+		char mode[8];
+		snprintf(mode, sizeof(mode), "%04o", (unsigned)(st.st_mode & 07777));
+		return "the folder " + folder
+			+ " is not private: other users can reach it (mode " + mode + ")";
+	}
+	return std::string();
 }
 
 
@@ -180,8 +231,15 @@ host_local_read(int socket, void* buffer, size_t size, bigtime_t timeout)
 {
 	char* at = static_cast<char*>(buffer);
 	size_t done = 0;
+	bigtime_t deadline = timeout == kHostForever || timeout < 0
+		? kHostForever
+		: host_clock_now() + timeout;
 	while (done < size) {
-		status_t ready = host_fd_wait(socket, false, timeout);
+		bigtime_t left = deadline == kHostForever ? kHostForever
+												  : deadline - host_clock_now();
+		if (left != kHostForever && left < 0)
+			return B_TIMED_OUT;
+		status_t ready = host_fd_wait(socket, false, left);
 		if (ready != B_OK)
 			return ready;
 		ssize_t got = read(socket, at + done, size - done);
@@ -335,33 +393,159 @@ host_wait_for_termination()
 }
 
 
+namespace {
+
+const size_t kLogLineLimit = 4096;
+
+
 status_t
-host_redirect_output(const char* path)
+make_parent_folders(const char* path)
 {
 	std::string folder = path;
 	size_t slash = folder.rfind('/');
-	if (slash != std::string::npos && slash > 0) {
-		folder.resize(slash);
-		// The parents as well: a fresh account has no ~/.local/state.
-		for (size_t at = 1; at <= folder.size(); at++) {
-			if (at == folder.size() || folder[at] == '/') {
-				std::string part = folder.substr(0, at);
-				if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-					return status_from_last_errno();
-			}
+	if (slash == std::string::npos || slash == 0)
+		return B_OK;
+	folder.resize(slash);
+	// The parents as well: a fresh account has no ~/.local/state.
+	for (size_t at = 1; at <= folder.size(); at++) {
+		if (at == folder.size() || folder[at] == '/') {
+			std::string part = folder.substr(0, at);
+			if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+				return status_from_last_errno();
 		}
 	}
+	return B_OK;
+}
+
+
+int
+open_log(const char* path, off_t* size)
+{
 	int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-	if (fd < 0)
+	struct stat st;
+	*size = fd >= 0 && fstat(fd, &st) == 0 ? st.st_size : 0;
+	return fd;
+}
+
+
+// The log writer's whole life, in a process of its own: lines from
+// `input`, stamped, into the file, until every writer has gone. Only
+// plain calls: it is a fork of a process whose other threads it lacks.
+[[noreturn]] void
+write_log(int input, const char* path, off_t limit)
+{
+	std::string rotated = std::string(path) + ".1";
+	off_t size;
+	int log = open_log(path, &size);
+	std::string line;
+	char buffer[4096];
+	auto put = [&](bool whole) {
+		if (whole)
+			line += '\n';
+		std::string stamped = host_log_stamp() + line;
+		line.clear();
+		if (size > 0 && size + (off_t)stamped.size() > limit) {
+			// The older file is replaced; a failed rename keeps writing on.
+			if (rename(path, rotated.c_str()) == 0) {
+				close(log);
+				log = open_log(path, &size);
+			}
+		}
+		if (log >= 0 && write(log, stamped.data(), stamped.size()) > 0)
+			size += stamped.size();
+	};
+	for (;;) {
+		ssize_t got = read(input, buffer, sizeof(buffer));
+		if (got < 0 && errno == EINTR)
+			continue;
+		if (got <= 0)
+			break;
+		for (ssize_t i = 0; i < got; i++) {
+			if (buffer[i] == '\n') {
+				put(true);
+				continue;
+			}
+			line += buffer[i];
+			// A line without an end is cut rather than held for ever.
+			if (line.size() >= kLogLineLimit)
+				put(true);
+		}
+	}
+	if (!line.empty())
+		put(true);
+	_exit(0);
+}
+
+} // namespace
+
+
+std::string
+host_log_stamp()
+{
+	char stamp[32];
+	time_t now = time(NULL);
+	struct tm local;
+	localtime_r(&now, &local);
+	size_t length = strftime(stamp, sizeof(stamp), "%Y-%m-%d %H:%M:%S ",
+		&local);
+	return std::string(stamp, length);
+}
+
+
+status_t
+host_log_output(const char* path, off_t limit, int* formerError)
+{
+	status_t status = make_parent_folders(path);
+	if (status != B_OK)
+		return status;
+	// Opened once here, so that a file that cannot be written is said now.
+	off_t size;
+	int probe = open_log(path, &size);
+	if (probe < 0)
+		return status_from_last_errno();
+	close(probe);
+
+	int ends[2];
+	if (pipe2(ends, O_CLOEXEC) != 0)
 		return status_from_last_errno();
 	fflush(stdout);
 	fflush(stderr);
-	if (dup2(fd, 1) < 0 || dup2(fd, 2) < 0) {
-		status_t status = status_from_last_errno();
-		close(fd);
+	pid_t writer = fork();
+	if (writer < 0) {
+		status = status_from_last_errno();
+		close(ends[0]);
+		close(ends[1]);
 		return status;
 	}
-	close(fd);
+	if (writer == 0) {
+		// Its own session: a terminal's ^C or hang-up ends the program,
+		// and the writer then keeps what the program still says.
+		setsid();
+		signal(SIGINT, SIG_IGN);
+		signal(SIGHUP, SIG_IGN);
+		signal(SIGTERM, SIG_IGN);
+		dup2(ends[0], 0);
+		// Nothing else of the program's stays open here: a ready pipe
+		// held by the writer would hide the program's end from its
+		// starter.
+		int null = open("/dev/null", O_WRONLY);
+		if (null >= 0) {
+			dup2(null, 1);
+			dup2(null, 2);
+		}
+		for (int fd = 3; fd < 1024; fd++)
+			close(fd);
+		write_log(0, path, limit);
+	}
+	close(ends[0]);
+	if (formerError != NULL)
+		*formerError = fcntl(2, F_DUPFD_CLOEXEC, 3);
+	if (dup2(ends[1], 1) < 0 || dup2(ends[1], 2) < 0) {
+		status = status_from_last_errno();
+		close(ends[1]);
+		return status;
+	}
+	close(ends[1]);
 	host_line_buffered_output();
 	return B_OK;
 }

@@ -15,6 +15,9 @@
 // or the answer is B_NOT_ALLOWED.
 [[nodiscard]] status_t
 host_private_runtime_folder(const char* name, std::string* path);
+// What is wrong with that folder, for a person: its path and, when another
+// user owns it, that user. Empty when nothing is.
+std::string host_private_runtime_folder_problem(const char* name);
 
 // Holds an exclusive lock on the file (made 0600) for the life of the
 // process, and writes the process id into it: B_BUSY when another process
@@ -34,8 +37,8 @@ void host_local_shutdown(int socket);
 void host_local_close(int socket);
 
 // All of the bytes or an error, on sockets and on the ready pipe:
-// B_TIMED_OUT when nothing came for `timeout` (kHostForever waits
-// for ever), B_IO_ERROR for an end of the stream in the middle,
+// B_TIMED_OUT when they have not all come within `timeout` (kHostForever
+// waits for ever), B_IO_ERROR for an end of the stream in the middle,
 // B_ENTRY_NOT_FOUND for an end before any byte.
 [[nodiscard]] status_t
 host_local_read(int socket, void* buffer, size_t size, bigtime_t timeout);
@@ -59,9 +62,17 @@ host_read_ready_line(int pipe, std::string* line, bigtime_t timeout);
 void host_block_termination_signals();
 void host_wait_for_termination();
 
-// The process's standard output and error go to the file (appended, made
-// 0600 in a folder made 0700), line by line.
-[[nodiscard]] status_t host_redirect_output(const char* path);
+// The process's standard output and error go to the log file at `path`
+// (appended, made 0600 in a folder made 0700), each line behind its local
+// time ("2024-05-01 12:00:00 "). Past `limit` bytes the file becomes
+// `path`.1, replacing the one before, and a new one begins. A process of
+// its own writes the file, so that what this one says as it dies is kept;
+// it ends once every writer has gone. `formerError`, when given, gets a
+// descriptor of the standard error as it was.
+[[nodiscard]] status_t
+host_log_output(const char* path, off_t limit, int* formerError);
+// The local time as log lines begin with it.
+std::string host_log_stamp();
 // Standard output written line by line.
 void host_line_buffered_output();
 

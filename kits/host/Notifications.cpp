@@ -27,12 +27,9 @@ connection()
 {
 	if (sConnection != NULL && !g_dbus_connection_is_closed(sConnection))
 		return sConnection;
-	if (sConnection != NULL) {
-		g_object_unref(sConnection);
-		sConnection = NULL;
-	}
+	close_blocking_session_bus(sConnection);
 	// Without a bus there is nobody to notify; the reason is not needed.
-	sConnection = open_session_bus(NULL);
+	sConnection = open_blocking_session_bus(NULL);
 	return sConnection;
 }
 

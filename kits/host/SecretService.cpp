@@ -97,13 +97,11 @@ SecretService::Impl::Connect()
 {
 	if (connection != NULL && !g_dbus_connection_is_closed(connection))
 		return B_OK;
-	if (connection != NULL) {
-		// The bus went away; a new one may have come since.
-		g_object_unref(connection);
-		connection = NULL;
-	}
+	// The bus went away; a new one may have come since.
+	close_blocking_session_bus(connection);
+	connection = NULL;
 	GError* error = NULL;
-	connection = open_session_bus(&error);
+	connection = open_blocking_session_bus(&error);
 	if (connection == NULL)
 		return error != NULL ? status_from_gerror(error) : B_NAME_NOT_FOUND;
 	return B_OK;
@@ -222,10 +220,7 @@ SecretService::SecretService() :
 
 SecretService::~SecretService()
 {
-	if (fImpl->connection != NULL) {
-		g_dbus_connection_close_sync(fImpl->connection, NULL, NULL);
-		g_object_unref(fImpl->connection);
-	}
+	close_blocking_session_bus(fImpl->connection);
 	delete fImpl;
 }
 

@@ -49,6 +49,50 @@ open_session_bus(GError** error)
 }
 
 
+namespace {
+
+const char* const kContextKey = "kits-blocking-context";
+
+} // namespace
+
+
+GDBusConnection*
+open_blocking_session_bus(GError** error)
+{
+	GMainContext* context = g_main_context_new();
+	g_main_context_push_thread_default(context);
+	GDBusConnection* connection = open_session_bus(error);
+	g_main_context_pop_thread_default(context);
+	if (connection != NULL) {
+		g_object_set_data_full(G_OBJECT(connection), kContextKey,
+			g_main_context_ref(context), (GDestroyNotify)g_main_context_unref);
+	}
+	g_main_context_unref(context);
+	return connection;
+}
+
+
+void
+close_blocking_session_bus(GDBusConnection* connection)
+{
+	if (connection == NULL)
+		return;
+	GMainContext* context = static_cast<GMainContext*>(
+		g_object_get_data(G_OBJECT(connection), kContextKey));
+	if (context != NULL)
+		g_main_context_ref(context);
+	if (!g_dbus_connection_is_closed(connection))
+		g_dbus_connection_close_sync(connection, NULL, NULL);
+	g_object_unref(connection);
+	if (context == NULL)
+		return;
+	// What GIO left there for the connection holds the last reference.
+	while (g_main_context_iteration(context, FALSE))
+		;
+	g_main_context_unref(context);
+}
+
+
 struct SessionBusThread::Data {
 	GMainContext* context = NULL;
 	GMainLoop* loop = NULL;

@@ -18,6 +18,15 @@ std::string session_bus_address();
 // no bus, with *error set (when error is not NULL) if GIO gave a reason.
 GDBusConnection* open_session_bus(GError** error);
 
+// A connection for blocking calls from a thread that runs no main loop.
+// GIO hands its later work for a connection (the news that it closed) to
+// the main context that was the thread's default when it was opened; on
+// such a thread nobody runs that context, and the connection would never
+// be freed. This one gets a context of its own, run when it is closed.
+GDBusConnection* open_blocking_session_bus(GError** error);
+// Closes such a connection and drops the caller's reference to it.
+void close_blocking_session_bus(GDBusConnection* connection);
+
 // One thread of the host's that runs GIO's main loop for the D-Bus objects
 // of the kits; everything that touches them runs there.
 class SessionBusThread {

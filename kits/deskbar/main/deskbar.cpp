@@ -14,6 +14,10 @@
 //   deskbar quit                      ends the host; its items stay
 // TARGET: an item's name, "window:TITLE", or "#N" as `list` numbers them.
 // BUTTON: primary (the default), secondary, tertiary or both.
+//
+// Exit status: 0 done (the host: ended by a quit or a signal); 1 failed, as
+// said on standard error (the host: it could not start, or another host
+// runs; `has`: no such item); 2 busy, ask again; 64 a wrong command line.
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -29,6 +33,7 @@
 #include <TypeConstants.h>
 
 #include "deskbar/DeskbarHost.h"
+#include "deskbar/DeskbarItems.h"
 #include "deskbar/DeskbarLink.h"
 #include "host/GLibThreadSanitizer.h"
 
@@ -45,7 +50,8 @@ usage()
 		"       deskbar click-at X Y [BUTTON] | type TARGET TEXT\n"
 		"       deskbar menu LABEL|--close | png TARGET FILE\n"
 		"       deskbar add FILE | remove NAME | has NAME | quit\n");
-	return 2;
+	// Not 2: a script asks again after "busy".
+	return 64;
 }
 
 
@@ -89,24 +95,30 @@ unescaped(const char* text)
 // A window that stayed busy is told apart from one that does not exist,
 // by its text and its exit status, so that a script can ask again.
 int
-report(status_t status)
+report(status_t status, uint32 what = 0)
 {
+	if (status == B_OK)
+		return 0;
 	if (status == B_BUSY) {
 		fprintf(stderr, "deskbar: busy\n");
 		return 2;
 	}
-	if (status != B_OK) {
-		fprintf(stderr, "deskbar: %s\n", strerror_status(status));
-		return 1;
-	}
-	return 0;
+	std::string text = strerror_status(status);
+	if (status == kDeskbarNoHost)
+		text = "no Deskbar host runs in this session";
+	else if (status == kNoOpenMenu && what == kDeskbarChooseMenu)
+		text = "no menu is open";
+	else if (status == B_NOT_ALLOWED && !deskbar_folder_problem().empty())
+		text = deskbar_folder_problem();
+	fprintf(stderr, "deskbar: %s\n", text.c_str());
+	return 1;
 }
 
 
 int
 ask(BMessage& request, BMessage* reply)
 {
-	return report(deskbar_request(request, reply, false));
+	return report(deskbar_request(request, reply, false), request.what);
 }
 
 

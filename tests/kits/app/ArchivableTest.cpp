@@ -1,11 +1,18 @@
 #include <Archivable.h>
 
+#include <dlfcn.h>
 #include <errno.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include <Handler.h>
 #include <Message.h>
+
+#include "TestEnvironment.h"
 
 namespace {
 
@@ -109,4 +116,41 @@ TEST(ArchivableTest, ValidateInstantiation)
 
 	// A handler archive of another class builds nothing.
 	EXPECT_EQ(nullptr, BHandler::Instantiate(&archive));
+}
+
+
+// Rebuilding an archive searches every loaded image while other threads
+// load and unload theirs (an add-on coming in, a library's plug-in): the
+// two must never wait for each other.
+TEST(ArchivableTest, InstantiateWhileAnotherThreadLoads)
+{
+	Watchdog watchdog(20, "instantiate_object beside dlopen");
+	void* probe = dlopen(TL_PROBE_MODULE, RTLD_NOW | RTLD_LOCAL);
+	ASSERT_NE(nullptr, probe) << dlerror();
+	dlclose(probe);
+
+	BMessage archive;
+	// A message of the test's own takes every field.
+	(void)archive.AddString("class", "NoSuchClass");
+	std::atomic<bool> stop(false);
+	std::atomic<int> loads(0);
+	std::thread loader([&] {
+		while (!stop) {
+			void* handle = dlopen(TL_PROBE_MODULE, RTLD_NOW | RTLD_LOCAL);
+			if (handle == nullptr)
+				break;
+			dlclose(handle);
+			loads++;
+		}
+	});
+	auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+	int searches = 0;
+	while (std::chrono::steady_clock::now() < end) {
+		EXPECT_EQ(nullptr, instantiate_object(&archive));
+		searches++;
+	}
+	stop = true;
+	loader.join();
+	EXPECT_GT(loads.load(), 0);
+	EXPECT_GT(searches, 0);
 }

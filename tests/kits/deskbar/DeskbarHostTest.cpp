@@ -2,8 +2,10 @@
 // user alone, surviving bad clients, keeping its items across a kill, and
 // telling what went wrong with an add-on or a damaged items file.
 
+#include <fcntl.h>
 #include <grp.h>
 #include <linux/capability.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <string.h>
@@ -14,7 +16,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <Message.h>
 #include <gtest/gtest.h>
@@ -80,14 +88,118 @@ TEST_F(DeskbarHostTest, OneHostInAPrivateFolder)
 	EXPECT_EQ(040700, DeskbarSession::ModeOf(fSession.Folder()));
 	EXPECT_EQ(0140600, DeskbarSession::ModeOf(fSession.Folder() + "/socket"));
 
-	// A second host does not start beside the first.
-	int status = -1;
-	std::string output = run_command(DeskbarSession::DeskbarProgram()
-			+ " --foreground 2>&1",
-		&status);
-	EXPECT_EQ(1, status);
-	EXPECT_NE(std::string::npos, output.find("another host runs")) << output;
+	// A second host does not start beside the first, and says so, also
+	// when its output goes to the log (an autostart).
+	for (const char* options : {" --foreground", ""}) {
+		SCOPED_TRACE(options);
+		int status = -1;
+		std::string output = run_command(DeskbarSession::DeskbarProgram()
+				+ options + " 2>&1 >/dev/null",
+			&status);
+		EXPECT_EQ(1, status);
+		EXPECT_NE(std::string::npos,
+			output.find("another host runs in this session already (process "
+				+ std::to_string(fSession.HostPid()) + ")"))
+			<< output;
+	}
 	EXPECT_TRUE(HasTracklore());
+}
+
+
+// Hosts started at the same moment by clients that found none: one of
+// them serves, the others wait for it, and every client is answered. Here
+// the first comes from the test: it holds the host's lock for a while
+// without listening, as a host does between the two.
+TEST_F(DeskbarHostTest, HostsStartedTogetherServeEveryClient)
+{
+	Watchdog watchdog(60);
+	std::string folder;
+	ASSERT_EQ(B_OK, BPrivate::deskbar_folder(&folder));
+	for (bool lockHeld : {true, false}) {
+		SCOPED_TRACE(lockHeld ? "a host that does not listen yet"
+							  : "hosts that start together");
+		int lock = -1;
+		if (lockHeld) {
+			ASSERT_EQ(B_OK,
+				host_hold_lock_file(BPrivate::deskbar_lock_path(folder).c_str(),
+					&lock));
+		}
+		const int kClients = 6;
+		std::vector<status_t> results(kClients, B_ERROR);
+		std::vector<std::thread> clients;
+		for (int i = 0; i < kClients; i++) {
+			clients.emplace_back([&results, i] {
+				BMessage request(BPrivate::kDeskbarCountItems);
+				BMessage reply;
+				results[i] = BPrivate::deskbar_request(request, &reply, true);
+			});
+		}
+		if (lockHeld) {
+			std::this_thread::sleep_for(std::chrono::milliseconds(500));
+			host_local_close(lock);
+		}
+		for (std::thread& client : clients)
+			client.join();
+		for (int i = 0; i < kClients; i++)
+			EXPECT_EQ(B_OK, results[i]) << strerror_status(results[i]);
+		fSession.Stop();
+		ASSERT_FALSE(fSession.HostRunning());
+	}
+}
+
+
+// A client that begins a request and then sends a byte now and then, or
+// one that only holds its connection, costs only itself.
+TEST_F(DeskbarHostTest, SlowAndIdleClientsCostOnlyThemselves)
+{
+	Watchdog watchdog(60);
+	ASSERT_EQ(0, fSession.Tracklore());
+
+	// As many as the host serves at once, each in the middle of a request
+	// of 1000 bytes that it trickles.
+	const int kPlaces = 32;
+	std::vector<int> trickling;
+	for (int i = 0; i < kPlaces; i++) {
+		int fd = Connect();
+		ASSERT_EQ(4, send(fd, "\xe8\x03\0\0", 4, MSG_NOSIGNAL));
+		trickling.push_back(fd);
+	}
+	auto begun = std::chrono::steady_clock::now();
+	std::atomic<bool> stop(false);
+	std::thread trickle([&] {
+		while (!stop) {
+			for (int fd : trickling)
+				(void)send(fd, "x", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+			std::this_thread::sleep_for(std::chrono::milliseconds(300));
+		}
+	});
+	// The user's question waits until the host lets them go.
+	EXPECT_TRUE(HasTracklore());
+	for (int fd : trickling) {
+		pollfd ends = {fd, POLLIN, 0};
+		auto left = std::chrono::duration_cast<std::chrono::milliseconds>(begun
+			+ std::chrono::seconds(10) - std::chrono::steady_clock::now());
+		ASSERT_EQ(1, poll(&ends, 1, std::max<int>(0, left.count())))
+			<< "a trickling client is still served";
+		char byte;
+		EXPECT_GE(0, recv(fd, &byte, 1, MSG_DONTWAIT));
+	}
+	stop = true;
+	trickle.join();
+	for (int fd : trickling)
+		close(fd);
+
+	// A full house of clients that say nothing: the newest of them goes,
+	// not the user's next command.
+	std::vector<int> idle;
+	for (int i = 0; i < kPlaces + 2; i++)
+		idle.push_back(Connect());
+	EXPECT_TRUE(HasTracklore());
+	EXPECT_EQ(0, fSession.Tracklore());
+	EXPECT_FALSE(HasTracklore());
+	for (int fd : idle)
+		close(fd);
+	EXPECT_TRUE(fSession.HostRunning());
 }
 
 
@@ -160,21 +272,167 @@ TEST_F(DeskbarHostTest, RefusesAnotherUser)
 }
 
 
-TEST_F(DeskbarHostTest, RefusesAFolderOthersCanReach)
+// The host's folder is refused when others can reach it or another user
+// made it first; whoever started the host reads which folder and why, on
+// standard error, and the log keeps it.
+TEST_F(DeskbarHostTest, RefusesAFolderThatIsNotPrivate)
 {
 	Watchdog watchdog(60);
+	passwd* nobody = getpwnam("nobody");
+	const struct {
+		const char* what;
+		int mode;
+		bool otherOwner;
+		std::string says;
+	} kFolders[] = {
+		{"others can reach it", 0755, false,
+			"is not private: other users can reach it (mode 0755)"},
+		{"another user made it", 0700, true,
+			std::string("is not private: it belongs to user nobody (uid ")
+				+ (nobody != NULL ? std::to_string(nobody->pw_uid) : "") + ")"},
+	};
 	std::string folder = fSession.Folder();
-	make_folders(folder);
-	ASSERT_EQ(0, chmod(folder.c_str(), 0755));
+	for (const auto& c : kFolders) {
+		SCOPED_TRACE(c.what);
+		if (c.otherOwner && (geteuid() != 0 || nobody == NULL)) {
+			// Only root can give a folder away.
+			continue;
+		}
+		make_folders(folder);
+		ASSERT_EQ(0, chmod(folder.c_str(), c.mode));
+		if (c.otherOwner) {
+			ASSERT_EQ(0, chown(folder.c_str(), nobody->pw_uid, -1));
+		}
+		std::string message = "the folder " + folder + " " + c.says;
+
+		const struct {
+			const char* how;
+			std::string command;
+		} kStarts[] = {
+			{"in the foreground",
+				DeskbarSession::DeskbarProgram() + " --foreground"},
+			{"by the autostart", DeskbarSession::DeskbarProgram()},
+			{"by Tracklore", DeskbarSession::TrackloreProgram()},
+		};
+		for (const auto& start : kStarts) {
+			SCOPED_TRACE(start.how);
+			int status = -1;
+			std::string errors = run_command(start.command + " 2>&1 >/dev/null",
+				&status);
+			EXPECT_NE(0, status);
+			EXPECT_NE(std::string::npos, errors.find(message)) << errors;
+		}
+		EXPECT_NE(std::string::npos, fSession.Log().find(message))
+			<< fSession.Log();
+		int status = -1;
+		std::string errors = fSession.Deskbar("list", &status);
+		EXPECT_EQ(1, status);
+		EXPECT_EQ(0u, errors.find("deskbar: " + message)) << errors;
+		EXPECT_FALSE(fSession.HostRunning());
+		ASSERT_EQ(0, rmdir(folder.c_str()));
+	}
+}
+
+
+TEST_F(DeskbarHostTest, CommandsSayWhatIsWrong)
+{
+	Watchdog watchdog(60);
+	const struct {
+		bool host;
+		const char* arguments;
+		int status;
+		const char* says;
+	} kCommands[] = {
+		{false, "list", 1, "deskbar: no Deskbar host runs in this session\n"},
+		{false, "quit", 1, "deskbar: no Deskbar host runs in this session\n"},
+		{false, "remove Tracklore", 1,
+			"deskbar: no Deskbar host runs in this session\n"},
+		{true, "menu Quit", 1, "deskbar: no menu is open\n"},
+		{true, "menu --close", 1, "deskbar: no menu is open\n"},
+		{true, "click", 64, "usage: deskbar"},
+	};
+	for (const auto& c : kCommands) {
+		SCOPED_TRACE(c.arguments);
+		if (c.host && !fSession.HostRunning()) {
+			ASSERT_EQ(0, fSession.Tracklore());
+		}
+		int status = -1;
+		std::string output = fSession.Deskbar(c.arguments, &status);
+		EXPECT_EQ(c.status, status);
+		EXPECT_EQ(0u, output.find(c.says)) << output;
+	}
+}
+
+
+// After a quit (or a crash) the item is in the items file, not on the
+// screen: the next launch of the program starts the host, which brings it
+// back, and that launch has done what it was for.
+TEST_F(DeskbarHostTest, ALaunchThatStartsTheHostFindsItsItemBack)
+{
+	Watchdog watchdog(60);
+	ASSERT_EQ(0, fSession.Tracklore());
+	ASSERT_EQ(0, Status("quit"));
+	ASSERT_TRUE(
+		DeskbarSession::WaitFor([this] { return !fSession.HostRunning(); }));
+
+	EXPECT_EQ(0, fSession.Tracklore());
+	EXPECT_EQ("1\n", fSession.Deskbar("list | grep -c '^item .*Tracklore'"));
+	// Added again while it is there: that is refused as before.
 	int status = -1;
-	std::string output = run_command(DeskbarSession::DeskbarProgram()
-			+ " --foreground 2>&1",
+	std::string output = fSession.Deskbar("add "
+			+ DeskbarSession::TrackloreProgram(),
 		&status);
 	EXPECT_EQ(1, status);
-	EXPECT_NE(std::string::npos, output.find("not private")) << output;
-	// Tracklore tells the user that it could not add its item.
-	EXPECT_NE(0, fSession.Tracklore());
-	EXPECT_FALSE(fSession.HostRunning());
+	EXPECT_NE(std::string::npos, output.find("Name in use")) << output;
+	// The next launch removes it.
+	EXPECT_EQ(0, fSession.Tracklore());
+	EXPECT_FALSE(HasTracklore());
+}
+
+
+// Every line of the log has its time, what the items print as well; past
+// about a megabyte it begins anew and keeps one older file.
+TEST_F(DeskbarHostTest, LogLinesAreStampedAndTheLogIsBounded)
+{
+	Watchdog watchdog(60);
+	ASSERT_EQ(0, fSession.Tracklore());
+	// What an item's code writes to the host's standard output.
+	std::string output = "/proc/" + std::to_string(fSession.HostPid())
+		+ "/fd/1";
+	int fd = open(output.c_str(), O_WRONLY);
+	ASSERT_LE(0, fd);
+	const std::string kItemLine = "a line of the item's own\n";
+	ASSERT_EQ((ssize_t)kItemLine.size(),
+		write(fd, kItemLine.data(), kItemLine.size()));
+	ASSERT_TRUE(DeskbarSession::WaitFor([this] {
+		return fSession.Log().find("a line of the item's own")
+			!= std::string::npos;
+	}));
+	const std::regex kStamped("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d .*");
+	std::istringstream lines(fSession.Log());
+	std::string line;
+	while (std::getline(lines, line))
+		EXPECT_TRUE(std::regex_match(line, kStamped)) << line;
+
+	// 1.5 MB of lines, the last one marked.
+	std::string block;
+	for (int i = 0; i < 1000; i++)
+		block += std::string(99, 'x') + "\n";
+	for (int i = 0; i < 15; i++)
+		ASSERT_EQ((ssize_t)block.size(), write(fd, block.data(), block.size()));
+	const std::string kLastLine = "the last line\n";
+	ASSERT_EQ((ssize_t)kLastLine.size(),
+		write(fd, kLastLine.data(), kLastLine.size()));
+	close(fd);
+	ASSERT_TRUE(DeskbarSession::WaitFor([this] {
+		return fSession.Log().find("the last line") != std::string::npos;
+	}));
+	std::string older = read_file(
+		fEnvironment.Home() + "/.local/state/deskbar/deskbar.log.1");
+	EXPECT_GT(older.size(), 500000u);
+	EXPECT_LE(older.size(), 1024u * 1024u);
+	EXPECT_LE(fSession.Log().size(), 1024u * 1024u);
+	EXPECT_TRUE(HasTracklore());
 }
 
 
@@ -225,6 +483,8 @@ TEST_F(DeskbarHostTest, KilledHostBringsItsItemBack)
 	// The dead host's socket is still there; a new host replaces it.
 	ASSERT_NE(-1, DeskbarSession::ModeOf(fSession.Folder() + "/socket"));
 	EXPECT_NE(0, Status("has Tracklore"));
+	EXPECT_EQ("deskbar: no Deskbar host runs in this session\n",
+		fSession.Deskbar("list"));
 
 	ChildProcess host;
 	ASSERT_TRUE(host.Start({DeskbarSession::DeskbarProgram(), "--notify-ready"},
