@@ -53,7 +53,10 @@ if [ "${1:-}" = --user ]; then
 	grep -qx 'TryExec=/usr/lib/.*/tracklore/deskbar' "$autostart"
 
 	echo "== the libraries come from the installed package"
-	host=$(ps -o pid=,comm= -u "$(id -u)" | awk '$2 == "deskbar" { print $1 }')
+	# The host's log writer is a child of the host under the same name.
+	host=$(ps -o pid=,ppid=,comm= -u "$(id -u)" | awk '$3 == "deskbar" {
+		name[$1] = 1; parent[$1] = $2 }
+		END { for (pid in name) if (!(parent[pid] in name)) print pid }')
 	[ -n "$host" ] || { echo "no Deskbar host runs" >&2; exit 1; }
 	echo "$host" >"$log/host.pid"
 	for pid in $host $cdfsd; do
