@@ -53,7 +53,10 @@ if [ "${1:-}" = --user ]; then
 	grep -qx 'TryExec=/usr/lib/.*/tracklore/deskbar' "$autostart"
 
 	echo "== the libraries come from the installed package"
-	host=$(ps -o pid=,comm= -u "$(id -u)" | awk '$2 == "deskbar" { print $1 }')
+	# The host's log writer is a child of the host under the same name.
+	host=$(ps -o pid=,ppid=,comm= -u "$(id -u)" | awk '$3 == "deskbar" {
+		name[$1] = 1; parent[$1] = $2 }
+		END { for (pid in name) if (!(parent[pid] in name)) print pid }')
 	[ -n "$host" ] || { echo "no Deskbar host runs" >&2; exit 1; }
 	echo "$host" >"$log/host.pid"
 	for pid in $host $cdfsd; do
@@ -86,7 +89,9 @@ if [ "${1:-}" = --user ]; then
 		MANPAGER=cat MANWIDTH=80 man "$page" >"$log/man-$page.txt"
 		grep -q '^NAME' "$log/man-$page.txt"
 	done
-	tl_stop_display
+	# The display stays until the purge has been watched: a host whose
+	# display goes away ends, as at the end of a session.
+	echo "$tl_xvfb_pid" >"$log/xvfb.pid"
 	exit 0
 fi
 
@@ -121,6 +126,12 @@ if [ "${1:-}" = --namespace ]; then
 	entry=$TL_PT_HOME/.config/autostart/tracklore-deskbar.desktop
 	tryexec=$(sed -n 's/^TryExec=//p' "$entry")
 	[ ! -e "$tryexec" ] || { echo "the autostart entry still starts $tryexec" >&2; exit 1; }
+	xvfb=$(cat "$TL_PT_ROOT/log/xvfb.pid")
+	kill -TERM "$xvfb"
+	for _ in $(seq 100); do
+		kill -0 "$xvfb" 2>/dev/null || break
+		sleep 0.1
+	done
 	exit 0
 fi
 
@@ -162,6 +173,7 @@ cleanup() {
 		apt-get purge -y -q tracklore >/dev/null 2>&1
 	fi
 	rm -rf "$out"
+	cp "$TL_PT_HOME/.local/state/deskbar/deskbar.log" "$TL_PT_ROOT/log/" 2>/dev/null
 	cp -r "$TL_PT_ROOT/log" "$out" 2>/dev/null
 	rm -rf "$TL_PT_ROOT"
 	[ $status = 0 ] || echo "the installed-package test failed; its logs are in $out" >&2
