@@ -298,8 +298,8 @@ send_command(const DaemonPaths& paths, const std::vector<std::string>& words,
 		bool absent = errno == ENOENT || errno == ECONNREFUSED;
 		error = absent
 			? "no cdfs daemon serves " + paths.volumes
-				+ " (start one with 'cdfs daemon', or see the README for the "
-				  "user unit)"
+				+ " (start its user unit with 'systemctl --user start "
+				  "tracklore-cdfs', or run the daemon command)"
 			: errno_text("cannot reach the daemon at " + paths.socket);
 		close(fd);
 		return absent ? (status_t)B_ENTRY_NOT_FOUND : (status_t)B_IO_ERROR;
