@@ -591,15 +591,21 @@ TEST_F(CdfsTest, ListsEachDiscOnOneLine)
 {
 	const std::string name = "a\tb\nc\\d\x01"
 							 "e \xc3\xa9";
-	ASSERT_EQ(0,
-		Cdfs({"mount", "--lengths", "100", "--id", "0000ab01", "--name", name})
-			.status);
+	CdfsRun mount = Cdfs(
+		{"mount", "--lengths", "100", "--id", "0000ab01", "--name", name});
+	ASSERT_EQ(0, mount.status);
+	const std::string escaped = "a\\tb\\nc\\\\d\\x01e \xc3\xa9";
+	// What mount and eject say of the disc is one line a field, too.
+	EXPECT_EQ(escaped, mount.values["volume"]);
+	EXPECT_EQ(fVolumes + "/" + escaped, mount.values["mount point"]);
 	CdfsRun list = Cdfs({"list"});
 	ASSERT_EQ(0, list.status);
-	const std::string escaped = "a\\tb\\nc\\\\d\\x01e \xc3\xa9";
 	EXPECT_EQ("0000ab01\t" + escaped + "\t" + fVolumes + "/" + escaped
 			+ "\tsimulated\n",
 		list.output);
+	CdfsRun eject = Cdfs({"eject", "0000ab01"});
+	ASSERT_EQ(0, eject.status);
+	EXPECT_EQ("ejected: " + escaped + " (0000ab01)\n", eject.output);
 }
 
 

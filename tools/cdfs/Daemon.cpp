@@ -417,7 +417,7 @@ Daemon::_Command(const std::vector<std::string>& words, std::string& output)
 		for (const DiscInfo& disc : ejected) {
 			char id[16];
 			snprintf(id, sizeof(id), "%08x", (unsigned)disc.discId);
-			output += "ejected: " + disc.name + " (" + id + ")\n";
+			output += "ejected: " + list_field(disc.name) + " (" + id + ")\n";
 		}
 		return 0;
 	}
@@ -460,10 +460,11 @@ Daemon::_Command(const std::vector<std::string>& words, std::string& output)
 	char numbers[64];
 	snprintf(numbers, sizeof(numbers), "disc id: %08x\nplayer key: %08x\n",
 		(unsigned)disc.discId, (unsigned)disc.playerKey);
-	output = "volume: " + disc.name + "\nmount point: " + disc.mountPoint + "\n"
-		+ numbers + "tracks: " + std::to_string(disc.tracks)
+	output = "volume: " + list_field(disc.name)
+		+ "\nmount point: " + list_field(disc.mountPoint) + "\n" + numbers
+		+ "tracks: " + std::to_string(disc.tracks)
 		+ "\naudio tracks: " + std::to_string(layout.audio.size())
-		+ "\nto-do file: " + disc.toDoFile + "\n";
+		+ "\nto-do file: " + list_field(disc.toDoFile) + "\n";
 	return 0;
 }
 
