@@ -213,6 +213,12 @@ apt_install "$TL_PT_ROOT/$(basename "$deb")"
 apt_install --reinstall "$TL_PT_ROOT/$(basename "$deb")"
 [ "$(dpkg-query -W -f='${Version}' tracklore)" = "$(dpkg-deb -f "$deb" Version)" ]
 dpkg -L tracklore >"$TL_PT_ROOT/files"
+# The CD file system's unit is each user's to enable; the package starts it
+# for nobody.
+if [ -e /etc/systemd/user/default.target.wants/tracklore-cdfs.service ]; then
+	echo "the package enabled the CD file system's unit for every user" >&2
+	exit 1
+fi
 
 unshare -m -n -- bash "$TL_PT_ROOT/scripts/test-package.sh" --namespace
 

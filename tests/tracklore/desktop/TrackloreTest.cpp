@@ -14,8 +14,7 @@
 #include "CddbServer.h"
 #include "CdfsDaemon.h"
 #include "DeskbarSession.h"
-#include "NotificationServer.h"
-#include "SessionBus.h"
+#include "DesktopNotifications.h"
 #include "SettingsFile.h"
 #include "TestEnvironment.h"
 #include "host/GLibThreadSanitizer.h"
@@ -378,10 +377,8 @@ TEST_F(TrackloreTest, EndingCutsShortALookupOnAHangingServer)
 TEST_F(TrackloreTest, NotificationsOfNamedAndUnnamedDiscs)
 {
 	Watchdog watchdog(60);
-	SessionBus bus(fEnvironment);
-	ASSERT_EQ("", bus.Problem());
-	NotificationServer notifications;
-	ASSERT_TRUE(notifications.Start());
+	DesktopNotifications notifications(fEnvironment);
+	ASSERT_EQ("", notifications.Problem());
 	CddbServer server;
 	ASSERT_TRUE(server.Start()) << server.Error();
 	SetSetting("cddb_host", "string", server.Address());
@@ -437,10 +434,8 @@ TEST_F(TrackloreTest, NotificationsOfNamedAndUnnamedDiscs)
 TEST_F(TrackloreTest, SettingsFileProblemsReachTheUser)
 {
 	Watchdog watchdog(90);
-	SessionBus bus(fEnvironment);
-	ASSERT_EQ("", bus.Problem());
-	NotificationServer notifications;
-	ASSERT_TRUE(notifications.Start());
+	DesktopNotifications notifications(fEnvironment);
+	ASSERT_EQ("", notifications.Problem());
 	const std::string folder = fEnvironment.ConfigHome() + "/"
 		+ kSettingsFolder;
 	const std::string file = folder + "/" + kSettingsFile;

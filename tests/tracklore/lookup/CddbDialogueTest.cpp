@@ -2,8 +2,7 @@
 // server: every outcome's console lines and whether the to-do file stays.
 
 #include "LookupFixture.h"
-#include "NotificationServer.h"
-#include "SessionBus.h"
+#include "DesktopNotifications.h"
 #include "host/EntryResolver.h"
 #include "host/GLibThreadSanitizer.h"
 #include "host/HostFaults.h"
@@ -410,10 +409,8 @@ TEST_F(CddbDialogueTest, ReportsAToDoFileThatCannotBeRemoved)
 TEST_F(CddbDialogueTest, NotifiesWhyALookupFailed)
 {
 	Watchdog watchdog(60);
-	SessionBus bus(fEnvironment);
-	ASSERT_EQ("", bus.Problem());
-	NotificationServer notifications;
-	ASSERT_TRUE(notifications.Start());
+	DesktopNotifications notifications(fEnvironment);
+	ASSERT_EQ("", notifications.Problem());
 	StartServer();
 	std::string refusal = fEnvironment.Path("refusal");
 	write_file(refusal, "HTTP/1.1 429 Too Many Requests\r\n\r\n");
