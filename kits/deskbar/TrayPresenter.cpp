@@ -350,7 +350,8 @@ Presenter::~Presenter()
 	}
 	// The window deletes its views, the item's view with them, on its own
 	// thread; what the view's end tells of its menu still reaches the bus.
-	if (window != NULL && window->Lock())
+	// A menu open from the view closes first, as if dismissed.
+	if (window != NULL && MenuPrivate::LockToEnd(window))
 		window->Quit();
 	MenuPrivate::ForgetPresenter(this);
 	// No news from the bus after this.
@@ -440,8 +441,9 @@ Presenter::UpdateRoute()
 		old = fWindow;
 	}
 	// The view moves to a window of the new route; the old one goes
-	// first, so that no tray shows the item twice.
-	if (!old->Lock())
+	// first, so that no tray shows the item twice, and its open menu
+	// with it.
+	if (!MenuPrivate::LockToEnd(old))
 		return;
 	old->RemoveChild(fView);
 	MenuPrivate::SetWindowPresenter(old, NULL);

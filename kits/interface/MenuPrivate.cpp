@@ -21,7 +21,15 @@ struct MenuRecord {
 	thread_id builder = -1;
 	uint64 serial = 0;
 	MenuPresenter* presenter = NULL;
+	// While the menu is open in a window of ours: that window, and the
+	// thread that waits in Go() until it closes (-1 for none).
+	BMessenger window;
+	thread_id waiter = -1;
 };
+
+// How long an ending window's lock is waited for before the menus its
+// thread may have opened since are closed again.
+const bigtime_t kEndingLockWait = 100000;
 
 // The pop-up menus alive, who shows them, and the one open now. One lock
 // also guards every menu's list of items and labels, so that a presenter
@@ -266,13 +274,18 @@ MenuPrivate::Invoke(BPopUpMenu* menu, int32 index)
 
 
 void
-MenuPrivate::Opened(BPopUpMenu* menu, BWindow* window)
+MenuPrivate::Opened(BPopUpMenu* menu, BWindow* window, thread_id waiter)
 {
 	MenuRegistry& r = registry();
 	std::lock_guard<std::recursive_mutex> guard(r.lock);
 	r.open = menu;
 	r.openWindow = window != NULL ? BMessenger(window) : BMessenger();
 	r.openPresented = window == NULL;
+	auto found = r.menus.find(menu);
+	if (found != r.menus.end() && window != NULL) {
+		found->second.window = r.openWindow;
+		found->second.waiter = waiter;
+	}
 }
 
 
@@ -281,6 +294,11 @@ MenuPrivate::Closed(BPopUpMenu* menu)
 {
 	MenuRegistry& r = registry();
 	std::lock_guard<std::recursive_mutex> guard(r.lock);
+	auto found = r.menus.find(menu);
+	if (found != r.menus.end()) {
+		found->second.window = BMessenger();
+		found->second.waiter = -1;
+	}
 	if (r.open == menu) {
 		r.open = NULL;
 		r.openWindow = BMessenger();
@@ -357,6 +375,34 @@ MenuPrivate::CloseOpen()
 	if (window.SendMessage(&request, &reply) != B_OK)
 		return B_ERROR;
 	return B_OK;
+}
+
+
+bool
+MenuPrivate::LockToEnd(BWindow* window)
+{
+	MenuRegistry& r = registry();
+	for (;;) {
+		thread_id thread = window->Thread();
+		std::vector<BMessenger> waitedFor;
+		{
+			std::lock_guard<std::recursive_mutex> guard(r.lock);
+			for (auto& entry : r.menus) {
+				if (entry.second.waiter >= 0 && entry.second.waiter == thread)
+					waitedFor.push_back(entry.second.window);
+			}
+		}
+		// Posted, not sent: the menu window answers a close, and nothing
+		// here needs to wait for it. A menu window that has gone has
+		// closed its menu already.
+		for (const BMessenger& menuWindow : waitedFor)
+			(void)menuWindow.SendMessage(MenuWindow::kCloseMenu);
+		status_t status = window->LockWithTimeout(kEndingLockWait);
+		if (status == B_OK)
+			return true;
+		if (status != B_TIMED_OUT)
+			return false;
+	}
 }
 
 } // namespace BPrivate

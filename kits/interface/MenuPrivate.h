@@ -87,6 +87,13 @@ public:
 	// Closes the open menu without a choice, as Escape would.
 	[[nodiscard]] static status_t CloseOpen();
 
+	// Locks a window that is to end. A synchronous Go() that the window's
+	// thread waits in keeps the window from being locked: such a menu
+	// closes as if it were dismissed (Go() answers NULL, nothing is
+	// invoked), and so does one that opens before the lock is taken. False
+	// when the window has gone.
+	static bool LockToEnd(BWindow* window);
+
 	// For BMenu and BPopUpMenu.
 	static void Lock();
 	static void Unlock();
@@ -94,7 +101,8 @@ public:
 	static void Deleted(BPopUpMenu* menu);
 	static void Changed(BMenu* menu);
 	static MenuPresenter* PresenterFor(BPopUpMenu* menu, BWindow* caller);
-	static void Opened(BPopUpMenu* menu, BWindow* window);
+	// `waiter` is the thread that waits for the menu to close, or -1.
+	static void Opened(BPopUpMenu* menu, BWindow* window, thread_id waiter);
 	static void Closed(BPopUpMenu* menu);
 };
 

@@ -72,7 +72,7 @@ BPopUpMenu::_Go(BPoint where, bool deliversMessage, bool openAnyway,
 	if (presenter != NULL && presenter->ShowMenu(this, where)) {
 		// Open as far as the desktop's scripting can tell: it may choose
 		// from it until the next menu opens.
-		MenuPrivate::Opened(this, NULL);
+		MenuPrivate::Opened(this, NULL, -1);
 		return NULL;
 	}
 
@@ -97,7 +97,7 @@ BPopUpMenu::_Go(BPoint where, bool deliversMessage, bool openAnyway,
 	auto result = std::make_shared<MenuResult>();
 	MenuWindow* window = new MenuWindow(this, frame, deliversMessage,
 		openAnyway, clickToOpen, async, result);
-	MenuPrivate::Opened(this, window);
+	MenuPrivate::Opened(this, window, async ? -1 : find_thread(NULL));
 	window->Show();
 	if (async)
 		return NULL;

@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -622,5 +623,76 @@ TEST_F(DeskbarHostTest, EndsWhenItsDisplayGoesAway)
 	EXPECT_EQ(0, Status("quit"));
 	EXPECT_TRUE(host.WaitForExit(10));
 }
+
+// The item's menu is tracked on the thread of the item's window: whatever
+// ends the host or the item while it is open closes it as if it were
+// dismissed, so that the window can end and the host with it.
+TEST_F(DeskbarHostTest, EndsWithTheItemsMenuOpen)
+{
+	Watchdog watchdog(120);
+	enum End {
+		kQuit,
+		kTerminate,
+		kRemove,
+		kLoseDisplay
+	};
+	const struct {
+		const char* what;
+		End end;
+	} kEnds[] = {
+		{"deskbar quit", kQuit},
+		{"SIGTERM", kTerminate},
+		{"the item removed", kRemove},
+		{"the display gone", kLoseDisplay},
+	};
+	for (const auto& c : kEnds) {
+		SCOPED_TRACE(c.what);
+		std::unique_ptr<display_test::PrivateXServer> display;
+		if (c.end == kLoseDisplay) {
+			display.reset(new display_test::PrivateXServer);
+			// Without Xvfb there is no display to lose.
+			if (!display->IsRunning())
+				continue;
+			unsetenv("TL_DISPLAY");
+			setenv("DISPLAY", display->Name().c_str(), 1);
+		}
+		ASSERT_EQ(0, fSession.Tracklore());
+		ASSERT_TRUE(HasTracklore());
+		ASSERT_EQ(0, Status("click Tracklore secondary"));
+		ASSERT_TRUE(DeskbarSession::WaitFor([this] {
+			return fSession.Deskbar("list").find("\nmenu open:")
+				!= std::string::npos;
+		})) << fSession.Deskbar("list");
+
+		switch (c.end) {
+			case kQuit:
+				EXPECT_EQ(0, Status("quit"));
+				break;
+			case kTerminate:
+				EXPECT_EQ(0, kill(fSession.HostPid(), SIGTERM));
+				break;
+			case kRemove:
+				EXPECT_EQ(0, fSession.Tracklore());
+				// The item's window goes with its menu; the host stays.
+				EXPECT_TRUE(DeskbarSession::WaitFor([this] {
+					return fSession.Deskbar("list").find("window #")
+						== std::string::npos;
+				})) << fSession.Deskbar("list");
+				EXPECT_TRUE(fSession.HostRunning());
+				EXPECT_EQ(0, Status("quit"));
+				break;
+			case kLoseDisplay:
+				display->Stop();
+				break;
+		}
+		bool ended = DeskbarSession::WaitFor(
+			[this] { return !fSession.HostRunning(); });
+		EXPECT_TRUE(ended) << fSession.Log();
+		if (!ended)
+			fSession.Kill();
+		setenv("TL_DISPLAY", "offscreen", 1);
+	}
+}
+
 
 } // namespace

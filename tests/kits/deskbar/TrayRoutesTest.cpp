@@ -493,10 +493,16 @@ TEST_F(TrayRoutesTest, OwnWindowWithoutATrayUntilOneStarts)
 	ASSERT_TRUE(ClickIcon(x, y, 1));
 	ASSERT_TRUE(FindOnScreen(is_green, &x, &y, &count));
 
-	// A tray that starts later takes the icon; the window goes.
+	// A tray that starts later takes the icon; the window goes, and the
+	// menu open from it closes without a choice.
+	ASSERT_TRUE(ClickIcon(x, y, 3));
+	ASSERT_TRUE(Poll([] { return MenuPrivate::OpenMenu() != NULL; }));
 	ChildProcess trayer;
 	StartTrayer(trayer);
 	EXPECT_TRUE(RouteIs("xembed"));
+	EXPECT_TRUE(Poll([] { return MenuPrivate::OpenMenu() == NULL; }));
+	EXPECT_FALSE(fTarget->WaitFor('red ', 0));
+	EXPECT_FALSE(fTarget->WaitFor('blue', 0));
 	EXPECT_TRUE(FindOnScreen(is_green, &x, &y, &count));
 	EXPECT_EQ(256, count);
 	EXPECT_LT(y, 24);

@@ -365,6 +365,68 @@ TEST_F(PopUpMenuTest, AnAsynchronousMenuAnswersAtOnceAndDelivers)
 }
 
 
+// A window that opens the menu on its own thread, as a view's mouse hook
+// does, and keeps what Go() answered.
+class Opener : public BWindow {
+public:
+	enum {
+		kOpen = 'open'
+	};
+
+	Opener(BPopUpMenu* menu) :
+		BWindow(BRect(0, 0, 20, 20), "opener", B_TITLED_WINDOW, 0),
+		fMenu(menu)
+	{
+	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what == kOpen)
+			fAnswer.set_value(fMenu->Go(BPoint(50, 50), true, false, false));
+		else
+			BWindow::MessageReceived(message);
+	}
+
+	BPopUpMenu* fMenu;
+	std::promise<BMenuItem*> fAnswer;
+};
+
+
+// A window that is to end is locked once the menu its own thread waits
+// in has closed, as if dismissed; a menu that another thread waits in is
+// none of its business.
+TEST_F(PopUpMenuTest, AWindowThatEndsClosesTheMenuItsThreadWaitsIn)
+{
+	Watchdog watchdog(30);
+	for (bool ownThread : {true, false}) {
+		SCOPED_TRACE(ownThread ? "the window's thread" : "another thread");
+		Opener* window = new Opener(fMenu);
+		std::future<BMenuItem*> answer = window->fAnswer.get_future();
+		window->Run();
+		if (ownThread) {
+			ASSERT_EQ(B_OK, BMessenger(window).SendMessage(Opener::kOpen));
+			for (int i = 0; i < 500 && MenuPrivate::OpenMenu() != fMenu; i++)
+				std::this_thread::sleep_for(std::chrono::milliseconds(10));
+			ASSERT_EQ(fMenu, MenuPrivate::OpenMenu());
+		} else
+			ASSERT_NE(nullptr, Open());
+
+		ASSERT_TRUE(MenuPrivate::LockToEnd(window));
+		window->Quit();
+		if (ownThread) {
+			ASSERT_EQ(std::future_status::ready,
+				answer.wait_for(std::chrono::seconds(5)));
+			EXPECT_EQ(nullptr, answer.get());
+			EXPECT_EQ(nullptr, MenuPrivate::OpenMenu());
+			EXPECT_EQ(nullptr, fMenu->Window());
+		} else {
+			EXPECT_TRUE(StillOpen());
+			EXPECT_EQ(fMenu, MenuPrivate::OpenMenu());
+		}
+	}
+}
+
+
 // A presenter that shows menus itself, as a tray host that draws them.
 class HostDrawnMenus : public MenuPresenter {
 public:
