@@ -126,10 +126,12 @@ make_socket_method()
 
 
 // The context for the trust store in force now, with a reference for the
-// caller; null when it cannot be made.
+// caller; null when it cannot be made, with B_ENTRY_NOT_FOUND when the
+// trust store yields no certificate.
 SSL_CTX*
-current_context(unsigned long* generation)
+current_context(unsigned long* generation, status_t* status)
 {
+	*status = B_ERROR;
 	const char* bundle = getenv("SSL_CERT_FILE");
 	if (bundle != nullptr && bundle[0] == '\0')
 		bundle = nullptr;
@@ -152,6 +154,8 @@ current_context(unsigned long* generation)
 			|| SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION) != 1) {
 			SSL_CTX_free(context);
 			ERR_clear_error();
+			if (loaded != 1)
+				*status = B_ENTRY_NOT_FOUND;
 			return nullptr;
 		}
 		SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
@@ -220,9 +224,10 @@ host_tls_new(int socket, const char* host, const host_tls_session* resume,
 	}
 	ERR_clear_error();
 	unsigned long generation = 0;
-	SSL_CTX* context = current_context(&generation);
+	status_t status;
+	SSL_CTX* context = current_context(&generation, &status);
 	if (context == nullptr)
-		return B_ERROR;
+		return status;
 	SSL* ssl = SSL_new(context);
 	// The connection holds its own reference.
 	SSL_CTX_free(context);

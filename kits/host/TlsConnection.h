@@ -27,7 +27,8 @@ const bigtime_t kHostTlsSessionLifetime = 300000000;
 
 // A connection that has not shaken hands yet; resume may be null. The
 // session is offered only when it was made under the same trust store and
-// is younger than kHostTlsSessionLifetime.
+// is younger than kHostTlsSessionLifetime. B_ENTRY_NOT_FOUND when the trust
+// store (the SSL_CERT_FILE bundle, else the system's) yields no certificate.
 [[nodiscard]] status_t host_tls_new(int socket, const char* host,
 	const host_tls_session* resume, host_tls_connection** _connection);
 

@@ -1,5 +1,6 @@
 #include "CddbConnection.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 #include <Errors.h>
@@ -110,6 +111,17 @@ CddbConnection::StartTls(const char* host,
 {
 	status_t status = BPrivate::host_tls_new(fEndpoint->Socket(), host, resume,
 		&fTls);
+	if (status == B_ENTRY_NOT_FOUND) {
+		// Nothing can be trusted, so no certificate can hold.
+		fTls = NULL;
+		const char* bundle = getenv("SSL_CERT_FILE");
+		if (bundle != NULL && bundle[0] != '\0') {
+			*problem = "SSL_CERT_FILE names '";
+			*problem << bundle << "', from which no certificate can be read";
+		} else
+			*problem = "the system's trust store holds no certificate";
+		return B_NOT_ALLOWED;
+	}
 	if (status != B_OK) {
 		fTls = NULL;
 		*problem = strerror_status(status);

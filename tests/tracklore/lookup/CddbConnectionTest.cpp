@@ -223,21 +223,33 @@ TEST_F(CddbConnectionTest, RefusesACertificateThatDoesNotHoldAndSendsNothing)
 {
 	Watchdog watchdog(60);
 	const std::string prefix = "CDDB server's certificate is not trusted: ";
+	const std::string missing = fEnvironment.Path("no-such-bundle.pem");
+	// The SSL_CERT_FILE bundle: the test's own CA, none, or a missing one.
+	enum Trust {
+		kTestCa,
+		kSystem,
+		kMissing
+	};
 	struct {
 		const char* certificate;
-		bool trustCa;
+		Trust trust;
 		std::string printed;
 	} cases[] = {
-		{"unknown", true, prefix + "self-signed certificate\n"},
-		{"other", true, prefix + "it names another host\n"},
-		{"expired", true, prefix + "certificate has expired\n"},
+		{"unknown", kTestCa, prefix + "self-signed certificate\n"},
+		{"other", kTestCa, prefix + "it names another host\n"},
+		{"expired", kTestCa, prefix + "certificate has expired\n"},
 		// Without SSL_CERT_FILE only the system's store is trusted.
-		{"good", false, prefix + "unable to get local issuer certificate\n"},
+		{"good", kSystem, prefix + "unable to get local issuer certificate\n"},
+		{"good", kMissing,
+			prefix + "SSL_CERT_FILE names '" + missing
+				+ "', from which no certificate can be read\n"},
 	};
 	for (const auto& test : cases) {
 		StartFrontEnd(true, test.certificate);
-		if (test.trustCa)
+		if (test.trust == kTestCa)
 			fEnvironment.Set("SSL_CERT_FILE", fCertificates->CaFile());
+		else if (test.trust == kMissing)
+			fEnvironment.Set("SSL_CERT_FILE", missing);
 		else
 			fEnvironment.Unset("SSL_CERT_FILE");
 		int32 result;
