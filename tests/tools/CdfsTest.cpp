@@ -730,6 +730,45 @@ TEST_F(CdfsTest, ASlowCallerHoldsUpNobodyButItself)
 }
 
 
+// A signal that ends the daemon is the file system loop's to take: taken by
+// a thread of the commands or of the drives, it leaves the loop asleep and
+// the daemon running. Every thread but the loop's own blocks them, also
+// the thread of a caller that is still sending.
+TEST_F(CdfsTest, OnlyTheFileSystemsLoopTakesTheSignalsThatEndIt)
+{
+	int caller = connect_to_daemon(getenv("XDG_RUNTIME_DIR"));
+	ASSERT_GE(caller, 0);
+	ASSERT_EQ(0, Cdfs({"list"}).status);
+	pid_t daemon = fDaemon.Process().Pid();
+	std::string tasks = "/proc/" + std::to_string(daemon) + "/task";
+	BDirectory folder(tasks.c_str());
+	ASSERT_EQ(B_OK, folder.InitCheck());
+	const unsigned long long kEnding = 1ull << (SIGTERM - 1)
+		| 1ull << (SIGINT - 1) | 1ull << (SIGHUP - 1);
+	int others = 0;
+	BEntry entry;
+	while (folder.GetNextEntry(&entry) == B_OK) {
+		char name[B_FILE_NAME_LENGTH];
+		ASSERT_EQ(B_OK, entry.GetName(name));
+		if (atoi(name) == daemon)
+			continue;
+		std::string status = read_file(tasks + "/" + name + "/status");
+		size_t field = status.find("SigBlk:");
+		ASSERT_NE(std::string::npos, field) << name;
+		unsigned long long blocked = strtoull(status.c_str() + field
+				+ strlen("SigBlk:"),
+			NULL, 16);
+		EXPECT_EQ(kEnding, blocked & kEnding)
+			<< "thread " << name << " of "
+			<< read_file(tasks + "/" + name + "/comm");
+		others++;
+	}
+	// The commands' thread, the caller's, the loop's workers.
+	EXPECT_GE(others, 2);
+	close(caller);
+}
+
+
 // A disc image written by the test: raw 16-bit stereo tracks of known
 // bytes, one after the other in one file.
 struct TestDisc {

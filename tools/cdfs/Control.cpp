@@ -17,6 +17,8 @@
 #include "host/Clock.h"
 #include "host/VolumeTable.h"
 
+#include "QuietThread.h"
+
 namespace {
 
 // A command is a few words; anything longer is no command.
@@ -359,7 +361,8 @@ ControlServer::Start(const std::string& socketPath, Handler handler,
 	}
 	fPath = socketPath;
 	fHandler = handler;
-	fThread = std::thread(&ControlServer::_Serve, this);
+	// Its callers' threads are its own, and keep its signal mask.
+	fThread = start_quiet_thread(&ControlServer::_Serve, this);
 	return B_OK;
 }
 

@@ -13,6 +13,7 @@
 #include <Errors.h>
 
 #include "CdioDisc.h"
+#include "QuietThread.h"
 
 namespace {
 
@@ -54,8 +55,8 @@ DriveWatcher::Start(Handler handler, std::string& error)
 		return B_IO_ERROR;
 	}
 	fUdev = access(kUdevControl, F_OK) == 0;
-	fThread = std::thread(fUdev ? &DriveWatcher::_WatchUdev
-								: &DriveWatcher::_Poll,
+	fThread = start_quiet_thread(fUdev ? &DriveWatcher::_WatchUdev
+									   : &DriveWatcher::_Poll,
 		this);
 	return B_OK;
 }
