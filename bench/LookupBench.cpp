@@ -99,6 +99,21 @@ const int kSchemeDiscCounts[] = {10, 100, 1000};
 const char* const kSchemes[] = {"http", "https"};
 
 
+// The table of contents of the disc every client looks up.
+CDFS_TOC
+bench_toc()
+{
+	CDFS_TOC toc = {};
+	toc.track_count = kTracks;
+	for (int i = 0; i < kTracks; i++) {
+		toc.tracks[i].start = kStarts[i];
+		toc.tracks[i].length = kLengths[i];
+	}
+	toc.disc_id = kDiscId;
+	return toc;
+}
+
+
 double
 now_seconds()
 {
@@ -549,13 +564,6 @@ public:
 		Settings::get_settings()->SetString(kCddbHostKey, kAddress);
 		fLooper = new CDDBLooper();
 		fMessenger = BMessenger(fLooper);
-
-		fToc.track_count = kTracks;
-		for (int i = 0; i < kTracks; i++) {
-			fToc.tracks[i].start = kStarts[i];
-			fToc.tracks[i].length = kLengths[i];
-		}
-		fToc.disc_id = kDiscId;
 	}
 
 	~Project()
@@ -624,7 +632,7 @@ private:
 	std::string fToDo;
 	CDDBLooper* fLooper = NULL;
 	BMessenger fMessenger;
-	CDFS_TOC fToc = {};
+	CDFS_TOC fToc = bench_toc();
 	int32 fNextKey = 0;
 };
 
@@ -701,12 +709,6 @@ public:
 				CddbServer::TlsSwitches(fCertificates.Folder())))
 			fail(fSecure.Error());
 		fLooper = new CDDBLooper();
-		fToc.track_count = kTracks;
-		for (int i = 0; i < kTracks; i++) {
-			fToc.tracks[i].start = kStarts[i];
-			fToc.tracks[i].length = kLengths[i];
-		}
-		fToc.disc_id = kDiscId;
 	}
 
 	~SchemeLookups()
@@ -737,7 +739,7 @@ private:
 	CddbServer fPlain;
 	CddbServer fSecure;
 	CDDBLooper* fLooper = NULL;
-	CDFS_TOC fToc = {};
+	CDFS_TOC fToc = bench_toc();
 };
 
 

@@ -506,15 +506,12 @@ class Server:
 
     def names_this_host(self, request):
         """A front end with name-based virtual hosts serves only HTTP/1.x
-        requests whose Host header names its host (with the port when it
-        is not the scheme's own)."""
+        requests whose Host header names its host, with or without the
+        port it listens on."""
         host = request.header(b"Host")
         if not request.http or host is None:
             return False
-        default = 443 if self.tls is not None else 80
         names = {self.virtual_host, self.virtual_host + b":%d" % self.port}
-        if self.port == default:
-            names.add(self.virtual_host)
         return host.lower() in {n.lower() for n in names}
 
     def gatekeep(self, conn, request):

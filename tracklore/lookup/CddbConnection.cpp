@@ -12,17 +12,6 @@
 #include "host/TlsConnection.h"
 
 
-namespace {
-
-bool
-is_time_out(int32 status)
-{
-	return status == B_TIMED_OUT || status == B_WOULD_BLOCK;
-}
-
-} // namespace
-
-
 CddbConnection::CddbConnection() :
 	CddbConnection(new BNetEndpoint(SOCK_STREAM))
 {

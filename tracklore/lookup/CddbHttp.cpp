@@ -65,19 +65,26 @@ read_http_status(const char* answer, int* code, BString* text)
 }
 
 
-bool
-has_header_end(const char* answer)
+const char*
+http_body(const char* answer)
 {
 	char line[kLineSize];
 	const char* position = answer;
 	while (true) {
 		const char* next = CDDBLooper::ReadLine(position, line);
 		if (next == line)
-			return false;
+			return NULL;
 		if (strcmp(line, "\r") == 0)
-			return true;
+			return next;
 		position = next;
 	}
+}
+
+
+bool
+has_header_end(const char* answer)
+{
+	return http_body(answer) != NULL;
 }
 
 

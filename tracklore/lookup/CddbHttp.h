@@ -17,8 +17,11 @@ bool read_http_status(const char* answer, int* code, BString* text);
 // removed before the CDDB text.
 bool is_http_answer(const char* answer);
 
-// Whether the header block ends within the text, at its first empty CR LF
-// line as the header block's removal finds it.
+// Where the text after the header block begins: after its first empty CR LF
+// line. NULL when the header block does not end within the text.
+const char* http_body(const char* answer);
+
+// Whether the header block ends within the text (http_body finds it).
 bool has_header_end(const char* answer);
 
 // The value of the first header line of that name (case-insensitive) in the

@@ -9,13 +9,6 @@
 
 namespace {
 
-bool
-is_time_out(int32 status)
-{
-	return status == B_TIMED_OUT || status == B_WOULD_BLOCK;
-}
-
-
 // A full buffer ends the exchange; one more byte within a short wait says
 // that the server had more than the buffer holds.
 receive_result

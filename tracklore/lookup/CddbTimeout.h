@@ -1,6 +1,7 @@
 #ifndef CDDB_TIMEOUT_H
 #define CDDB_TIMEOUT_H
 
+#include <Errors.h>
 #include <OS.h>
 
 // How long connecting to the CDDB server (or the proxy), sending the request
@@ -9,6 +10,13 @@
 const bigtime_t kCddbTimeout = 20000000;
 
 bigtime_t cddb_timeout();
+
+// Whether a send or receive ended because its time-out ran out.
+inline bool
+is_time_out(int32 status)
+{
+	return status == B_TIMED_OUT || status == B_WOULD_BLOCK;
+}
 
 // For tests that wait for a time-out: sets the time-out used from then on.
 void set_cddb_timeout(bigtime_t timeout);

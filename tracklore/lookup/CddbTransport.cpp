@@ -443,23 +443,11 @@ CDDBLooper::SendCddbCommand(char* command, char* reply)
 void
 CDDBLooper::StripProxyOutput(char* reply)
 {
-	char line[kLineSize];
-	const char* position = reply;
-	while (true) {
-		const char* next = ReadLine(position, line);
-		if (next == line) {
-			reply[0] = '\0';
-			return;
-		}
-		size_t length = strlen(line);
-		if (length > 0 && line[length - 1] == '\r')
-			line[--length] = '\0';
-		if (length == 0) {
-			memmove(reply, next, strlen(next) + 1);
-			return;
-		}
-		position = next;
-	}
+	const char* body = http_body(reply);
+	if (body == NULL)
+		reply[0] = '\0';
+	else
+		memmove(reply, body, strlen(body) + 1);
 }
 
 
