@@ -26,14 +26,20 @@ std::atomic<int> sInstance{0};
 // third byte, a counter the fourth, so tests running side by side and
 // servers within one test keep apart. 127.0.0.x is left to other peers.
 std::string
-next_address()
+address_of(int instance)
 {
 	int pid = getpid();
-	int instance = sInstance++;
 	char text[32];
 	snprintf(text, sizeof(text), "127.%d.%d.%d", 1 + pid % 250,
 		(pid / 250) % 256, 2 + instance % 250);
 	return text;
+}
+
+
+std::string
+next_address()
+{
+	return address_of(sInstance++);
 }
 
 } // namespace
@@ -61,12 +67,7 @@ CddbServer::~CddbServer()
 std::string
 CddbServer::NextAddress(int ahead)
 {
-	int pid = getpid();
-	int instance = sInstance.load() + ahead;
-	char text[32];
-	snprintf(text, sizeof(text), "127.%d.%d.%d", 1 + pid % 250,
-		(pid / 250) % 256, 2 + instance % 250);
-	return text;
+	return address_of(sInstance.load() + ahead);
 }
 
 
