@@ -230,6 +230,8 @@ private:
 	void _WaitUntilRestored();
 	void _Handle(const BMessage& request, BMessage* reply);
 	void _Reap();
+	// Lets Run() go on to _Quit(), from any thread.
+	void _EndRun();
 	void _Quit();
 
 	status_t _AddFromAddOn(const char* path, bool started, int32* id);
@@ -319,9 +321,7 @@ Host::Run()
 	// up a host on that session's display.
 	Display::Default()->SetLossListener([this] {
 		host_log("the X display went away; the host ends");
-		std::lock_guard<std::mutex> guard(fQuitLock);
-		fQuitting = true;
-		fQuitSignal.notify_all();
+		_EndRun();
 	});
 	// Signals end the host like a quit request, answered once the items
 	// are back.
@@ -658,9 +658,7 @@ Host::_Serve(Connection* connection)
 		_Handle(request, &reply);
 		status = send_deskbar_message(socket, reply);
 		if (request.what == kDeskbarQuit) {
-			std::lock_guard<std::mutex> guard(fQuitLock);
-			fQuitting = true;
-			fQuitSignal.notify_all();
+			_EndRun();
 			break;
 		}
 		if (status != B_OK)
@@ -964,6 +962,15 @@ Host::_Reap()
 		delete presenter;
 		guard.lock();
 	}
+}
+
+
+void
+Host::_EndRun()
+{
+	std::lock_guard<std::mutex> guard(fQuitLock);
+	fQuitting = true;
+	fQuitSignal.notify_all();
 }
 
 

@@ -44,19 +44,6 @@ open_local_socket(const char* path, sockaddr_un& address, int* fd)
 }
 
 
-status_t
-check_private_folder(const char* path)
-{
-	struct stat st;
-	if (lstat(path, &st) != 0)
-		return status_from_last_errno();
-	if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid()
-		|| (st.st_mode & 077) != 0)
-		return B_NOT_ALLOWED;
-	return B_OK;
-}
-
-
 std::string
 runtime_folder_path(const char* name)
 {
@@ -80,6 +67,42 @@ user_name(uid_t uid)
 	return "uid " + std::to_string(uid);
 }
 
+
+// B_OK for a folder of this user's alone; otherwise, when `problem` is
+// given, what is wrong with it, for a person.
+status_t
+check_private_folder(const std::string& folder, std::string* problem = NULL)
+{
+	struct stat st;
+	if (lstat(folder.c_str(), &st) != 0) {
+		status_t status = status_from_last_errno();
+		if (problem != NULL) {
+			*problem = "the folder " + folder
+				+ " cannot be made: " + strerror_status(status);
+		}
+		return status;
+	}
+	if (S_ISDIR(st.st_mode) && st.st_uid == geteuid()
+		&& (st.st_mode & 077) == 0)
+		return B_OK;
+	if (problem == NULL)
+		return B_NOT_ALLOWED;
+	if (S_ISLNK(st.st_mode))
+		*problem = "the folder " + folder + " is not private: it is a link";
+	else if (!S_ISDIR(st.st_mode))
+		*problem = "the folder " + folder + " is not private: it is no folder";
+	else if (st.st_uid != geteuid()) {
+		*problem = "the folder " + folder + " is not private: it belongs to "
+			+ user_name(st.st_uid) + ", not to " + user_name(geteuid());
+	} else {
+		char mode[8];
+		snprintf(mode, sizeof(mode), "%04o", (unsigned)(st.st_mode & 07777));
+		*problem = "the folder " + folder
+			+ " is not private: other users can reach it (mode " + mode + ")";
+	}
+	return B_NOT_ALLOWED;
+}
+
 } // namespace
 
 
@@ -89,7 +112,7 @@ host_private_runtime_folder(const char* name, std::string* path)
 	std::string folder = runtime_folder_path(name);
 	if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
 		return status_from_last_errno();
-	status_t status = check_private_folder(folder.c_str());
+	status_t status = check_private_folder(folder);
 	if (status != B_OK)
 		return status;
 	*path = folder;
@@ -100,27 +123,9 @@ host_private_runtime_folder(const char* name, std::string* path)
 std::string
 host_private_runtime_folder_problem(const char* name)
 {
-	std::string folder = runtime_folder_path(name);
-	struct stat st;
-	if (lstat(folder.c_str(), &st) != 0) {
-		return "the folder " + folder
-			+ " cannot be made: " + strerror_status(status_from_last_errno());
-	}
-	if (S_ISLNK(st.st_mode))
-		return "the folder " + folder + " is not private: it is a link";
-	if (!S_ISDIR(st.st_mode))
-		return "the folder " + folder + " is not private: it is no folder";
-	if (st.st_uid != geteuid()) {
-		return "the folder " + folder + " is not private: it belongs to "
-			+ user_name(st.st_uid) + ", not to " + user_name(geteuid());
-	}
-	if ((st.st_mode & 077) != 0) {
-		char mode[8];
-		snprintf(mode, sizeof(mode), "%04o", (unsigned)(st.st_mode & 07777));
-		return "the folder " + folder
-			+ " is not private: other users can reach it (mode " + mode + ")";
-	}
-	return std::string();
+	std::string problem;
+	(void)check_private_folder(runtime_folder_path(name), &problem);
+	return problem;
 }
 
 

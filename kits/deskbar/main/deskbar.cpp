@@ -108,8 +108,11 @@ report(status_t status, uint32 what = 0)
 		text = "no Deskbar host runs in this session";
 	else if (status == kNoOpenMenu && what == kDeskbarChooseMenu)
 		text = "no menu is open";
-	else if (status == B_NOT_ALLOWED && !deskbar_folder_problem().empty())
-		text = deskbar_folder_problem();
+	else if (status == B_NOT_ALLOWED) {
+		std::string problem = deskbar_folder_problem();
+		if (!problem.empty())
+			text = problem;
+	}
 	fprintf(stderr, "deskbar: %s\n", text.c_str());
 	return 1;
 }
