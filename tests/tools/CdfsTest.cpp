@@ -8,7 +8,6 @@
 #include <string.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -42,6 +41,7 @@
 #include "LookupFolders.h"
 #include "Settings.h"
 #include "TestEnvironment.h"
+#include "host/LocalSockets.h"
 
 namespace {
 
@@ -647,16 +647,10 @@ connect_to_daemon(const std::string& runtime)
 		if (name.size() > 7 && name.substr(name.size() - 7) == ".socket")
 			socketPath = folder + "/" + name;
 	}
-	struct sockaddr_un address = {};
-	address.sun_family = AF_UNIX;
-	if (socketPath.empty() || socketPath.size() >= sizeof(address.sun_path))
+	int fd;
+	if (socketPath.empty()
+		|| host_local_connect(socketPath.c_str(), &fd) != B_OK) {
 		return -1;
-	memcpy(address.sun_path, socketPath.c_str(), socketPath.size());
-	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-	if (fd >= 0
-		&& connect(fd, (struct sockaddr*)&address, sizeof(address)) < 0) {
-		close(fd);
-		fd = -1;
 	}
 	return fd;
 }
