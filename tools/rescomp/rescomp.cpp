@@ -91,6 +91,17 @@ read_number(const std::string& text, size_t& at, long& value)
 }
 
 
+// Four characters as the type code they spell.
+type_code
+four_char_type(const std::string& text)
+{
+	type_code type = 0;
+	for (char c : text)
+		type = (type << 8) | (uint8)c;
+	return type;
+}
+
+
 // 'TYPE' ID "NAME": the head of every resource statement.
 bool
 read_head(Parser& parser, const std::string& text, size_t& at,
@@ -100,8 +111,7 @@ read_head(Parser& parser, const std::string& text, size_t& at,
 	long id;
 	if (!read_quoted(text, at, '\'', type) || type.size() != 4)
 		return parser.Fail("expected a four-character type in single quotes");
-	entry.type = (uint32)(uint8)type[0] << 24 | (uint32)(uint8)type[1] << 16
-		| (uint32)(uint8)type[2] << 8 | (uint8)type[3];
+	entry.type = four_char_type(type);
 	if (!read_number(text, at, id))
 		return parser.Fail("expected a resource id");
 	entry.id = (int32)id;
@@ -237,9 +247,7 @@ parse_type(std::string text, type_code* type)
 		text = text.substr(1, 4);
 	if (text.size() != 4)
 		return false;
-	*type = 0;
-	for (char c : text)
-		*type = (*type << 8) | (uint8)c;
+	*type = four_char_type(text);
 	return true;
 }
 

@@ -52,6 +52,20 @@ report(const BString& text)
 }
 
 
+// Reports a set that could not be stored; true when it was.
+bool
+report_unstored(const char* key, status_t status)
+{
+	if (status >= B_OK)
+		return true;
+	BString text("Setting '");
+	text << (key != NULL ? key : "")
+		 << "' could not be stored: " << strerror_status(status);
+	report(text);
+	return false;
+}
+
+
 // Copies the field from one message into another, in place of what that
 // one holds under its name.
 void
@@ -66,12 +80,7 @@ copy_field(const BMessage& from, BMessage* to, const char* name)
 	if (from.GetInfo(name, &type, &fixedSize) != B_OK
 		|| from.FindData(name, type, 0, &data, &size) != B_OK)
 		return;
-	status_t status = to->AddData(name, type, data, size, fixedSize);
-	if (status != B_OK) {
-		BString text("Setting '");
-		text << name << "' could not be stored: " << strerror_status(status);
-		report(text);
-	}
+	(void)report_unstored(name, to->AddData(name, type, data, size, fixedSize));
 }
 
 
@@ -131,20 +140,6 @@ missing_integer(const char* key, type_code type, int64 low, int64 high)
 	return parse_settings_integer(missing_text(key, type), low, high, &number)
 		? number
 		: 0;
-}
-
-
-// Reports a set that could not be stored; true when it was.
-bool
-report_unstored(const char* key, status_t status)
-{
-	if (status >= B_OK)
-		return true;
-	BString text("Setting '");
-	text << (key != NULL ? key : "")
-		 << "' could not be stored: " << strerror_status(status);
-	report(text);
-	return false;
 }
 
 } // namespace
